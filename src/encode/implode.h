@@ -1,0 +1,30 @@
+// The encoder of the compressed entry format: a streaming compressor with
+// bounded memory, both literal codings and the three dictionary sizes.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum dcl_coding { DCL_CODING_BINARY = 0, DCL_CODING_ASCII = 1 };
+enum dcl_level { DCL_LEVEL_FAST = 0, DCL_LEVEL_DEFAULT = 1, DCL_LEVEL_BEST = 2 };
+
+// Input: fills buf with up to n bytes, returns how many (0 at the end).
+typedef size_t (*dcl_in_fn)(void *ctx, uint8_t *buf, size_t n);
+// Output: takes n bytes; returns false when they could not be stored, which
+// stops the encoder.
+typedef bool (*dcl_out_fn)(void *ctx, const uint8_t *buf, size_t n);
+
+enum {
+    DCL_ENC_OK = 0,
+    DCL_ENC_BAD_PARAM = 1,  // coding, dictionary size or level out of range
+    DCL_ENC_OUTPUT = 2,     // the output callback refused bytes
+};
+
+// Compresses everything in_fn delivers. dict_size is 1024, 2048 or 4096.
+// The output is the complete stream: header, tokens, end code, last byte.
+int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
+                int coding, unsigned dict_size, int level);
+
+// Convenience for data already in memory.
+std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size,
+                                        int coding, unsigned dict_size, int level);
