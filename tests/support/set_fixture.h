@@ -1,0 +1,28 @@
+// A scratch directory with a work directory the tool runs in and a private
+// temporary directory (TMP) beside it.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tool_run.h"
+
+class SetTest : public ::testing::Test {
+protected:
+    std::string root, work, tmp;
+    void SetUp() override {
+        root = make_scratch_dir();
+        work = root + "/work";
+        tmp = root + "/tmp";
+        ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+    }
+    void TearDown() override { remove_tree(root); }
+
+    run_result torvask(const std::vector<std::string> &args,
+                       std::map<std::string, std::string> env = {}) {
+        if (!env.count("TMP")) env["TMP"] = tmp;
+        return run_binary(torvask_binary(), work, args, env);
+    }
+    std::string temp_file() const { return tmp + "/_-_2"; }
+    std::string at(const std::string &rel) const { return work + "/" + rel; }
+};

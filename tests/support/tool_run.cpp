@@ -1,0 +1,206 @@
+#include "tool_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+std::string make_scratch_dir() {
+    std::string base = fs::temp_directory_path().string() + "/torvask-test-XXXXXX";
+    std::vector<char> buf(base.begin(), base.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    return buf.data();
+}
+
+void remove_tree(const std::string &path) {
+    std::error_code ec;
+    // Make read-only directories removable again first.
+    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0700);
+    }
+    fs::remove_all(path, ec);
+}
+
+std::string read_file(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool path_exists(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> list_tree(const std::string &dir) {
+    std::vector<std::string> out;
+    for (auto &e : fs::recursive_directory_iterator(dir)) {
+        std::string rel = fs::relative(e.path(), dir).string();
+        if (e.is_directory() && !e.is_symlink()) rel += "/";
+        out.push_back(rel);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+static void put_le(std::string &s, uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) s.push_back((char)((v >> (8 * i)) & 0xFF));
+}
+
+std::string set_stream(const set_description &set) {
+    std::string s;
+    int64_t count = set.directory_count >= 0 || set.directory_count < -1
+                        ? set.directory_count
+                        : (int64_t)set.directories.size();
+    put_le(s, (uint64_t)count, 2);
+    for (auto &d : set.directories) {
+        s += d;
+        s.push_back('\0');
+    }
+    for (auto &e : set.entries) {
+        s.push_back((char)e.directory_index);
+        s += e.file_name;
+        s.push_back('\0');
+        put_le(s, (uint64_t)(e.length == -1 ? (int64_t)e.data.size() : e.length), 4);
+        s += e.data;
+    }
+    return s;
+}
+
+void write_big_files(const std::string &dir, const std::string &name,
+                     const std::vector<std::string> &big_files) {
+    for (size_t i = 0; i < big_files.size(); ++i) {
+        char ext[32];
+        snprintf(ext, sizeof ext, ".%03zu", i);
+        write_file(dir + "/" + name + ext, big_files[i]);
+    }
+}
+
+int write_set(const std::string &dir, const std::string &name, const set_description &set) {
+    std::string s = set_stream(set);
+    std::vector<std::string> parts;
+    size_t at = 0;
+    for (size_t cut : set.cuts) {
+        parts.push_back(s.substr(at, cut - at));
+        at = cut;
+    }
+    parts.push_back(s.substr(at));
+    write_big_files(dir, name, parts);
+    return (int)parts.size();
+}
+
+std::string literal_stream(const std::string &data) {
+    std::string out("\x00\x06", 2);
+    uint32_t bits = 0;
+    int n = 0;
+    auto put = [&](uint32_t v, int len) {
+        bits |= v << n;
+        n += len;
+        while (n >= 8) {
+            out.push_back((char)(bits & 0xFF));
+            bits >>= 8;
+            n -= 8;
+        }
+    };
+    for (unsigned char c : data) put((uint32_t)c << 1, 9);  // flag 0, then the byte
+    put(1, 1);      // flag: match or end
+    put(0, 7);      // the base-264 length code
+    put(0xFF, 8);   // extra 255: end of data
+    if (n) out.push_back((char)(bits & 0xFF));
+    return out;
+}
+
+run_result run_binary(const std::string &binary, const std::string &cwd,
+                      const std::vector<std::string> &args,
+                      const std::map<std::string, std::string> &env) {
+    int out_pipe[2], err_pipe[2];
+    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    std::map<std::string, std::string> vars;
+    for (char **e = environ; *e; ++e) {
+        const char *eq = strchr(*e, '=');
+        if (eq) vars[std::string(*e, (size_t)(eq - *e))] = eq + 1;
+    }
+    vars.erase("TMP");
+    vars.erase("TMPDIR");
+    vars.erase("TORVASK_FAIL_CALL");
+    vars.erase("TORVASK_TRACE_CALLS");
+    if (!env.count("TMP")) {
+        std::string tmp = cwd + "/../tmp";
+        mkdir(tmp.c_str(), 0700);
+        vars["TMP"] = tmp;
+    }
+    for (auto &[k, v] : env) {
+        if (v == "\x01") vars.erase(k);
+        else vars[k] = v;
+    }
+    std::vector<std::string> env_strings;
+    for (auto &[k, v] : vars) env_strings.push_back(k + "=" + v);
+    std::vector<char *> envp, argv;
+    for (auto &s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arg_strings{binary};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    for (auto &s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
+
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        int null_in = open("/dev/null", O_RDONLY);
+        dup2(null_in, 0);
+        if (chdir(cwd.c_str()) != 0) _exit(127);
+        execve(binary.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    run_result r;
+    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    int open_fds = 2;
+    while (open_fds > 0) {
+        if (poll(fds, 2, -1) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[65536];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n <= 0) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_fds;
+            } else {
+                (i == 0 ? r.out : r.err).append(buf, (size_t)n);
+            }
+        }
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return r;
+}
+
+std::string torvask_binary() { return TORVASK_BINARY; }
+std::string bigfile_binary() { return BIGFILE_BINARY; }

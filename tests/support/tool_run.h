@@ -1,0 +1,62 @@
+// Test support: scratch directories, big-file sets written from a
+// description, and runs of the real binaries.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh directory under the system's temporary directory, removed by
+// remove_tree.
+std::string make_scratch_dir();
+void remove_tree(const std::string &path);
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &bytes);
+bool path_exists(const std::string &path);
+// Every path below dir, relative to it, sorted; directories end in "/".
+std::vector<std::string> list_tree(const std::string &dir);
+
+struct set_entry {
+    uint8_t directory_index = 0;
+    std::string file_name;
+    std::string data;         // the compressed bytes as stored
+    int64_t length = -1;      // the stored length field; -1: data's size
+};
+
+struct set_description {
+    std::vector<std::string> directories;
+    int64_t directory_count = -1;  // the stored count; -1: the list's size
+    std::vector<set_entry> entries;
+    // Offsets in the whole stream at which a big file ends; an offset given
+    // twice makes an empty big file. The last big file takes the rest.
+    std::vector<size_t> cuts;
+};
+
+// The set as one byte stream.
+std::string set_stream(const set_description &set);
+// Writes dir/NAME.000, NAME.001, ...; returns the number of big files.
+int write_set(const std::string &dir, const std::string &name, const set_description &set);
+// Writes the big files given as raw bytes.
+void write_big_files(const std::string &dir, const std::string &name,
+                     const std::vector<std::string> &big_files);
+
+// A valid compressed stream of `data` holding literals only (binary coding,
+// 4096-byte dictionary): enough for tests of the layout.
+std::string literal_stream(const std::string &data);
+
+struct run_result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;  // standard output, byte for byte
+    std::string err;
+};
+
+// Runs a binary with arguments in `cwd`. `env` adds or replaces variables
+// (a value of "\x01" removes one). TMP defaults to cwd/../tmp when absent.
+run_result run_binary(const std::string &binary, const std::string &cwd,
+                      const std::vector<std::string> &args,
+                      const std::map<std::string, std::string> &env = {});
+
+// The torvask binary under test.
+std::string torvask_binary();
+std::string bigfile_binary();
