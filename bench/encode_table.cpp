@@ -1,0 +1,170 @@
+#include "encode_table.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "encode/implode.h"
+#include "inputs.h"
+#include "ours.h"
+#include "reference.h"
+#include "timing.h"
+
+namespace {
+
+// Encoder 0 is StormLib's implode, 1 to 3 our levels fast, default, best.
+enum { ENC_STORM, ENC_FAST, ENC_DEFAULT, ENC_BEST, ENC_COUNT };
+const char *const encoder_names[ENC_COUNT] = {"storm", "fast", "default", "best"};
+const char *const coding_names[2] = {"binary", "ascii"};
+constexpr unsigned DICT = 4096;
+
+struct source {
+    const uint8_t *p;
+    size_t left;
+};
+
+size_t take(void *ctx, uint8_t *buf, size_t n) {
+    source *s = static_cast<source *>(ctx);
+    if (n > s->left) n = s->left;
+    memcpy(buf, s->p, n);
+    s->p += n;
+    s->left -= n;
+    return n;
+}
+
+bool put(void *ctx, const uint8_t *buf, size_t n) {
+    static_cast<std::vector<uint8_t> *>(ctx)->insert(static_cast<std::vector<uint8_t> *>(ctx)->end(),
+                                                     buf, buf + n);
+    return true;
+}
+
+// Both encoders append to a vector whose capacity survives between calls,
+// so neither pays for growing it once warmed up.
+int encode(int enc, const std::vector<uint8_t> &in, int coding, std::vector<uint8_t> *out) {
+    if (enc == ENC_STORM) return storm_implode(in.data(), in.size(), coding, DICT, out);
+    out->clear();
+    source s{in.data(), in.size()};
+    return dcl_implode(take, &s, put, out, coding, DICT, enc - ENC_FAST);
+}
+
+bool round_trip(const std::string &path, int enc, int coding, const std::vector<uint8_t> &plain,
+                const std::vector<uint8_t> &packed, std::vector<uint8_t> &out) {
+    for (int dec = 0; dec < 2; ++dec) {
+        size_t len = 0;
+        int rc = dec == 0 ? ours_explode(packed.data(), packed.size(), out.data(), out.size(), &len)
+                          : storm_explode(packed.data(), packed.size(), out.data(), out.size(), &len);
+        if (rc == 0 && len == plain.size() && memcmp(out.data(), plain.data(), len) == 0) continue;
+        fprintf(stderr,
+                "dcl-bench: mismatch: %s (%s): %s encoder's stream, %s decoder: result %d, %zu "
+                "bytes of %zu\n",
+                path.c_str(), coding_names[coding], encoder_names[enc], dec == 0 ? "ours" : "storm",
+                rc, len, plain.size());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int encode_table(const std::vector<std::string> &files, int reps) {
+    std::vector<std::vector<uint8_t>> plains;
+    std::vector<std::string> paths, classes;
+    size_t empty = 0, biggest = 0;
+    for (const auto &f : files) {
+        std::vector<uint8_t> data;
+        if (!read_file(f, &data)) {
+            fprintf(stderr, "dcl-bench: cannot read %s\n", f.c_str());
+            return 1;
+        }
+        // StormLib's explode refuses the 4-byte stream of empty input.
+        if (data.empty()) {
+            ++empty;
+            continue;
+        }
+        biggest = std::max(biggest, data.size());
+        plains.push_back(std::move(data));
+        paths.push_back(f);
+        classes.push_back(class_of(f));
+    }
+    if (plains.empty()) {
+        fprintf(stderr, "dcl-bench: no files\n");
+        return 1;
+    }
+
+    // Groups: one per coding and class, then a total per coding.
+    std::map<std::string, size_t> class_index;
+    for (const auto &c : classes) class_index.emplace(c, 0);
+    size_t nclass = 0;
+    for (auto &c : class_index) c.second = nclass++;
+    const size_t groups = nclass + 1;
+    auto gi = [&](int coding, size_t g) { return coding * groups + g; };
+
+    std::vector<double> in_bytes(2 * groups, 0);
+    std::vector<double> out_bytes(2 * groups * ENC_COUNT, 0);
+    std::vector<size_t> group(plains.size());
+    std::vector<uint8_t> packed, out(biggest + 1);
+    std::vector<uint8_t> buffers[ENC_COUNT];
+
+    for (size_t i = 0; i < plains.size(); ++i) {
+        group[i] = class_index[classes[i]];
+        for (int coding = 0; coding < 2; ++coding) {
+            for (size_t g : {group[i], nclass}) in_bytes[gi(coding, g)] += plains[i].size();
+            for (int enc = 0; enc < ENC_COUNT; ++enc) {
+                int rc = encode(enc, plains[i], coding, &packed);
+                if (rc != 0) {
+                    fprintf(stderr, "dcl-bench: %s encoder failed (%d) on %s\n",
+                            encoder_names[enc], rc, paths[i].c_str());
+                    return 1;
+                }
+                if (!round_trip(paths[i], enc, coding, plains[i], packed, out)) return 1;
+                for (size_t g : {group[i], nclass})
+                    out_bytes[gi(coding, g) * ENC_COUNT + enc] += packed.size();
+                buffers[enc].reserve(packed.size());
+            }
+        }
+    }
+
+    // seconds[rep][coding group][encoder], interleaved per file.
+    std::vector<double> seconds(static_cast<size_t>(reps) * 2 * groups * ENC_COUNT, 0);
+    for (int rep = 0; rep < reps; ++rep) {
+        double *row = &seconds[static_cast<size_t>(rep) * 2 * groups * ENC_COUNT];
+        for (size_t i = 0; i < plains.size(); ++i)
+            for (int coding = 0; coding < 2; ++coding)
+                for (int enc = 0; enc < ENC_COUNT; ++enc) {
+                    double t0 = now_seconds();
+                    encode(enc, plains[i], coding, &buffers[enc]);
+                    double dt = now_seconds() - t0;
+                    row[gi(coding, group[i]) * ENC_COUNT + enc] += dt;
+                    row[gi(coding, nclass) * ENC_COUNT + enc] += dt;
+                }
+    }
+
+    auto rate = [&](size_t g, int enc) {
+        std::vector<double> r;
+        for (int rep = 0; rep < reps; ++rep)
+            r.push_back(in_bytes[g] / 1e6 /
+                        seconds[(static_cast<size_t>(rep) * 2 * groups + g) * ENC_COUNT + enc]);
+        return median(r);
+    };
+    auto print_row = [&](const char *first, int enc, int coding, size_t g) {
+        size_t k = gi(coding, g);
+        double ours = rate(k, enc), storm = rate(k, ENC_STORM);
+        printf("%s %s %s %.3f %.2fx %.1f %.1f\n", first, encoder_names[enc], coding_names[coding],
+               out_bytes[k * ENC_COUNT + enc] / out_bytes[k * ENC_COUNT + ENC_STORM], ours / storm,
+               ours, storm);
+    };
+
+    if (empty) printf("# left out %zu empty files\n", empty);
+    printf("# %zu files, %.1f MB; dictionary %u; %d repetitions, interleaved per file; MB/s = "
+           "10^6 input bytes per second, median over repetitions\n",
+           plains.size(), in_bytes[gi(0, nclass)] / 1e6, DICT, reps);
+    printf("# size_ratio = our compressed size / StormLib's; speed_ratio = our MB/s / StormLib's\n");
+    printf("class level coding size_ratio speed_ratio ours_MB/s storm_MB/s\n");
+    for (int enc = ENC_FAST; enc < ENC_COUNT; ++enc)
+        for (int coding = 0; coding < 2; ++coding) {
+            for (const auto &[name, g] : class_index) print_row(name.c_str(), enc, coding, g);
+            print_row("total", enc, coding, nclass);
+        }
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Files in and out of the benchmark.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The regular files named, with directories walked (each level sorted).
+// Returns false, after a message, when a path does not exist.
+bool expand_paths(const std::vector<std::string> &paths, std::vector<std::string> *files);
+
+// A file's class: the name of the directory holding it, as make-corpus lays
+// the corpus out.
+std::string class_of(const std::string &path);
+
+bool read_file(const std::string &path, std::vector<uint8_t> *data);
+bool write_file(const std::string &path, const uint8_t *data, size_t size);
