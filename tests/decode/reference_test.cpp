@@ -2,6 +2,7 @@
 // dictionary sizes, decode byte for byte; the reference decoders agree.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "decode/explode.h"
@@ -93,6 +94,20 @@ TEST(Reference, EmptyInputStream) {
     const Decoded d = explode_bytes(padded);
     EXPECT_EQ(d.result, DCL_OK);
     EXPECT_TRUE(d.out.empty());
+}
+
+// The fuzzer's seeds are whole streams, so that it starts inside the decoder.
+TEST(Reference, FuzzSeedsDecode) {
+    size_t seeds = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(DECODER_SEEDS)) {
+        SCOPED_TRACE(entry.path().string());
+        const Bytes stream = read_file(entry.path().c_str());
+        EXPECT_EQ(explode_bytes(stream).result, DCL_OK);
+        const Decoded ref = ref_explode(stream);
+        EXPECT_EQ(explode_bytes(stream).out, ref.out);
+        seeds++;
+    }
+    EXPECT_GT(seeds, 0u);
 }
 
 }  // namespace
