@@ -45,6 +45,10 @@ const char *layout_message(layout_result result) {
 }
 
 bool path_is_unsafe(const char *path) {
+    // A leading drive maps to the root as a separator does, so "C:.." is a
+    // ".." level too.
+    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
+        path += 2;
     const char *level = path;
     for (const char *p = path;; ++p) {
         if (*p == '\\' || *p == '/' || *p == '\0') {
@@ -84,7 +88,7 @@ layout_result layout_read_entry(host_file *stream, const char *table, int16_t co
 
     // Index 0, and 129 to 255 (negative as a signed byte), mean the bare name.
     int k = (int8_t)(uint8_t)(index - 1);
-    if (k >= count) {
+    if (k >= 0 && k >= count) {
         snprintf(entry->destination, sizeof entry->destination, "%s", entry->file_name);
         return LAYOUT_BAD_INDEX;
     }

@@ -33,7 +33,8 @@ enum layout_result {
 // The message of a result, a format with at most one "%s" for `subject`.
 const char *layout_message(layout_result result);
 
-// True when a path has a ".." level ("\\" and "/" both separate levels).
+// True when a path has a ".." level ("\\" and "/" both separate levels, and
+// a leading drive ends a level as the root does).
 bool path_is_unsafe(const char *path);
 
 // Reads the header into `table` (slots of LAYOUT_DIRECTORY_NAME_CAPACITY) and

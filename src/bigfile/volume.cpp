@@ -85,6 +85,36 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
     } while (remaining > 0);
 }
 
+// The levels of a DOS path joined by "/", in lower case, without a drive,
+// a root, "." or empty levels.
+static std::string comparable_path(const char *path) {
+    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
+        path += 2;
+    std::string out, level;
+    for (const char *p = path;; ++p) {
+        if (*p == '\\' || *p == '/' || *p == '\0') {
+            if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
+            level.clear();
+            if (*p == '\0') return out;
+        } else {
+            level += (*p >= 'A' && *p <= 'Z') ? (char)(*p - 'A' + 'a') : *p;
+        }
+    }
+}
+
+bool names_big_file_of_set(const char *dos_path) {
+    std::string first = comparable_path((std::string(base_name) + ".000").c_str());
+    std::string path = comparable_path(dos_path);
+    if (path.size() != first.size() || path.compare(0, first.size() - 3, first, 0, first.size() - 3) != 0)
+        return false;
+    int number = 0;
+    for (size_t i = path.size() - 3; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return false;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number < number_of_big_files;
+}
+
 void delete_read_volumes() {
     for (const std::string &path : opened_volumes) host_delete_host(path.c_str());  // not examined
 }

@@ -25,6 +25,12 @@ int next_volume(host_file **current);
 void stage_entry(host_file **current, host_file *temporary, int32_t length,
                  const char *destination_path);
 
+// True when a DOS path names a big file of the set (NAME.000 up to the
+// count), levels compared as the host matches them: without regard to ASCII
+// case, with "." and empty levels and a leading drive or root left out.
+// Writing there would destroy the set, read or not.
+bool names_big_file_of_set(const char *dos_path);
+
 // Deletes every big file that was opened, in order; called only once the
 // whole set has been unpacked, so a failed run leaves the set as it was.
 void delete_read_volumes();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "bigfile/volume.h"
 #include "decode/explode.h"
 #include "driver/state.h"
 #include "driver/temporary.h"
@@ -14,7 +15,8 @@ static host_file *decoder_output;
 static bool output_failed;  // recorded here, reported once the decoder returns
 
 host_file *open_destination(const char *path) {
-    destination_stream = host_open(path, "wb");
+    // A big file of the set is never truncated: the set must survive a run.
+    destination_stream = names_big_file_of_set(path) ? nullptr : host_open(path, "wb");
     if (!destination_stream) {
         printf("Could not open destination file -> %s\n", path);
         fatal_exit();

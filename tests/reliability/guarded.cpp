@@ -1,0 +1,62 @@
+#include "guarded.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cctype>
+
+static const char canary_bytes[] = "canary: must stay as it is\n";
+
+std::map<std::string, std::string> big_files_in(const std::string &dir, const std::string &name) {
+    std::map<std::string, std::string> files;
+    DIR *d = opendir(dir.c_str());
+    if (!d) return files;
+    while (struct dirent *e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n.size() == name.size() + 4 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '.' &&
+            isdigit((unsigned char)n[name.size() + 1]) && isdigit((unsigned char)n[name.size() + 2]) &&
+            isdigit((unsigned char)n[name.size() + 3])) {
+            struct stat st;
+            std::string path = dir + "/" + n;
+            // A directory standing in for a big file is recorded as such.
+            files[n] = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "<dir>" : read_file(path);
+        }
+    }
+    closedir(d);
+    return files;
+}
+
+guarded_dirs make_guarded_dirs() {
+    guarded_dirs d;
+    d.root = make_scratch_dir();
+    d.work = d.root + "/work";
+    d.tmp = d.root + "/tmp";
+    d.tmp2 = d.root + "/tmp2";
+    d.outside = d.root + "/outside";
+    for (auto *p : {&d.work, &d.tmp, &d.tmp2, &d.outside}) mkdir(p->c_str(), 0700);
+    write_file(d.outside + "/canary", canary_bytes);
+    return d;
+}
+
+run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
+                       std::map<std::string, std::string> env) {
+    if (!env.count("TMP")) env["TMP"] = d.tmp;
+    if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
+    std::vector<std::string> wrapped{"-s", "KILL", "60", torvask_binary()};
+    wrapped.insert(wrapped.end(), args.begin(), args.end());
+    return run_binary("/usr/bin/timeout", d.work, wrapped, env);
+}
+
+std::string outside_damage(const guarded_dirs &d, const std::set<std::string> &also_allowed) {
+    std::string damage;
+    std::set<std::string> allowed{"work", "tmp", "tmp2", "outside"};
+    allowed.insert(also_allowed.begin(), also_allowed.end());
+    for (auto &p : list_tree(d.root)) {
+        std::string top = p.substr(0, p.find('/'));
+        if (!allowed.count(top)) damage += "unexpected " + p + "\n";
+    }
+    if (list_tree(d.outside) != std::vector<std::string>{"canary"} ||
+        read_file(d.outside + "/canary") != canary_bytes)
+        damage += "the canary directory was touched\n";
+    return damage;
+}
