@@ -1,0 +1,67 @@
+#include "inputs.h"
+
+#include <random>
+
+#include "oracles.h"
+
+Bytes random_bytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Bytes b(n);
+    for (auto &x : b) x = static_cast<uint8_t>(rng());
+    return b;
+}
+
+Bytes words(size_t n, uint32_t seed) {
+    static const char *vocab[] = {"the ", "encoder ", "stream ", "of ", "a ", "match ", "window ",
+                                  "literal ", "distance\n", "length, ", "bits ", "and ", "code. "};
+    std::mt19937 rng(seed);
+    Bytes b;
+    while (b.size() < n) {
+        const char *w = vocab[rng() % (sizeof vocab / sizeof *vocab)];
+        for (; *w && b.size() < n; ++w) b.push_back(static_cast<uint8_t>(*w));
+    }
+    return b;
+}
+
+Bytes repeated_block(size_t period, size_t copies, uint32_t seed) {
+    const Bytes block = random_bytes(period, seed);
+    Bytes b;
+    for (size_t c = 0; c < copies; ++c) b.insert(b.end(), block.begin(), block.end());
+    return b;
+}
+
+Bytes pairs_at(size_t dist, size_t n, uint32_t seed) {
+    Bytes b = random_bytes(n, seed);
+    // Every 4 bytes, a pair copied from dist back, then two fresh bytes.
+    for (size_t i = dist; i + 1 < n; i += 4) {
+        b[i] = b[i - dist];
+        b[i + 1] = b[i + 1 - dist];
+    }
+    return b;
+}
+
+const std::vector<Input> &all_inputs() {
+    static const std::vector<Input> inputs = [] {
+        std::vector<Input> v;
+        v.push_back({"empty", {}});
+        v.push_back({"one byte", {'x'}});
+        Bytes all(256);
+        for (unsigned i = 0; i < 256; ++i) all[i] = static_cast<uint8_t>(i);
+        v.push_back({"all byte values", all});
+        v.push_back({"run of 519", Bytes(519, 'a')});
+        v.push_back({"run of 1300", Bytes(1300, 0)});
+        for (size_t d : {256, 257, 1024, 1025, 2048, 2049, 4096, 4097})
+            v.push_back({"block repeated at " + std::to_string(d), repeated_block(d, 3, uint32_t(d))});
+        v.push_back({"pairs at 256", pairs_at(256, 6000, 1)});
+        v.push_back({"pairs at 257", pairs_at(257, 6000, 2)});
+        v.push_back({"random", random_bytes(20000, 3)});
+        // Past the window's refills and the 16-bit wrap of pair positions.
+        v.push_back({"words", words(300000, 4)});
+        Bytes text = read_file("/usr/share/common-licenses/GPL-3");
+        if (!text.empty()) v.push_back({"GPL-3 text", text});
+        Bytes exe = read_file("/bin/sh", 400000);
+        if (!exe.empty()) v.push_back({"/bin/sh", exe});
+        return v;
+    }();
+    return inputs;
+}

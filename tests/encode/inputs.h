@@ -1,0 +1,25 @@
+// Inputs the encoder is run on: edge cases of the format's limits, random
+// and structured data, and real files of the machine.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "stream_check.h"
+
+struct Input {
+    std::string name;
+    Bytes data;
+};
+
+Bytes random_bytes(size_t n, uint32_t seed);
+// Words from a small vocabulary: text-like, with many matches of all lengths.
+Bytes words(size_t n, uint32_t seed);
+// A random block of `period` bytes, repeated: every match lies exactly
+// `period` bytes back.
+Bytes repeated_block(size_t period, size_t copies, uint32_t seed);
+// Bytes where only pairs repeat, `dist` bytes back: a length-2 match at
+// that distance is the only saving.
+Bytes pairs_at(size_t dist, size_t n, uint32_t seed);
+
+// The whole table (real files are read now; missing ones are left out).
+const std::vector<Input> &all_inputs();
