@@ -75,59 +75,81 @@ inline constexpr LengthCode length_codes[16] = {
 
 inline constexpr unsigned END_OF_DATA = 519;
 
-// Token table entries, looked up by the next 9 bits (flag first):
-//   literal: bits 0-7 bits consumed, bits 8-15 the byte
-//   match:   bits 0-7 bits consumed by flag and length code, bits 8-15 count
-//            of extra bits, bits 16-25 length base
-//   long:    an ASCII literal longer than 8 bits; look it up in long_literals
-inline constexpr uint32_t TOKEN_MATCH = 1u << 31;
+// Token tables are looked up by the next 12 bits, flag first. An entry:
+//   bits 0-7   bits the entry accounts for (the decoder subtracts whole
+//              entries from a bit count of which only the low byte counts)
+//   bits 8-15  literal: the byte; match with TOKEN_EXTRA: count of extra bits
+//   bits 16-25 match: the length, or with TOKEN_EXTRA the length base
+//   TOKEN_SHORT: the match has length 2 (two low distance bits)
+//   TOKEN_EXTRA: flag, code and extra bits do not fit in 12 bits; the entry
+//              accounts for flag and code, the extra bits are read after it
+//   TOKEN_LONG: an ASCII literal code longer than 11 bits; see long_literals
+//   TOKEN_MATCH: a match or the end-of-data code
+inline constexpr unsigned TOKEN_BITS = 12;
+inline constexpr uint32_t TOKEN_SHORT = 1u << 28;
+inline constexpr uint32_t TOKEN_EXTRA = 1u << 29;
 inline constexpr uint32_t TOKEN_LONG = 1u << 30;
+inline constexpr uint32_t TOKEN_MATCH = 1u << 31;
 
 struct TokenTable {
+    uint32_t e[1u << TOKEN_BITS];
+};
+struct LongLiteralTable {
     uint32_t e[512];
 };
 struct DistanceTable {
-    uint16_t e[256];  // bits 0-7 code length, bits 8-13 high part
+    uint16_t e[256];  // bits 0-5 code length, bits 8-13 high part
 };
 
-constexpr void fill_matches(TokenTable &t) {
+constexpr bool code_matches(unsigned bits, Code c) {
+    return (bits & ((1u << c.len) - 1)) == c.field;
+}
+
+// A match entry for index i (bit 0 is the flag, 1).
+constexpr uint32_t match_entry(unsigned i) {
     for (const LengthCode &c : length_codes) {
-        // Flag 1 in bit 0, then the code; the ninth bit is not looked at.
-        for (unsigned i = 0; i < 512; i++) {
-            if ((i & 1) && ((i >> 1) & ((1u << c.code.len) - 1)) == c.code.field) {
-                t.e[i] = TOKEN_MATCH | (uint32_t(c.base) << 16) | (uint32_t(c.extra) << 8) |
-                         (1u + c.code.len);
-            }
+        if (!code_matches(i >> 1, c.code)) continue;
+        const unsigned head = 1u + c.code.len;
+        const uint32_t shrt = c.base == 2 ? TOKEN_SHORT : 0;
+        if (head + c.extra <= TOKEN_BITS) {
+            const unsigned len = c.base + ((i >> head) & ((1u << c.extra) - 1));
+            return TOKEN_MATCH | shrt | (uint32_t(len) << 16) | (head + c.extra);
         }
+        return TOKEN_MATCH | TOKEN_EXTRA | (uint32_t(c.base) << 16) | (uint32_t(c.extra) << 8) |
+               head;
     }
+    return 0;
 }
 
 constexpr TokenTable make_binary_tokens() {
     TokenTable t{};
-    for (unsigned i = 0; i < 512; i += 2) t.e[i] = ((i >> 1) << 8) | 9;
-    fill_matches(t);
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
+        t.e[i] = (i & 1) ? match_entry(i) : ((((i >> 1) & 0xFF) << 8) | 9);
+    }
     return t;
 }
 
 constexpr TokenTable make_ascii_tokens() {
     TokenTable t{};
-    for (unsigned i = 0; i < 512; i += 2) t.e[i] = TOKEN_LONG;
-    for (unsigned b = 0; b < 256; b++) {
-        const Code c = literal_codes[b];
-        if (c.len > 8) continue;
-        for (unsigned i = 0; i < 512; i += 2) {
-            if (((i >> 1) & ((1u << c.len) - 1)) == c.field) t.e[i] = (b << 8) | (1u + c.len);
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
+        if (i & 1) {
+            t.e[i] = match_entry(i);
+            continue;
+        }
+        t.e[i] = TOKEN_LONG;
+        for (unsigned b = 0; b < 256; b++) {
+            const Code c = literal_codes[b];
+            if (1u + c.len <= TOKEN_BITS && code_matches(i >> 1, c)) t.e[i] = (b << 8) | (1u + c.len);
         }
     }
-    fill_matches(t);
     return t;
 }
 
-// Every literal code longer than 8 bits starts with four 0 bits; the table is
-// looked up by the 9 bits that follow them (the flag and those four skipped).
-// The two 8-bit codes under that prefix fill the rest of it.
-constexpr TokenTable make_long_literals() {
-    TokenTable t{};
+// Every literal code longer than 8 bits starts with four 0 bits; this table
+// is looked up by the 9 bits that follow them (the flag and those four
+// skipped), and covers every code under that prefix.
+constexpr LongLiteralTable make_long_literals() {
+    LongLiteralTable t{};
     for (unsigned b = 0; b < 256; b++) {
         const Code c = literal_codes[b];
         if (c.len <= 4 || (c.field & 0xF) != 0) continue;
@@ -144,7 +166,7 @@ constexpr DistanceTable make_distances() {
     for (unsigned h = 0; h < 64; h++) {
         const Code c = distance_codes[h];
         for (unsigned i = 0; i < 256; i++) {
-            if ((i & ((1u << c.len) - 1)) == c.field) t.e[i] = uint16_t((h << 8) | c.len);
+            if (code_matches(i, c)) t.e[i] = uint16_t((h << 8) | c.len);
         }
     }
     return t;
@@ -160,14 +182,16 @@ static_assert(long_codes_share_prefix());
 
 inline constexpr TokenTable binary_tokens = make_binary_tokens();
 inline constexpr TokenTable ascii_tokens = make_ascii_tokens();
-inline constexpr TokenTable long_literals = make_long_literals();
+inline constexpr LongLiteralTable long_literals = make_long_literals();
 inline constexpr DistanceTable distances = make_distances();
 
 // The codes are complete: every table slot is filled.
 constexpr bool all_filled() {
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
+        if (binary_tokens.e[i] == 0 || ascii_tokens.e[i] == 0) return false;
+    }
     for (unsigned i = 0; i < 512; i++) {
-        if (binary_tokens.e[i] == 0 || ascii_tokens.e[i] == 0 || long_literals.e[i] == 0)
-            return false;
+        if (long_literals.e[i] == 0) return false;
     }
     for (unsigned i = 0; i < 256; i++) {
         if (distances.e[i] == 0) return false;
