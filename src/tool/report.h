@@ -1,0 +1,14 @@
+// Lines for the user: results on standard output, failures and warnings on
+// standard error. Each clears a progress display first, so that a line never
+// lands in the middle of it.
+#pragma once
+#include <string>
+
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// "bigfile: " and the message, on standard error.
+void complain(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// A stored name made safe for a terminal: control bytes as \xNN, the rest
+// as stored (names may be in any code page).
+std::string printable(const char *name);
+std::string printable(const std::string &name);

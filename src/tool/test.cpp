@@ -1,0 +1,78 @@
+// bigfile test NAME [COUNT]: decodes every entry to nowhere and reports each
+// one that fails and why; nothing is written anywhere.
+#include <cstdio>
+#include <string>
+
+#include "bigfile/set_reader.h"
+#include "tool/commands.h"
+#include "tool/entry_decode.h"
+#include "tool/inspect.h"
+#include "tool/options.h"
+#include "tool/progress.h"
+#include "tool/report.h"
+
+static const char test_help[] =
+    "usage: bigfile test NAME [COUNT] [--quiet]\n"
+    "\n"
+    "Decodes every entry of the set to nowhere and reports each one that\n"
+    "fails and why, going on with the next entry wherever the layout shows\n"
+    "where it begins. Nothing is written. Exit status 0 when every entry is\n"
+    "good, 1 otherwise.\n";
+
+static const option_spec test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+
+static void report_bad(long number, const layout_entry &entry, int big_file, const std::string &why) {
+    std::string where = big_file >= 0 ? " (data in " + set_file_name(big_file) + ")" : "";
+    say("bad entry %ld, %s%s: %s\n", number, printable(entry.destination).c_str(), where.c_str(), why.c_str());
+}
+
+int command_test(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, test_options, &opts, &error)) return usage_error("test", error);
+    if (opts.has("help")) {
+        fputs(test_help, stdout);
+        return 0;
+    }
+    progress_setup(opts.has("quiet"));
+    if (int status = inspect_open(opts.positional, "test")) return status;
+
+    long entries = 0, bad = 0;
+    std::string stopped;
+    if (inspect_read_header(&stopped)) {
+        progress_start(set_total_size(), -1);
+        layout_entry entry;
+        std::string failure;
+        for (;;) {
+            inspect_step step = inspect_next(&entry, &failure);
+            if (step == INSPECT_END) break;
+            if (step == INSPECT_STOP) {
+                stopped = failure;
+                break;
+            }
+            ++entries;
+            if (step == INSPECT_REFUSED) {
+                ++bad;
+                std::string why = failure;
+                bool passed = inspect_pass_over(entry.compressed_length, &failure);
+                report_bad(entries, entry, set_data_first_big_file(), passed ? why : why + "; " + failure);
+                if (!passed) break;
+                continue;
+            }
+            entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
+            if (!entry_good(outcome)) {
+                ++bad;
+                report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));
+                if (set_data_status() != SET_DATA_OK) break;  // nothing after it can be found
+            }
+            progress_update(set_bytes_done(), entries);
+        }
+        progress_end();
+    }
+    set_close();
+    if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
+    if (bad == 0 && stopped.empty()) say("%s: %ld entries, all good\n", inspect_name().c_str(), entries);
+    else say("%s: %ld entries, %ld bad%s\n", inspect_name().c_str(), entries, bad,
+             stopped.empty() ? "" : ", stopped before the end");
+    return bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+}
