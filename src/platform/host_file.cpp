@@ -13,13 +13,13 @@
 
 struct host_file {
     FILE *stream;
-    bool failed;  // a switched failure, which stdio's own flags do not show
+    bool failed;         // a switched failure, which stdio's own flags do not show
+    bool cut_at_close;   // the file ends where the writing ended
 };
 
-static host_file *wrap(FILE *stream) {
+static host_file *wrap(FILE *stream, bool cut_at_close = false) {
     if (!stream) return nullptr;
-    host_file *f = new host_file{stream, false};
-    return f;
+    return new host_file{stream, false, cut_at_close};
 }
 
 host_file *host_open(const char *dos_path, const char *mode, std::string *opened) {
@@ -29,6 +29,7 @@ host_file *host_open(const char *dos_path, const char *mode, std::string *opened
         return nullptr;
     }
     host_file *f = wrap(fopen(path.c_str(), mode));
+    if (f && mode[0] == 'w') host_note_created(path);
     if (f && opened) *opened = path;
     return f;
 }
@@ -65,17 +66,17 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
         temp_dev = st.st_dev;
         temp_ino = st.st_ino;
     }
-    // Truncate only once the file is known to be ours.
-    if (writing && ftruncate(fd, 0) != 0) {
-        close(fd);
-        return nullptr;
-    }
+    // The file is rewritten from its start and cut where the writing ends
+    // when it is closed, rather than emptied now: emptying a file and
+    // writing it again makes some file systems force it to disk at every
+    // close, which for a set of many small entries costs more than all the
+    // decoding.
     FILE *stream = fdopen(fd, writing ? "wb" : "rb");
     if (!stream) {
         close(fd);
         return nullptr;
     }
-    return wrap(stream);
+    return wrap(stream, writing);
 }
 
 int host_setvbuf(host_file *f, char *buffer, size_t size) {
@@ -106,7 +107,12 @@ int host_flush(host_file *f) {
 
 int host_close(host_file *f) {
     bool fail = host_call("close", "");
-    int r = fclose(f->stream);
+    int r = 0;
+    if (f->cut_at_close) {
+        long end = fflush(f->stream) == 0 ? ftell(f->stream) : -1;
+        if (end < 0 || ftruncate(fileno(f->stream), end) != 0) r = -1;
+    }
+    if (fclose(f->stream) != 0) r = -1;
     delete f;
     return (fail || r != 0) ? -1 : 0;
 }
@@ -133,10 +139,13 @@ bool host_is_existing_path(const char *host_path) {
 int host_make_directory(const char *dos_path) {
     std::string path = host_map_path(dos_path);
     if (host_call("mkdir", path.c_str())) return -1;
-    return mkdir(path.c_str(), 0777) == 0 ? 0 : -1;
+    if (mkdir(path.c_str(), 0777) != 0) return -1;
+    host_note_created(path);
+    return 0;
 }
 
 int host_delete_host(const char *host_path) {
     if (host_call("delete", host_path)) return -1;
+    host_note_deleted();
     return unlink(host_path) == 0 ? 0 : -1;
 }
