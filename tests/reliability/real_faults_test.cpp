@@ -1,0 +1,139 @@
+// Real faults, no switch: a full file system under the extraction and under
+// TMP, a directory where a big file should be, and destinations that cannot
+// be created. Each gives its message and status 1 with the set intact.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "guarded.h"
+
+namespace {
+
+std::string pattern(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    uint32_t x = seed;
+    for (auto &c : s) {
+        x = x * 1103515245u + 12345u;
+        c = (char)(x >> 24);
+    }
+    return s;
+}
+
+// A small tmpfs mounted for the test (root only), unmounted at the end.
+class RealFaults : public GuardedTest {
+protected:
+    std::vector<std::string> mounts;
+    void TearDown() override {
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+        GuardedTest::TearDown();
+    }
+    // Mounts a tmpfs at dir (made if missing); false, with a skip, when not
+    // possible here.
+    bool mount_tmpfs(const std::string &dir, const std::string &options) {
+        if (geteuid() != 0) return false;
+        mkdir(dir.c_str(), 0700);
+        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+        mounts.push_back(dir);
+        return true;
+    }
+    void remount_read_only(const std::string &dir) {
+        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+    }
+};
+
+TEST_F(RealFaults, AFullExtractionDirectoryStopsTheRunWithTheSetIntact) {
+    // The set lives on the small file system too; what is left is less than
+    // the big entry decodes to. The small entry before it still fits.
+    std::string small = d.root + "/small";
+    if (!mount_tmpfs(small, "size=256k,mode=0700"))
+        GTEST_SKIP() << "needs root and tmpfs to make a full file system";
+    set_description set;
+    set.entries = {{0, "FIRST", literal_stream("fits")}, {0, "BIG", literal_stream(pattern(150000, 1))}};
+    int count = write_set(small, "G", set);
+    auto before = big_files_in(small, "G");
+    guarded_dirs here = d;
+    here.work = small;
+    run_result r = run_guarded(here, {"G", std::to_string(count)});
+    EXPECT_EQ(r.out, "Uncompressing FIRST\nUncompressing BIG\nError writing BIG\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(big_files_in(small, "G"), before);
+    EXPECT_EQ(read_file(small + "/FIRST"), "fits");
+    EXPECT_EQ(outside_damage(d, {"small"}), "");
+}
+
+TEST_F(RealFaults, AFullTemporaryDirectoryStopsTheStaging) {
+    if (!mount_tmpfs(d.tmp, "size=64k,mode=0700"))
+        GTEST_SKIP() << "needs root and tmpfs to make a full file system";
+    set_description set;
+    set.entries = {{0, "BIG", literal_stream(pattern(100000, 2))}};
+    set.cuts = {40000};  // staged from two big files
+    int count = write_set(d.work, "G", set);
+    auto before = big_files_in(d.work, "G");
+    run_result r = run({"G", std::to_string(count)});
+    EXPECT_EQ(r.out, "Error writing BIG\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(big_files_in(d.work, "G"), before);
+    EXPECT_EQ(list_tree(d.work), (std::vector<std::string>{"G.000", "G.001"}));
+    EXPECT_EQ(outside_damage(d), "");
+}
+
+TEST_F(RealFaults, ADirectoryInPlaceOfTheFirstBigFileIsAReadError) {
+    ASSERT_EQ(mkdir(at("G.000").c_str(), 0700), 0);
+    write_file(at("G.000/inside"), "kept");
+    run_result r = run({"G", "1"});
+    EXPECT_EQ(r.out, "ERROR - Could not read number of directories from big file\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(list_tree(d.work), (std::vector<std::string>{"G.000/", "G.000/inside"}));
+    EXPECT_EQ(read_file(at("G.000/inside")), "kept");
+    EXPECT_EQ(outside_damage(d), "");
+}
+
+TEST_F(RealFaults, ADirectoryInTheWayOfADestination) {
+    set_description set;
+    set.directories = {"SUB"};
+    set.entries = {{0, "A", literal_stream("a")}, {1, "X", literal_stream("x")}};
+    int count = write_set(d.work, "G", set);
+    auto before = big_files_in(d.work, "G");
+    ASSERT_EQ(mkdir(at("SUB").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(at("SUB/X").c_str(), 0700), 0);
+    run_result r = run({"G", std::to_string(count)});
+    EXPECT_EQ(r.out, "Uncompressing A\nCould not open destination file -> SUB\\X\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(big_files_in(d.work, "G"), before);
+    EXPECT_EQ(outside_damage(d), "");
+}
+
+TEST_F(RealFaults, AReadOnlyDirectoryRefusesDirectoriesAndFiles) {
+    // Not root: the directory's mode refuses. Root passes over modes, so a
+    // read-only tmpfs does it instead.
+    std::string ro = at("RO");
+    if (geteuid() == 0) {
+        if (!mount_tmpfs(ro, "size=64k,mode=0755")) GTEST_SKIP() << "as root this needs a read-only tmpfs";
+        remount_read_only(ro);
+    } else {
+        ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
+    }
+    struct Case {
+        std::vector<std::string> dirs;
+        std::string out;
+    } cases[] = {
+        {{"RO\\NEW\\DEEP"}, "ERROR - Could not create sub-directory -> RO\\NEW\n"},
+        {{"RO"}, "Could not open destination file -> RO\\X\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.out);
+        set_description set;
+        set.directories = c.dirs;
+        set.entries = {{1, "X", literal_stream("x")}};
+        int count = write_set(d.work, "G", set);
+        auto before = big_files_in(d.work, "G");
+        run_result r = run({"G", std::to_string(count)});
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(big_files_in(d.work, "G"), before);
+        EXPECT_EQ(list_tree(ro), std::vector<std::string>{});
+        EXPECT_EQ(outside_damage(d), "");
+    }
+}
+
+}  // namespace
