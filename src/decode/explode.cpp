@@ -29,10 +29,11 @@ constexpr unsigned OUT_SIZE = DCL_WORK_AREA_SIZE - IN_SIZE;
 constexpr unsigned WINDOW = 4096;
 constexpr unsigned MAX_MATCH = 518;
 // Word-wide copies store up to 15 bytes past the end of a match.
-constexpr unsigned OUT_SLACK = 16;
-// A round of tokens starts only below this offset, so that two literals and
-// a match fit with the slack.
-constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - MAX_MATCH - 2;
+constexpr unsigned OUT_SLACK = 32;
+// A round of tokens starts only below this offset, so that what it writes
+// (at most two literal entries of two bytes each and a match, or three
+// literal entries) fits with the slack.
+constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - MAX_MATCH - 6;
 static_assert(OUT_LIMIT > 2 * WINDOW, "a full block holds a whole window of history");
 // The fast loop loads a word of input per token.
 constexpr ptrdiff_t IN_MARGIN = 8;
@@ -54,6 +55,8 @@ inline uint64_t load64(const uint8_t *p) {
 }
 
 inline void store64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+
+inline void store16(uint8_t *p, uint16_t v) { memcpy(p, &v, 2); }
 
 // Keeps the unconsumed bytes and asks for more until the buffer is full or the
 // input has ended; a short delivery is not the end.
@@ -90,11 +93,17 @@ void push(dcl_write_fn write, uint8_t *from, const uint8_t *to) {
     uint8_t *const end = out + len;
     const uint8_t *src = out - dist;
     if (dist >= 8) {
+        // Most matches are short: the first 16 bytes without a test.
         store64(out, load64(src));
-        while (out + 8 < end) {
+        store64(out + 8, load64(src + 8));
+        store64(out + 16, load64(src + 16));
+        store64(out + 24, load64(src + 24));
+        out += 32;
+        src += 32;
+        while (out < end) {
+            store64(out, load64(src));
             out += 8;
             src += 8;
-            store64(out, load64(src));
         }
     } else if (dist == 1) {
         const uint64_t v = 0x0101010101010101ull * src[0];
@@ -148,6 +157,8 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
     uint32_t e = tokens[bitbuf & ((1u << TOKEN_BITS) - 1)];
     if (!(e & TOKEN_MATCH)) {
         if (Ascii && (e & TOKEN_LONG)) e = long_literals.e[(bitbuf >> 5) & 511];
+        // Of a pair, only the first literal: the second may not be whole.
+        if (Ascii && (e & TOKEN_PAIR)) e = (e & 0xFF00) | ((e >> 24) & 15);
         bitbuf >>= e & 63;
         bitsleft -= int(e & 63);
         if (bitsleft < 0) return DCL_BAD_DATA;
@@ -177,6 +188,16 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
     }
     bitsleft -= int(consumed);
     return CONTINUE;
+}
+
+// Writes the one or two literals of an ASCII literal entry.
+[[gnu::always_inline]] inline void ascii_literals(uint32_t e, uint64_t &bitbuf, uint32_t &bl,
+                                                  uint8_t *&out) {
+    if (e & TOKEN_LONG) e = long_literals.e[(bitbuf >> 5) & 511];
+    bitbuf >>= e & 63;
+    bl -= e;
+    store16(out, uint16_t(e >> 8));
+    out += 1 + ((e >> 28) & 1);
 }
 
 struct Bits {
@@ -215,22 +236,13 @@ template <bool Ascii, unsigned K, bool Checked>
     for (;;) {
         if constexpr (Ascii) {
             if (!(e & TOKEN_MATCH)) {
-                if (e & TOKEN_LONG) e = long_literals.e[(bitbuf >> 5) & 511];
-                bitbuf >>= e & 63;
-                bl -= e;
-                *out++ = uint8_t(e >> 8);
+                ascii_literals(e, bitbuf, bl, out);
                 e = tokens[bitbuf & TOKEN_MASK];
                 if (!(e & TOKEN_MATCH)) {
-                    if (e & TOKEN_LONG) e = long_literals.e[(bitbuf >> 5) & 511];
-                    bitbuf >>= e & 63;
-                    bl -= e;
-                    *out++ = uint8_t(e >> 8);
+                    ascii_literals(e, bitbuf, bl, out);
                     e = tokens[bitbuf & TOKEN_MASK];
                     if (!(e & TOKEN_MATCH)) {
-                        if (e & TOKEN_LONG) e = long_literals.e[(bitbuf >> 5) & 511];
-                        bitbuf >>= e & 63;
-                        bl -= e;
-                        *out++ = uint8_t(e >> 8);
+                        ascii_literals(e, bitbuf, bl, out);
                         e = tokens[bitbuf & TOKEN_MASK];
                     }
                     goto round_done;

@@ -81,12 +81,14 @@ inline constexpr unsigned END_OF_DATA = 519;
 //   bits 8-15  literal: the byte; match with TOKEN_EXTRA: count of extra bits
 //   bits 16-25 match: the length, or with TOKEN_EXTRA the length base
 //   TOKEN_SHORT: the match has length 2 (two low distance bits)
+//   TOKEN_PAIR: two ASCII literals (see make_ascii_tokens)
 //   TOKEN_EXTRA: flag, code and extra bits do not fit in 12 bits; the entry
 //              accounts for flag and code, the extra bits are read after it
 //   TOKEN_LONG: an ASCII literal code longer than 11 bits; see long_literals
 //   TOKEN_MATCH: a match or the end-of-data code
 inline constexpr unsigned TOKEN_BITS = 12;
 inline constexpr uint32_t TOKEN_SHORT = 1u << 28;
+inline constexpr uint32_t TOKEN_PAIR = 1u << 28;
 inline constexpr uint32_t TOKEN_EXTRA = 1u << 29;
 inline constexpr uint32_t TOKEN_LONG = 1u << 30;
 inline constexpr uint32_t TOKEN_MATCH = 1u << 31;
@@ -129,6 +131,9 @@ constexpr TokenTable make_binary_tokens() {
     return t;
 }
 
+// In ASCII mode a literal entry may hold two literals when both fit in the
+// index bits: TOKEN_PAIR, the second byte in bits 16-23, and the bits of the
+// first literal alone in bits 24-27.
 constexpr TokenTable make_ascii_tokens() {
     TokenTable t{};
     for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
@@ -141,6 +146,19 @@ constexpr TokenTable make_ascii_tokens() {
             const Code c = literal_codes[b];
             if (1u + c.len <= TOKEN_BITS && code_matches(i >> 1, c)) t.e[i] = (b << 8) | (1u + c.len);
         }
+    }
+    const TokenTable single = t;
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i += 2) {
+        const uint32_t first = single.e[i];
+        if (first & TOKEN_LONG) continue;
+        const unsigned n = first & 0xFF;
+        // The rest of the index, as an index of its own: its missing high
+        // bits are 0, so only a code that ends inside it counts.
+        const unsigned rest = i >> n;
+        const uint32_t second = single.e[rest];
+        if ((rest & 1) || (second & TOKEN_LONG) || n + (second & 0xFF) > TOKEN_BITS) continue;
+        t.e[i] = TOKEN_PAIR | (n << 24) | ((second & 0xFF00) << 8) | (first & 0xFF00) |
+                 (n + (second & 0xFF));
     }
     return t;
 }
