@@ -103,31 +103,29 @@ struct DistanceTable {
     uint16_t e[256];  // bits 0-5 code length, bits 8-13 high part
 };
 
-constexpr bool code_matches(unsigned bits, Code c) {
-    return (bits & ((1u << c.len) - 1)) == c.field;
-}
-
-// A match entry for index i (bit 0 is the flag, 1).
-constexpr uint32_t match_entry(unsigned i) {
+// The table builders visit only the slots that start with a given code: the
+// bits above it run through every value.
+constexpr void fill_matches(TokenTable &t) {
     for (const LengthCode &c : length_codes) {
-        if (!code_matches(i >> 1, c.code)) continue;
         const unsigned head = 1u + c.code.len;
         const uint32_t shrt = c.base == 2 ? TOKEN_SHORT : 0;
-        if (head + c.extra <= TOKEN_BITS) {
-            const unsigned len = c.base + ((i >> head) & ((1u << c.extra) - 1));
-            return TOKEN_MATCH | shrt | (uint32_t(len) << 16) | (head + c.extra);
+        for (unsigned j = 0; j < (1u << (TOKEN_BITS - head)); j++) {
+            const unsigned i = 1u | (unsigned(c.code.field) << 1) | (j << head);
+            if (head + c.extra <= TOKEN_BITS) {
+                const unsigned len = c.base + (j & ((1u << c.extra) - 1));
+                t.e[i] = TOKEN_MATCH | shrt | (uint32_t(len) << 16) | (head + c.extra);
+            } else {
+                t.e[i] = TOKEN_MATCH | TOKEN_EXTRA | (uint32_t(c.base) << 16) |
+                         (uint32_t(c.extra) << 8) | head;
+            }
         }
-        return TOKEN_MATCH | TOKEN_EXTRA | (uint32_t(c.base) << 16) | (uint32_t(c.extra) << 8) |
-               head;
     }
-    return 0;
 }
 
 constexpr TokenTable make_binary_tokens() {
     TokenTable t{};
-    for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
-        t.e[i] = (i & 1) ? match_entry(i) : ((((i >> 1) & 0xFF) << 8) | 9);
-    }
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i += 2) t.e[i] = (((i >> 1) & 0xFF) << 8) | 9;
+    fill_matches(t);
     return t;
 }
 
@@ -136,17 +134,16 @@ constexpr TokenTable make_binary_tokens() {
 // first literal alone in bits 24-27.
 constexpr TokenTable make_ascii_tokens() {
     TokenTable t{};
-    for (unsigned i = 0; i < (1u << TOKEN_BITS); i++) {
-        if (i & 1) {
-            t.e[i] = match_entry(i);
-            continue;
-        }
-        t.e[i] = TOKEN_LONG;
-        for (unsigned b = 0; b < 256; b++) {
-            const Code c = literal_codes[b];
-            if (1u + c.len <= TOKEN_BITS && code_matches(i >> 1, c)) t.e[i] = (b << 8) | (1u + c.len);
+    for (unsigned i = 0; i < (1u << TOKEN_BITS); i += 2) t.e[i] = TOKEN_LONG;
+    for (unsigned b = 0; b < 256; b++) {
+        const Code c = literal_codes[b];
+        const unsigned head = 1u + c.len;
+        if (head > TOKEN_BITS) continue;
+        for (unsigned j = 0; j < (1u << (TOKEN_BITS - head)); j++) {
+            t.e[(unsigned(c.field) << 1) | (j << head)] = (b << 8) | head;
         }
     }
+    fill_matches(t);
     const TokenTable single = t;
     for (unsigned i = 0; i < (1u << TOKEN_BITS); i += 2) {
         const uint32_t first = single.e[i];
@@ -172,8 +169,8 @@ constexpr LongLiteralTable make_long_literals() {
         const Code c = literal_codes[b];
         if (c.len <= 4 || (c.field & 0xF) != 0) continue;
         const unsigned rest = c.field >> 4, rest_len = c.len - 4u;
-        for (unsigned i = 0; i < 512; i++) {
-            if ((i & ((1u << rest_len) - 1)) == rest) t.e[i] = (b << 8) | (1u + c.len);
+        for (unsigned j = 0; j < (1u << (9 - rest_len)); j++) {
+            t.e[rest | (j << rest_len)] = (b << 8) | (1u + c.len);
         }
     }
     return t;
@@ -183,8 +180,8 @@ constexpr DistanceTable make_distances() {
     DistanceTable t{};
     for (unsigned h = 0; h < 64; h++) {
         const Code c = distance_codes[h];
-        for (unsigned i = 0; i < 256; i++) {
-            if (code_matches(i, c)) t.e[i] = uint16_t((h << 8) | c.len);
+        for (unsigned j = 0; j < (1u << (8 - c.len)); j++) {
+            t.e[c.field | (j << c.len)] = uint16_t((h << 8) | c.len);
         }
     }
     return t;
