@@ -1,0 +1,29 @@
+// The decoder of the compressed entry format, behind the calling interface
+// that the run expects of the library decoder: one call with an input
+// callback, an output callback and a work area.
+#pragma once
+
+// The decoder hands a buffer and a reference to the count of bytes it wants;
+// the callback leaves the count unchanged and returns how many bytes it
+// delivered (0 at end of input, never a failure by itself).
+typedef unsigned (*dcl_read_fn)(char *buf, unsigned short *size);
+
+// The decoder hands a buffer and a reference to the count of bytes in it.
+typedef void (*dcl_write_fn)(char *buf, unsigned short *size);
+
+// Results, decided in this order: first DCL_SHORT_INPUT, then DCL_BAD_DICT,
+// then DCL_BAD_MODE from the header, then DCL_BAD_DATA or DCL_OK while
+// decoding.
+enum {
+    DCL_OK = 0,          // end-of-data code reached; all output pushed
+    DCL_BAD_DICT = 1,    // dictionary byte is not 4, 5 or 6
+    DCL_BAD_MODE = 2,    // literal coding byte is not 0 or 1
+    DCL_SHORT_INPUT = 3, // first input request delivered 4 bytes or fewer
+    DCL_BAD_DATA = 4,    // input ran out before the end code, or a copy
+                         // distance reaches before the first output byte
+};
+
+// Size of the work area the caller hands over (a working block).
+constexpr unsigned DCL_WORK_AREA_SIZE = 35256;
+
+int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area);

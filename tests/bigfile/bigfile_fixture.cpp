@@ -1,0 +1,125 @@
+#include "bigfile_fixture.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+extern "C" unsigned int explode(unsigned int (*read_buf)(char *, unsigned int *, void *),
+                                void (*write_buf)(char *, unsigned int *, void *), char *work_buf,
+                                void *param);
+
+std::string noise(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    uint32_t x = seed * 2654435761u + 7;
+    for (auto &c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = (char)(x >> 24);
+    }
+    return s;
+}
+
+std::string prose(size_t n) {
+    static const char *words[] = {"the ", "big ", "file ", "set ", "holds ", "entries ", "and ", "directories ",
+                                  "compressed ", "data\n"};
+    std::string s;
+    for (unsigned i = 0; s.size() < n; ++i) s += words[(i * 7 + i / 3) % 10];
+    s.resize(n);
+    return s;
+}
+
+static void make_dirs(const std::string &path) {
+    for (size_t i = 1; i <= path.size(); ++i)
+        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+}
+
+void make_tree(const std::string &dir, const std::map<std::string, std::string> &files,
+               const std::vector<std::string> &empty_dirs) {
+    for (auto &[path, data] : files) {
+        size_t slash = path.find_last_of('/');
+        if (slash != std::string::npos) make_dirs(dir + "/" + path.substr(0, slash));
+        write_file(dir + "/" + path, data);
+    }
+    for (auto &d : empty_dirs) make_dirs(dir + "/" + d);
+}
+
+void expect_same_tree(const std::string &expected, const std::string &actual) {
+    std::vector<std::string> paths = list_tree(expected);
+    ASSERT_EQ(list_tree(actual), paths);
+    for (auto &p : paths)
+        if (p.back() != '/') {
+            EXPECT_EQ(read_file(actual + "/" + p), read_file(expected + "/" + p)) << p;
+        }
+}
+
+std::vector<std::string> read_big_files(const std::string &dir, const std::string &name) {
+    std::vector<std::string> v;
+    for (int i = 0;; ++i) {
+        char ext[16];
+        snprintf(ext, sizeof ext, ".%03d", i);
+        if (!path_exists(dir + "/" + name + ext)) break;
+        v.push_back(read_file(dir + "/" + name + ext));
+    }
+    return v;
+}
+
+stored_set parse_stream(const std::string &s) {
+    stored_set set;
+    size_t at = 2;
+    EXPECT_GE(s.size(), 2u);
+    if (s.size() < 2) return set;
+    int count = (int16_t)((unsigned char)s[0] | (unsigned char)s[1] << 8);
+    for (int i = 0; i < count; ++i) {
+        size_t end = s.find('\0', at);
+        EXPECT_NE(end, std::string::npos);
+        if (end == std::string::npos) return set;
+        set.directories.push_back(s.substr(at, end - at));
+        at = end + 1;
+    }
+    set.header_size = at;
+    while (at < s.size()) {
+        stored_entry e;
+        e.fields_start = at;
+        e.directory_index = (uint8_t)s[at++];
+        size_t end = s.find('\0', at);
+        EXPECT_NE(end, std::string::npos);
+        if (end == std::string::npos || end + 5 > s.size()) return set;
+        e.file_name = s.substr(at, end - at);
+        at = end + 1;
+        uint32_t length = 0;
+        for (int i = 0; i < 4; ++i) length |= (uint32_t)(unsigned char)s[at + i] << (8 * i);
+        at += 4;
+        e.fields_end = at;
+        EXPECT_LE(at + length, s.size());
+        e.data = s.substr(at, length);
+        at += length;
+        set.entries.push_back(e);
+    }
+    return set;
+}
+
+struct storm_io {
+    const std::string *in;
+    size_t at;
+    std::string out;
+};
+
+static unsigned storm_read(char *buf, unsigned *size, void *param) {
+    storm_io *io = static_cast<storm_io *>(param);
+    size_t n = std::min<size_t>(*size, io->in->size() - io->at);
+    memcpy(buf, io->in->data() + io->at, n);
+    io->at += n;
+    return (unsigned)n;
+}
+
+static void storm_write(char *buf, unsigned *size, void *param) {
+    static_cast<storm_io *>(param)->out.append(buf, *size);
+}
+
+std::string storm_explode(const std::string &data, unsigned *result) {
+    storm_io io{&data, 0, {}};
+    std::vector<char> work(65536, 0);
+    *result = explode(storm_read, storm_write, work.data(), &io);
+    return io.out;
+}

@@ -1,0 +1,125 @@
+// extract: the tree torvask would write, with the set left as it was and
+// nothing staged, existing files refused or handled as asked, and a failed
+// entry leaving no file.
+#include "bigfile_fixture.h"
+
+namespace {
+
+class Extract : public BigfileTest {
+protected:
+    // What torvask makes of a copy of the set in a fresh directory.
+    std::string torvask_on_copy(const std::string &name, const std::vector<std::string> &parts) {
+        std::string dir = fresh("by-torvask");
+        write_big_files(dir, name, parts);
+        run_result r = run_binary(torvask_binary(), dir, {name, std::to_string(parts.size())}, {{"TMP", tmp}});
+        EXPECT_EQ(r.status, 0) << r.out;
+        return dir;
+    }
+};
+
+TEST_F(Extract, TheTreeEqualsWhatTorvaskWritesAndTheSetIsUntouched) {
+    std::string big = noise(5000, 8);
+    set_description set;
+    set.directories = {"\\ROOTED", "C:\\DRIVE\\", "Game\\Data", "GAME\\DATA\\MAPS", "EMPTY"};
+    set.entries = {{1, "R.TXT", literal_stream("rooted")},
+                   {2, "D.TXT", literal_stream("drive")},
+                   {3, "BIG.BIN", literal_stream(big)},  // over an empty big file and two more
+                   {4, "M", literal_stream("") + '\0'},  // an empty file, padded
+                   {0, "TOP", literal_stream(prose(100))}};
+    std::string s = set_stream(set);
+    size_t big_data = s.find("BIG.BIN") + 8 + 4;
+    set.cuts = {big_data + 10, big_data + 10, big_data + 2000, big_data + 4000};
+    int count = write_set(work, "X", set);
+    std::vector<std::string> parts = read_big_files(work, "X");
+    ASSERT_EQ((int)parts.size(), count);
+
+    std::string dest = fresh("dest");
+    run_result r = bigfile({"extract", "X", "-C", "../dest"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "5 entries extracted (" + std::to_string(6 + 5 + big.size() + 100) + " bytes)\n");
+    EXPECT_EQ(r.err, "");
+    expect_same_tree(torvask_on_copy("X", parts), dest);
+    EXPECT_EQ(read_file(dest + "/Game/Data/BIG.BIN"), big);
+    EXPECT_EQ(read_big_files(work, "X"), parts);
+    EXPECT_EQ(list_tree(work).size(), parts.size());
+    EXPECT_EQ(list_tree(tmp), std::vector<std::string>{});
+}
+
+TEST_F(Extract, APackedTreeComesBackWithTheCountOrWithout) {
+    std::string tree = fresh("tree");
+    make_tree(tree, {{"README", prose(5000)}, {"SUB/A.BIN", noise(4000, 1)}, {"SUB/EMPTY", ""}}, {"VOID"});
+    ASSERT_EQ(bigfile({"pack", "P", "../tree", "--volume-size", "1500"}).status, 0);
+    std::vector<std::string> parts = read_big_files(work, "P");
+    for (auto &args : std::vector<std::vector<std::string>>{{"extract", "P", "-C", "../d1"},
+                                                            {"extract", "P", std::to_string(parts.size()), "-C../d2"}}) {
+        std::string dest = fresh(args.back() == "-C../d2" ? "d2" : "d1");
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_same_tree(tree, dest);
+    }
+    // Into the current directory by default.
+    std::string here = fresh("here");
+    write_big_files(here, "P", parts);
+    ASSERT_EQ(run_binary(bigfile_binary(), here, {"extract", "P"}, {{"TMP", tmp}}).status, 0);
+    for (auto &p : list_tree(tree))
+        if (p.back() != '/') {
+            EXPECT_EQ(read_file(here + "/" + p), read_file(tree + "/" + p));
+        }
+}
+
+TEST_F(Extract, AnExistingFileIsRefusedUnlessAnOptionSaysOtherwise) {
+    set_description set;
+    set.directories = {"DATA"};
+    set.entries = {{1, "README.TXT", literal_stream("new text")}, {0, "OTHER", literal_stream("other")}};
+    write_set(work, "E", set);
+    struct Case {
+        std::vector<std::string> options;
+        int status;
+        std::string readme;  // what the existing file holds afterwards
+        std::string out;
+    } cases[] = {
+        {{}, 1, "old", "1 entries extracted (5 bytes), 1 failed\n"},
+        {{"--skip-existing"}, 0, "old", "1 entries extracted (5 bytes), 1 skipped\n"},
+        {{"--overwrite"}, 0, "new text", "2 entries extracted (13 bytes)\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "no option" : c.options[0]);
+        std::string dest = fresh("dest");
+        // Matched without regard to case, as torvask matches names.
+        make_tree(dest, {{"data/readme.txt", "old"}});
+        std::vector<std::string> args = {"extract", "E", "-C", "../dest"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        if (c.status) {
+            EXPECT_EQ(r.err, "bigfile: DATA\\README.TXT: exists (use --overwrite or --skip-existing)\n");
+        }
+        EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"OTHER", "data/", "data/readme.txt"}));
+        EXPECT_EQ(read_file(dest + "/data/readme.txt"), c.readme);
+        remove_tree(dest);
+    }
+    run_result both = bigfile({"extract", "E", "--overwrite", "--skip-existing"});
+    EXPECT_EQ(both.status, 2);
+}
+
+TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
+    set_description set;
+    set.entries = {{0, "BAD", literal_stream("partial output").substr(0, 12)},
+                   {0, "GOOD", literal_stream("good")},
+                   {0, "..", literal_stream("unsafe")}};
+    write_set(work, "F", set);
+    std::string dest = fresh("dest");
+    run_result r = bigfile({"extract", "F", "-C", "../dest"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "bigfile: BAD: compressed data truncated or corrupt (decoder result 4)\n"
+              "bigfile: ..: unsafe destination path (a \"..\" level)\n");
+    EXPECT_EQ(list_tree(dest), std::vector<std::string>{"GOOD"});
+
+    run_result missing = bigfile({"extract", "F", "-C", "../nowhere"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "bigfile: cannot enter directory ../nowhere\n");
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// list and test: a good set, a set with one broken entry in the middle, the
+// walk past bad entries where the layout allows it, JSON read back by
+// another parser, and how the set's big files are found.
+#include <sstream>
+
+#include "bigfile_fixture.h"
+
+namespace {
+
+std::string truncated(const std::string &stream) { return stream.substr(0, stream.size() - 2); }
+
+using words = std::vector<std::string>;
+
+// The words of the listing's line that begins with `path`.
+words row(const std::string &listing, const std::string &path) {
+    size_t at = listing.find("\n" + path + " ");
+    if (at == std::string::npos) return {};
+    std::istringstream line(listing.substr(at + 1, listing.find('\n', at + 1) - at - 1));
+    words w;
+    for (std::string word; line >> word;) w.push_back(word);
+    return w;
+}
+
+class Inspect : public BigfileTest {
+protected:
+    std::string a = prose(700), b = noise(900, 2), c = "third";
+    // A.TXT in the top, B.BIN from L.000 over all of L.001 into L.002,
+    // C in DATA\SOUND; the middle entry given as `middle`.
+    set_description three(const set_entry &middle) {
+        set_description set;
+        set.directories = {"DATA", "DATA\\SOUND"};
+        set.entries = {{0, "A.TXT", literal_stream(a)}, middle, {2, "C", literal_stream(c)}};
+        size_t b_data = set_stream(set).find(middle.file_name) + middle.file_name.size() + 1 + 4;
+        set.cuts = {b_data + 100, b_data + 400};
+        return set;
+    }
+    std::vector<std::string> snapshot() {
+        std::vector<std::string> v = read_big_files(work, "L");
+        v.push_back(std::to_string(list_tree(work).size()));
+        return v;
+    }
+};
+
+TEST_F(Inspect, AGoodSetIsListedAndTestedGood) {
+    write_set(work, "L", three({1, "B.BIN", literal_stream(b)}));
+    run_result l = bigfile({"list", "L"});
+    EXPECT_EQ(l.status, 0) << l.err;
+    EXPECT_EQ(l.err, "");
+    EXPECT_EQ(row(l.out, "A.TXT"), (words{"A.TXT", std::to_string(literal_stream(a).size()), "700", "binary", "4096", "L.000"}));
+    EXPECT_EQ(row(l.out, "DATA\\B.BIN"),
+              (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size()), "900", "binary", "4096", "L.000"}));
+    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "binary", "4096", "L.002"}));
+    EXPECT_NE(l.out.find("directories (2):\n   1  DATA\n   2  DATA\\SOUND\n"), std::string::npos) << l.out;
+    EXPECT_NE(l.out.find("\n3 entries (0 bad), "), std::string::npos) << l.out;
+    EXPECT_NE(l.out.find(std::to_string(a.size() + b.size() + c.size()) + " bytes decoded, 3 big files"),
+              std::string::npos);
+
+    run_result t = bigfile({"test", "L", "3"});
+    EXPECT_EQ(t.status, 0);
+    EXPECT_EQ(t.out, "L: 3 entries, all good\n");
+}
+
+TEST_F(Inspect, OneBrokenEntryInTheMiddleIsReportedByBothAndTheSetStaysAsItWas) {
+    write_set(work, "L", three({1, "B.BIN", truncated(literal_stream(b))}));
+    auto before = snapshot();
+    run_result l = bigfile({"list", "L"});
+    EXPECT_EQ(l.status, 1);
+    EXPECT_EQ(row(l.out, "DATA\\B.BIN"),
+              (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size() - 2), "-", "binary", "4096", "L.000",
+                     "error:", "compressed", "data", "truncated", "or", "corrupt", "(decoder", "result", "4)"}));
+    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "binary", "4096", "L.002"}));
+    EXPECT_NE(l.out.find("3 entries (1 bad)"), std::string::npos);
+
+    run_result t = bigfile({"test", "L"});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_EQ(t.out,
+              "bad entry 2, DATA\\B.BIN (data in L.000): compressed data truncated or corrupt (decoder result 4)\n"
+              "L: 3 entries, 1 bad\n");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
+    struct Case {
+        const char *what;
+        set_entry middle;
+        std::string report;  // the line for the middle entry, or the stop
+        std::string summary;
+    } cases[] = {
+        {"bad dictionary byte", {0, "B", std::string("\x00\x07\x01\xFF\x00", 5)},
+         "bad entry 2, B (data in L.000): bad dictionary byte in the compressed data (decoder result 1)\n",
+         "L: 3 entries, 1 bad\n"},
+        {"bad coding byte", {0, "B", std::string("\x02\x06\x01\xFF\x00", 5)},
+         "bad entry 2, B (data in L.000): bad literal coding byte in the compressed data (decoder result 2)\n",
+         "L: 3 entries, 1 bad\n"},
+        {"four bytes", {0, "B", std::string("\x00\x06\x01\xFF", 4)},
+         "bad entry 2, B (data in L.000): compressed data too short (4 bytes or fewer; decoder result 3)\n",
+         "L: 3 entries, 1 bad\n"},
+        {"no listed directory", {7, "B", literal_stream("b")},
+         "bad entry 2, B (data in L.000): directory index names no listed directory\n", "L: 3 entries, 1 bad\n"},
+        {"unsafe path", {1, "..", literal_stream("b")},
+         "bad entry 2, DATA\\.. (data in L.000): unsafe destination path (a \"..\" level)\n",
+         "L: 3 entries, 1 bad\n"},
+        {"negative length", {0, "B", literal_stream("b"), -2}, "stopped: negative compressed length in L.000\n",
+         "L: 1 entries, 0 bad, stopped before the end\n"},
+        {"file name of 13 characters", {0, "ABCDEFGHI.TXT", literal_stream("b")},
+         "stopped: file name missing, cut off or longer than 12 characters in L.000\n",
+         "L: 1 entries, 0 bad, stopped before the end\n"},
+        {"length beyond the set", {0, "B", literal_stream("b"), 100000},
+         "bad entry 2, B (data in L.000): data runs past the end of the last big file, L.002\n",
+         "L: 2 entries, 1 bad\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(work);
+        mkdir(work.c_str(), 0755);
+        set_description set = three(c.middle);
+        set.cuts.clear();
+        set.cuts = {set_stream(set).size() - 5, set_stream(set).size() - 2};
+        write_set(work, "L", set);
+        auto before = snapshot();
+        run_result t = bigfile({"test", "L"});
+        EXPECT_EQ(t.status, 1);
+        EXPECT_EQ(t.out, c.report + c.summary);
+        EXPECT_EQ(snapshot(), before);
+        run_result l = bigfile({"list", "L"});
+        EXPECT_EQ(l.status, 1);
+    }
+}
+
+TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
+    set_description set;
+    set.directories = {"R\xC3\xA9S", "Q\"\\"};
+    set.entries = {{1, std::string("\x01\xE9T.TXT"), literal_stream(a)},
+                   {2, "B", truncated(literal_stream(b))},
+                   {0, "C", literal_stream(c)}};
+    set.cuts = {40};
+    write_set(work, "J", set);
+    run_result l = bigfile({"list", "J", "--json"});
+    EXPECT_EQ(l.status, 1);
+    write_file(root + "/list.json", l.out);
+    const char *script =
+        "import json,sys\n"
+        "d = json.load(open(sys.argv[1]))\n"
+        "h = lambda s: s.encode('latin-1').hex()\n"
+        "print(d['set'], [b['name'] for b in d['big_files']])\n"
+        "for e in d['entries']:\n"
+        "    print(h(e['path']), e['directory_index'], e['compressed'], e['decoded'], e['coding'],\n"
+        "          e['dictionary'], e['big_file'], e['error'])\n"
+        "print([h(x) for x in d['directories']], d['totals'], d['stopped'])\n";
+    run_result p = run_binary("/usr/bin/python3", root, {"-c", script, root + "/list.json"});
+    ASSERT_EQ(p.status, 0) << p.err;
+    std::string a_size = std::to_string(literal_stream(a).size());
+    std::string b_size = std::to_string(truncated(literal_stream(b)).size());
+    std::string c_size = std::to_string(literal_stream(c).size());
+    EXPECT_EQ(p.out,
+              "J ['J.000', 'J.001']\n"
+              "52c3a9535c01e9542e545854 1 " + a_size + " 700 binary 4096 0 None\n"
+              "51225c42 2 " + b_size + " None binary 4096 1 compressed data truncated or corrupt (decoder result 4)\n"
+              "43 0 " + c_size + " 5 binary 4096 1 None\n"
+              "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
+                  std::to_string(std::stoul(a_size) + std::stoul(b_size) + std::stoul(c_size)) + ", 'decoded': 705, 'big_files': 2, "
+                  "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
+}
+
+TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
+    set_description set = three({1, "B.BIN", literal_stream(b)});
+    std::string s = set_stream(set);
+    // In lower case on disk; the name given in upper case.
+    write_big_files(work, "l", {s.substr(0, set.cuts[0]), s.substr(set.cuts[0], set.cuts[1] - set.cuts[0]),
+                                s.substr(set.cuts[1])});
+    EXPECT_EQ(bigfile({"test", "L"}).out, "L: 3 entries, all good\n");
+
+    // Without l.001 the set found is l.000 alone, which runs out inside B;
+    // a count of 3 is refused at once.
+    ASSERT_EQ(rename(at("l.001").c_str(), at("gone").c_str()), 0);
+    run_result found = bigfile({"test", "L"});
+    EXPECT_EQ(found.status, 1);
+    EXPECT_EQ(found.err, "bigfile: warning: L.002 lies after the missing L.001 and is not part of the set\n");
+    EXPECT_EQ(found.out,
+              "bad entry 2, DATA\\B.BIN (data in l.000): data runs past the end of the last big file, l.000\n"
+              "L: 2 entries, 1 bad\n");
+    run_result counted = bigfile({"test", "L", "3"});
+    EXPECT_EQ(counted.status, 1);
+    EXPECT_EQ(counted.err, "bigfile: L.001 is missing (the count says 3)\n");
+    EXPECT_EQ(counted.out, "");
+    run_result none = bigfile({"list", "NONE"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err, "bigfile: no big file NONE.000\n");
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+// Every coding, dictionary size and level of pack, decoded by StormLib's
+// explode as well as by torvask: the entries are valid streams for another
+// decoder too, the empty file included.
+#include "bigfile_fixture.h"
+
+namespace {
+
+class Oracle : public BigfileTest {
+protected:
+    std::map<std::string, std::string> files = {
+        {"TEXT.TXT", prose(20000)},
+        {"NOISE.BIN", noise(5000, 9)},
+        {"MIXED.DAT", prose(3000) + noise(700, 4) + prose(3000)},
+        {"RUN.BIN", std::string(3000, 'r')},
+        {"ONE", "1"},
+        {"EMPTY", ""},
+    };
+    stored_set pack_with(const std::vector<std::string> &options) {
+        std::string tree = root + "/tree", out = fresh("out");
+        if (!path_exists(tree)) {
+            mkdir(tree.c_str(), 0755);
+            make_tree(tree, files);
+        }
+        std::vector<std::string> args = {"pack", "../out/O", "../tree", "--force"};
+        args.insert(args.end(), options.begin(), options.end());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::string stream;
+        for (auto &p : read_big_files(out, "O")) stream += p;
+        return parse_stream(stream);
+    }
+};
+
+TEST_F(Oracle, EveryOptionDecodesWithStormLib) {
+    struct Case {
+        std::vector<std::string> options;
+        int coding;  // expected first byte; -1: either
+        int dict_byte;
+    } cases[] = {
+        {{"--binary"}, 0, 6},
+        {{"--ascii"}, 1, 6},
+        {{"--auto"}, -1, 6},
+        {{}, -1, 6},
+        {{"--dict", "1024", "--binary"}, 0, 4},
+        {{"--dict", "2048", "--ascii"}, 1, 5},
+        {{"--dict", "4096"}, -1, 6},
+        {{"--level", "fast", "--ascii", "--dict", "1024"}, 1, 4},
+        {{"--level", "default", "--binary", "--dict", "2048"}, 0, 5},
+        {{"--level", "best"}, -1, 6},
+        {{"--level", "best", "--binary", "--dict", "1024"}, 0, 4},
+    };
+    for (auto &c : cases) {
+        std::string name;
+        for (auto &o : c.options) name += o + " ";
+        SCOPED_TRACE(name);
+        stored_set set = pack_with(c.options);
+        ASSERT_EQ(set.entries.size(), files.size());
+        for (auto &e : set.entries) {
+            SCOPED_TRACE(e.file_name);
+            ASSERT_GE(e.data.size(), 5u);
+            if (c.coding >= 0) {
+                EXPECT_EQ(e.data[0], (char)c.coding);
+            }
+            EXPECT_EQ(e.data[1], (char)c.dict_byte);
+            unsigned result = 99;
+            EXPECT_EQ(storm_explode(e.data, &result), files[e.file_name]);
+            EXPECT_EQ(result, 0u);
+        }
+    }
+}
+
+TEST_F(Oracle, AutoTakesTheSmallerCodingForEachEntry) {
+    stored_set binary = pack_with({"--binary"});
+    stored_set ascii = pack_with({"--ascii"});
+    stored_set automatic = pack_with({"--auto"});
+    ASSERT_EQ(automatic.entries.size(), files.size());
+    bool used[2] = {false, false};
+    for (size_t i = 0; i < automatic.entries.size(); ++i) {
+        SCOPED_TRACE(automatic.entries[i].file_name);
+        size_t smaller = std::min(binary.entries[i].data.size(), ascii.entries[i].data.size());
+        EXPECT_EQ(automatic.entries[i].data.size(), smaller);
+        used[(int)automatic.entries[i].data[0]] = true;
+    }
+    // Text goes better in ASCII coding, noise in binary: both are chosen.
+    EXPECT_TRUE(used[0] && used[1]);
+}
+
+}  // namespace
