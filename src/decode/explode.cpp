@@ -193,7 +193,8 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
 // Writes the one or two literals of an ASCII literal entry.
 [[gnu::always_inline]] inline void ascii_literals(uint32_t e, uint64_t &bitbuf, uint32_t &bl,
                                                   uint8_t *&out) {
-    if (e & TOKEN_LONG) e = long_literals.e[(bitbuf >> 5) & 511];
+    const uint32_t long_e = long_literals.e[(bitbuf >> 5) & 511];
+    e = (e & TOKEN_LONG) ? long_e : e;
     bitbuf >>= e & 63;
     bl -= e;
     store16(out, uint16_t(e >> 8));
