@@ -1,6 +1,7 @@
-// Hash chains over the last 4096 input bytes: 3-byte hashes lead to the
-// matches of length 3 and more, a table of the last position of every byte
-// pair to the nearest length-2 match.
+// Match finders over the last 4096 input bytes. 3-byte hashes lead to the
+// matches of length 3 and more, either along chains (fast and default
+// levels) or down binary trees (best level); a table of the last position
+// of every byte pair gives the nearest length-2 match.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,10 +21,15 @@ constexpr unsigned PREV_MASK = PREV_SIZE - 1;
 // lies further back than any dictionary reaches.
 constexpr uint32_t POS_OFFSET = 1u << 16;
 
+// The trees keep two links per position, as long as a chain link lives.
+constexpr unsigned TREE_SIZE = PREV_SIZE;
+constexpr unsigned TREE_MASK = TREE_SIZE - 1;
+
 struct match_finder {
     uint32_t base; // stored position of window index 0
     uint32_t head[HASH_SIZE];
     uint32_t prev[PREV_SIZE];
+    uint32_t child[2 * TREE_SIZE]; // smaller, greater
     uint16_t last2[65536]; // low 16 bits of the stored position
 };
 
@@ -92,7 +98,14 @@ match mf_longest(const match_finder &mf, const uint8_t *buf, size_t i, size_t en
 unsigned mf_all(const match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
                 const search_params &sp, match *out);
 
-// Upper bound of what mf_all returns.
+// Tree search: like mf_all, and inserts i as well; with out == nullptr it
+// only inserts. Every position goes through it once, in order. The trees
+// keep the bytes after each position in sorted order, the newest position
+// on top, so the walk meets the nearest match of every length.
+unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
+                 const search_params &sp, match *out);
+
+// Upper bound of what mf_all and mf_tree return.
 constexpr unsigned MAX_CANDIDATES = MAX_MATCH + 1;
 
 } // namespace dcl_enc

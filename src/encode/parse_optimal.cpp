@@ -53,8 +53,7 @@ void parse_optimal(encoder &e, size_t limit) {
         for (size_t j = 0; j < n; ++j) {
             const size_t i = start + j;
             o.node[j + MAX_MATCH].cost = UNREACHED;
-            const unsigned count = mf_all(e.mf, buf, i, w.end, e.dict, e.search, o.cand);
-            mf_insert(e.mf, buf, i, w.end);
+            const unsigned count = mf_tree(e.mf, buf, i, w.end, e.dict, e.search, o.cand);
             const uint32_t here = o.node[j].cost;
             relax(o.node[j + 1], here + literal_cost(e.coding, buf[i]), 1, 0);
             if (count == 0) continue;
@@ -82,7 +81,8 @@ void parse_optimal(encoder &e, size_t limit) {
         w.cur = start + stop;
         if (forced.len != 0) {
             emit_match(e.bw, forced.len, forced.dist, e.k);
-            mf_skip(e.mf, buf, w.cur + 1, forced.len - 1, w.end);
+            for (size_t j = w.cur + 1; j < w.cur + forced.len; ++j)
+                mf_tree(e.mf, buf, j, w.end, e.dict, e.search, nullptr);
             w.cur += forced.len;
         }
     }
