@@ -2,11 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +173,9 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
+        // A runaway writer must not fill the disk: no file over 1 GiB.
+        struct rlimit fsize = {1u << 30, 1u << 30};
+        setrlimit(RLIMIT_FSIZE, &fsize);
         int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
         if (chdir(cwd.c_str()) != 0) _exit(127);
@@ -181,8 +187,15 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
     run_result r;
     struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     int open_fds = 2;
+    // A run that hangs is killed after two minutes and reported as killed.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (open_fds > 0) {
-        if (poll(fds, 2, -1) < 0) break;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            break;
+        }
+        if (poll(fds, 2, (int)left.count()) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[65536];
@@ -196,6 +209,8 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
             }
         }
     }
+    for (auto &fd : fds)
+        if (fd.fd >= 0) close(fd.fd);
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
