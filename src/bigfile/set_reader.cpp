@@ -11,6 +11,7 @@ struct big_file {
     std::string display;   // for messages
     std::string name;      // spelling found on disk
     uint64_t size;
+    uint64_t device, inode;
 };
 
 static std::vector<big_file> files;
@@ -66,6 +67,8 @@ set_find_result set_find(const char *name, int count, int *missing) {
         f.display = dir + f.name;
         host_info info = host_stat(mapped.c_str(), true);
         f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
+        f.device = info.device;
+        f.inode = info.inode;
         files.push_back(f);
     }
     if (count == 0) {
@@ -85,6 +88,14 @@ int set_count() { return (int)files.size(); }
 const std::string &set_display_name(int index) { return files[(size_t)index].display; }
 const std::string &set_file_name(int index) { return files[(size_t)index].name; }
 int set_beyond_gap() { return beyond_gap; }
+
+bool set_holds(uint64_t device, uint64_t inode) {
+    for (const big_file &f : files)
+        if (f.device == device && f.inode == inode) return true;
+    return false;
+}
+
+uint64_t set_size(int index) { return files[(size_t)index].size; }
 
 uint64_t set_total_size() {
     uint64_t total = 0;

@@ -28,7 +28,10 @@ int set_count();
 const std::string &set_display_name(int index);
 // The found spelling alone (no directory).
 const std::string &set_file_name(int index);
+uint64_t set_size(int index);
 uint64_t set_total_size();
+// True when the host file is one of the set's big files, by whatever name.
+bool set_holds(uint64_t device, uint64_t inode);
 // Without a count: the first big file of that name that lies beyond the
 // gap, which the set does not include; -1 when there is none.
 int set_beyond_gap();

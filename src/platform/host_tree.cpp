@@ -11,13 +11,18 @@
 #include "platform/fault.h"
 
 host_info host_stat(const char *host_path, bool follow) {
-    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0};
+    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};
     struct stat st;
-    if ((follow ? stat(host_path, &st) : lstat(host_path, &st)) != 0) return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0};
-    if (S_ISLNK(st.st_mode)) return {HOST_KIND_SYMLINK, 0};
-    if (S_ISDIR(st.st_mode)) return {HOST_KIND_DIRECTORY, 0};
-    if (S_ISREG(st.st_mode)) return {HOST_KIND_FILE, (uint64_t)st.st_size};
-    return {HOST_KIND_OTHER, 0};
+    if ((follow ? stat(host_path, &st) : lstat(host_path, &st)) != 0)
+        return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0, 0, 0};
+    host_info info = {HOST_KIND_OTHER, 0, (uint64_t)st.st_dev, (uint64_t)st.st_ino};
+    if (S_ISLNK(st.st_mode)) info.kind = HOST_KIND_SYMLINK;
+    if (S_ISDIR(st.st_mode)) info.kind = HOST_KIND_DIRECTORY;
+    if (S_ISREG(st.st_mode)) {
+        info.kind = HOST_KIND_FILE;
+        info.size = (uint64_t)st.st_size;
+    }
+    return info;
 }
 
 int host_list_directory(const char *host_path, std::vector<std::string> *names) {

@@ -13,6 +13,7 @@ enum host_kind { HOST_KIND_MISSING, HOST_KIND_FILE, HOST_KIND_DIRECTORY, HOST_KI
 struct host_info {
     host_kind kind;
     uint64_t size;  // of a regular file
+    uint64_t device, inode;  // which file it is, however it is named
 };
 
 // What a host path names; a symlink itself unless `follow` is set.

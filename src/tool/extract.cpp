@@ -61,9 +61,12 @@ static void extract_entry(const layout_entry &entry, existing_rule rule) {
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
     else if (present == HOST_PRESENT && rule == EXISTING_REFUSE)
         refusal = "exists (use --overwrite or --skip-existing)";
-    else if (present == HOST_PRESENT && rule == EXISTING_OVERWRITE &&
-             host_stat(host_map_path(path).c_str()).kind != HOST_KIND_FILE)
-        refusal = "exists and is not a regular file";
+    else if (present == HOST_PRESENT && rule == EXISTING_OVERWRITE) {
+        host_info info = host_stat(host_map_path(path).c_str());
+        if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
+        // The set is never changed, not even by one of its own entries.
+        else if (set_holds(info.device, info.inode)) refusal = "is a big file of the set being read";
+    }
     if (present == HOST_PRESENT && rule == EXISTING_SKIP) {
         ++counts.skipped;
         if (verbose) say("skipped %s (exists)\n", printable(path).c_str());
@@ -166,8 +169,8 @@ int command_extract(int argc, char **argv) {
     }
     set_close();
     if (!stopped.empty()) complain("stopped: %s\n", stopped.c_str());
-    say("%ld entries extracted (%llu bytes)%s%s%s\n", counts.extracted, (unsigned long long)counts.bytes,
-        counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
+    say("%s extracted (%s)%s%s%s\n", count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
+        count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
         counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
         stopped.empty() ? "" : ", stopped before the end");
     return counts.failed == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;

@@ -119,8 +119,9 @@ static void print_text() {
     say("\ndirectories (%d):\n", (int)inspect_count);
     for (int i = 0; i < inspect_count; ++i) say("%4d  %s\n", i + 1, printable(inspect_directory(i)).c_str());
     list_totals t = add_up();
-    say("\n%zu entries (%ld bad), %llu bytes compressed, %llu bytes decoded, %d big files of %llu bytes\n",
-        rows.size(), t.bad, (unsigned long long)t.compressed, (unsigned long long)t.decoded, set_count(),
+    say("\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
+        count_of(rows.size(), "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
+        (unsigned long long)t.decoded, count_of((unsigned long long)set_count(), "big file", "big files").c_str(),
         (unsigned long long)set_total_size());
     if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
 }
@@ -128,7 +129,8 @@ static void print_text() {
 static void print_json() {
     std::string out = "{\"set\": " + json_string(inspect_name()) + ",\n \"big_files\": [";
     for (int i = 0; i < set_count(); ++i)
-        out += std::string(i ? ", " : "") + "{\"name\": " + json_string(set_display_name(i)) + "}";
+        out += std::string(i ? ", " : "") + "{\"name\": " + json_string(set_display_name(i)) +
+               ", \"size\": " + std::to_string(set_size(i)) + "}";
     out += "],\n \"entries\": [";
     for (size_t i = 0; i < rows.size(); ++i) {
         const list_row &r = rows[i];

@@ -184,7 +184,8 @@ int command_pack(int argc, char **argv) {
         return EXIT_DATA_ERROR;
     }
     if (!warning.empty()) complain("warning: %s\n", warning.c_str());
-    say("%zu files, %zu directories: %llu bytes packed into %llu\n", tree.files.size(), tree.directories.size(),
+    say("%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
+        count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
         (unsigned long long)tree.total_size, (unsigned long long)output_bytes());
     say("%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return 0;

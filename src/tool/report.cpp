@@ -38,3 +38,7 @@ std::string printable(const char *name) {
 }
 
 std::string printable(const std::string &name) { return printable(name.c_str()); }
+
+std::string count_of(unsigned long long n, const char *one, const char *many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}

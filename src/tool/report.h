@@ -12,3 +12,6 @@ void complain(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // as stored (names may be in any code page).
 std::string printable(const char *name);
 std::string printable(const std::string &name);
+
+// "1 entry", "3 entries".
+std::string count_of(unsigned long long n, const char *one, const char *many);

@@ -71,8 +71,9 @@ int command_test(int argc, char **argv) {
     }
     set_close();
     if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
-    if (bad == 0 && stopped.empty()) say("%s: %ld entries, all good\n", inspect_name().c_str(), entries);
-    else say("%s: %ld entries, %ld bad%s\n", inspect_name().c_str(), entries, bad,
+    std::string counted = count_of((unsigned long long)entries, "entry", "entries");
+    if (bad == 0 && stopped.empty()) say("%s: %s, all good\n", inspect_name().c_str(), counted.c_str());
+    else say("%s: %s, %ld bad%s\n", inspect_name().c_str(), counted.c_str(), bad,
              stopped.empty() ? "" : ", stopped before the end");
     return bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
 }

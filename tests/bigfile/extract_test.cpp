@@ -78,8 +78,8 @@ TEST_F(Extract, AnExistingFileIsRefusedUnlessAnOptionSaysOtherwise) {
         std::string readme;  // what the existing file holds afterwards
         std::string out;
     } cases[] = {
-        {{}, 1, "old", "1 entries extracted (5 bytes), 1 failed\n"},
-        {{"--skip-existing"}, 0, "old", "1 entries extracted (5 bytes), 1 skipped\n"},
+        {{}, 1, "old", "1 entry extracted (5 bytes), 1 failed\n"},
+        {{"--skip-existing"}, 0, "old", "1 entry extracted (5 bytes), 1 skipped\n"},
         {{"--overwrite"}, 0, "new text", "2 entries extracted (13 bytes)\n"},
     };
     for (auto &c : cases) {
@@ -120,6 +120,18 @@ TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
     run_result missing = bigfile({"extract", "F", "-C", "../nowhere"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "bigfile: cannot enter directory ../nowhere\n");
+}
+
+TEST_F(Extract, AnEntryNeverOverwritesTheSetItself) {
+    set_description set;
+    set.entries = {{0, "s.000", literal_stream("not a set")}, {0, "OK", literal_stream("ok")}};
+    write_set(work, "S", set);
+    std::vector<std::string> parts = read_big_files(work, "S");
+    run_result r = bigfile({"extract", "S", "--overwrite"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bigfile: s.000: is a big file of the set being read\n");
+    EXPECT_EQ(read_big_files(work, "S"), parts);
+    EXPECT_EQ(read_file(at("OK")), "ok");
 }
 
 }  // namespace
