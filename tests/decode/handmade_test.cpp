@@ -133,6 +133,18 @@ std::vector<Built> built_cases() {
         add("distance_before_start_at_first_token", mode, 6, [](StreamWriter &w) {
             w.match(2, 1);
         });
+        // The same with enough input after it that the decoder is in full
+        // stride, and the nearest legal case: back to the first byte.
+        add("distance_before_start_mid_stream", mode, 5, [](StreamWriter &w) {
+            for (uint8_t b : random_literals(100, 6)) w.literal(b);
+            w.match(3, 101);
+            for (uint8_t b : random_literals(100, 7)) w.literal(b);
+        });
+        add("distance_to_the_first_byte_mid_stream", mode, 5, [](StreamWriter &w) {
+            for (uint8_t b : random_literals(100, 6)) w.literal(b);
+            w.match(3, 100);
+            for (uint8_t b : random_literals(100, 7)) w.literal(b);
+        });
         add("reach_back_after_many_blocks", mode, 6, [](StreamWriter &w) {
             for (uint8_t b : random_literals(5000, 5)) w.literal(b);
             for (int i = 0; i < 80; i++) w.match(518, 4096);
@@ -147,11 +159,13 @@ TEST(Handmade, BuiltStreams) {
     for (Built &c : built_cases()) {
         SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(c.w.mode) + " dict " +
                      std::to_string(c.w.dict_byte));
-        const bool bad = std::string(c.name).rfind("distance_before_start", 0) == 0;
+        const bool bad = c.w.stops_at.has_value();
         const Bytes stream = c.w.finish();
         const Decoded d = explode_bytes(stream);
         EXPECT_EQ(d.result, bad ? DCL_BAD_DATA : DCL_OK);
-        EXPECT_TRUE(d.out == c.w.expected) << d.out.size() << " vs " << c.w.expected.size();
+        const size_t kept = c.w.stops_at.value_or(c.w.expected.size());
+        const Bytes want(c.w.expected.begin(), c.w.expected.begin() + long(kept));
+        EXPECT_TRUE(d.out == want) << d.out.size() << " vs " << want.size();
         if (!bad && c.w.expected.size() > 0) {
             // The reference decoder reads them the same way.
             EXPECT_TRUE(ref_explode(stream).out == c.w.expected);

@@ -188,12 +188,13 @@ void StreamWriter::match(unsigned length, unsigned distance) {
     const auto &c = dcl_tables::distance_codes[d >> low];
     bits(c.field, c.len);
     bits(d & ((1u << low) - 1), low);
-    for (unsigned i = 0; i < length; i++) {
-        // Past the start of the output the expected bytes are undefined; the
-        // decoder must stop there, so nothing is appended.
-        if (distance > expected.size()) return;
-        expected.push_back(expected[expected.size() - distance]);
+    // Past the start of the output the bytes are undefined: the decoder must
+    // stop before this match, with the output so far.
+    if (distance > expected.size()) {
+        if (!stops_at) stops_at = expected.size();
+        return;
     }
+    for (unsigned i = 0; i < length; i++) expected.push_back(expected[expected.size() - distance]);
     token_ends.emplace_back(total_bits, expected.size());
 }
 

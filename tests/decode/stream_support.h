@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,4 +59,6 @@ struct StreamWriter {
     // After each token: the stream bits it ends at (header excluded) and the
     // output length up to it.
     std::vector<std::pair<size_t, size_t>> token_ends;
+    // The output length at the first match that reaches before the start.
+    std::optional<size_t> stops_at;
 };
