@@ -21,7 +21,7 @@ struct level_setup {
 };
 
 const level_setup LEVELS[] = {
-    {{4, 32}, parse_greedy, MAX_MATCH + 2},
+    {{8, 32}, parse_greedy, MAX_MATCH + 2},
     {{512, 258}, parse_lazy, MAX_MATCH + 2},
     {{1024, 256}, parse_optimal, OPT_BLOCK + MAX_MATCH + 1},
 };
