@@ -9,6 +9,7 @@
 #include <climits>
 
 #include "platform/fault.h"
+#include "platform/host.h"
 
 host_info host_stat(const char *host_path, bool follow) {
     if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};
@@ -43,6 +44,9 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names) 
 
 int host_rename_host(const char *from, const char *to) {
     if (host_call("rename", to)) return -1;
+    // A name goes and another comes: the mapping's remembered listings no
+    // longer hold.
+    host_note_deleted();
     return rename(from, to) == 0 ? 0 : -1;
 }
 
@@ -54,7 +58,11 @@ std::string host_current_directory() {
 
 int host_change_directory(const char *host_path) {
     if (host_call("chdir", host_path)) return -1;
-    return chdir(host_path) == 0 ? 0 : -1;
+    if (chdir(host_path) != 0) return -1;
+    // The mapping remembers listings by paths relative to the current
+    // directory, which now name other directories.
+    host_note_deleted();
+    return 0;
 }
 
 std::string host_reach(const std::string &host_path) {

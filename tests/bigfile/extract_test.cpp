@@ -103,6 +103,24 @@ TEST_F(Extract, AnExistingFileIsRefusedUnlessAnOptionSaysOtherwise) {
     EXPECT_EQ(both.status, 2);
 }
 
+TEST_F(Extract, NamesInTheExtractionRootMatchInAnyCase) {
+    // Listed as ".", the destination is looked up through the same path
+    // as the set's big files were: what was found in the set's directory
+    // must not stand for the root.
+    set_description set;
+    set.directories = {"."};
+    set.entries = {{1, "TOP.TXT", literal_stream("new")}};
+    write_set(work, "T", set);
+    std::string dest = fresh("dest");
+    write_file(dest + "/top.txt", "old");
+    run_result r = bigfile({"extract", "T", "-C", "../dest"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bigfile: .\\TOP.TXT: exists (use --overwrite or --skip-existing)\n");
+    ASSERT_EQ(bigfile({"extract", "T", "-C", "../dest", "--overwrite"}).status, 0);
+    EXPECT_EQ(list_tree(dest), std::vector<std::string>{"top.txt"});
+    EXPECT_EQ(read_file(dest + "/top.txt"), "new");
+}
+
 TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
     set_description set;
     set.entries = {{0, "BAD", literal_stream("partial output").substr(0, 12)},
