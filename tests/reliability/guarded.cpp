@@ -42,9 +42,12 @@ run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &ar
                        std::map<std::string, std::string> env) {
     if (!env.count("TMP")) env["TMP"] = d.tmp;
     if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
-    std::vector<std::string> wrapped{"-s", "KILL", "60", torvask_binary()};
+    // A bounded run: killed after 20 seconds, and a file growing past 64 MB
+    // (far beyond any set here) ends it with SIGXFSZ before it fills the disk.
+    std::vector<std::string> wrapped{"-c", "ulimit -f 131072 && exec /usr/bin/timeout -s KILL 20 \"$@\"", "sh",
+                                     torvask_binary()};
     wrapped.insert(wrapped.end(), args.begin(), args.end());
-    return run_binary("/usr/bin/timeout", d.work, wrapped, env);
+    return run_binary("/bin/sh", d.work, wrapped, env);
 }
 
 std::string outside_damage(const guarded_dirs &d, const std::set<std::string> &also_allowed) {

@@ -4,7 +4,8 @@
 //   root/tmp      TMP
 //   root/tmp2     TMPDIR, where the temporary file goes when TMP fails
 //   root/outside  a canary file that must stay as it is
-// Runs are bounded by a time limit, so a hang fails instead of stalling.
+// Runs are bounded in time and in file size, so a hang or a runaway writer
+// fails instead of stalling or filling the disk.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct guarded_dirs {
 guarded_dirs make_guarded_dirs();
 
 // Runs torvask in dirs.work with TMP and TMPDIR pointing into the scratch
-// directory, killed after a time limit (status 128 + signal then).
+// directory, within the limits (status 128 + signal when one ends it).
 run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
                        std::map<std::string, std::string> env = {});
 
