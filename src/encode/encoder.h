@@ -46,7 +46,6 @@ struct encoder {
     int coding;
     unsigned k;    // low distance bits
     unsigned dict; // dictionary size
-    int level;
     search_params search;
     bool have_pending; // lazy parser: the match found at cur
     match pending;

@@ -60,7 +60,6 @@ int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
     e.coding = coding;
     e.k = k;
     e.dict = dict_size;
-    e.level = level;
     e.search = ls.search;
     e.win.in_fn = in_fn;
     e.win.in_ctx = in_ctx;
