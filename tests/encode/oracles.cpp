@@ -91,13 +91,6 @@ std::optional<Bytes> ours_decode(const Bytes &stream) {
     return p.out;
 }
 
-bool ours_ready() {
-    // "AIAIAIAIAIAIA", binary coding, 1024-byte dictionary.
-    const Bytes known = {0x00, 0x04, 0x82, 0x24, 0x25, 0x8F, 0x80, 0x7F};
-    const auto out = ours_decode(known);
-    return out && *out == Bytes{'A', 'I', 'A', 'I', 'A', 'I', 'A', 'I', 'A', 'I', 'A', 'I', 'A'};
-}
-
 Bytes read_file(const char *path, size_t max) {
     std::ifstream in(path, std::ios::binary);
     Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -12,7 +12,4 @@ std::optional<Bytes> storm_decode(const Bytes &stream);
 std::optional<Bytes> dynamite_decode(const Bytes &stream);
 std::optional<Bytes> ours_decode(const Bytes &stream);
 
-// Our decoder is still being written: true once it decodes a known stream.
-bool ours_ready();
-
 Bytes read_file(const char *path, size_t max = SIZE_MAX);

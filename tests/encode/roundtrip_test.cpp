@@ -16,7 +16,6 @@ class RoundTrip : public ::testing::TestWithParam<Combo> {};
 
 TEST_P(RoundTrip, EveryInputDecodesBack) {
     const auto [level, coding, dict] = GetParam();
-    const bool ours = ours_ready();
     for (const Input &in : all_inputs()) {
         SCOPED_TRACE(in.name);
         const Bytes s = dcl_implode_buffer(in.data.data(), in.data.size(), coding, dict, level);
@@ -32,13 +31,10 @@ TEST_P(RoundTrip, EveryInputDecodesBack) {
             ASSERT_TRUE(dyn.has_value());
             EXPECT_TRUE(*dyn == in.data);
         }
-        if (ours) {
-            const auto back = ours_decode(s);
-            ASSERT_TRUE(back.has_value());
-            EXPECT_TRUE(*back == in.data);
-        }
+        const auto back = ours_decode(s);
+        ASSERT_TRUE(back.has_value());
+        EXPECT_TRUE(*back == in.data);
     }
-    if (!ours) GTEST_SKIP() << "our decoder does not decode yet; checked with the others only";
 }
 
 std::string combo_name(const ::testing::TestParamInfo<Combo> &info) {
