@@ -8,6 +8,7 @@
 // keeps every big file and writes nothing outside the scratch directory.
 #include <sstream>
 
+#include "encode/implode.h"
 #include "guarded.h"
 #include "trace.h"
 
@@ -23,21 +24,30 @@ struct extracted {
     std::string contents;
 };
 
-std::string pattern(size_t n) {
-    std::string s(n, '\0');
+// Text of words drawn at random: it compresses to about a third.
+std::string words(size_t n) {
+    static const char *const vocabulary[] = {"the ", "set ", "big ", "file ", "entry ", "is ", "read ",
+                                             "staged ", "and ", "decoded ", "into ", "its ", "place. "};
+    std::string s;
     uint32_t x = 12345;
-    for (auto &c : s) {
+    while (s.size() < n) {
         x = x * 1103515245u + 12345u;
-        c = (char)(x >> 24);
+        s += vocabulary[(x >> 16) % 13];
     }
+    s.resize(n);
     return s;
+}
+
+std::string encoded(const std::string &data, int coding, unsigned dict) {
+    auto v = dcl_implode_buffer((const uint8_t *)data.data(), data.size(), coding, dict, DCL_LEVEL_DEFAULT);
+    return std::string(v.begin(), v.end());
 }
 
 struct fault_set {
     std::vector<std::string> directories{"SUB", "SUB\\DEEP"};
     std::vector<extracted> entries{{"A.TXT", 0, "A.TXT", "first entry\n"},
-                                   {"SUB\\B.BIN", 1, "B.BIN", pattern(40000)},
-                                   {"SUB\\DEEP\\C.TXT", 2, "C.TXT", "deep\n"},
+                                   {"SUB\\B.BIN", 1, "B.BIN", words(240000)},
+                                   {"SUB\\DEEP\\C.TXT", 2, "C.TXT", words(3000)},
                                    {"D.TXT", 0, "D.TXT", "after an empty big file\n"}};
     set_description set;
     int big_files = 0;
@@ -46,18 +56,26 @@ struct fault_set {
 
     fault_set() {
         set.directories = directories;
-        for (auto &e : entries) {
-            set.entries.push_back({e.index, e.name, literal_stream(e.contents)});
+        // Literals only, binary coding with the largest dictionary, ASCII
+        // coding with the smallest.
+        const std::string data[] = {literal_stream(entries[0].contents),
+                                    encoded(entries[1].contents, DCL_CODING_BINARY, 4096),
+                                    encoded(entries[2].contents, DCL_CODING_ASCII, 1024),
+                                    literal_stream(entries[3].contents)};
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const extracted &e = entries[i];
+            set.entries.push_back({e.index, e.name, data[i]});
             std::string host = e.path;
             for (auto &c : host) if (c == '\\') c = '/';
             tree[host] = e.contents;
         }
         // G.000 ends early in B's data, G.001 holds nothing but B's data, G.002
-        // the rest of B and C, G.003 is empty, G.004 holds D.
+        // the rest of B (more than a full pass of staging) and C, G.003 is
+        // empty, G.004 holds D.
         size_t header = 2 + 4 + 9;
         size_t b_data = header + (1 + 6 + 4 + set.entries[0].data.size()) + 1 + 6 + 4;
         size_t c_end = b_data + set.entries[1].data.size() + 1 + 6 + 4 + set.entries[2].data.size();
-        set.cuts = {b_data + 1000, b_data + 21000, c_end, c_end};
+        set.cuts = {b_data + 1000, b_data + 3000, c_end, c_end};
         big_files = (int)set.cuts.size() + 1;
     }
 };
