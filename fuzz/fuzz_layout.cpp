@@ -169,9 +169,14 @@ int wait_bounded(pid_t pid) {
 
 }  // namespace
 
+// Every input forks the fuzzer, which copies all the memory it has touched:
+// ASan's default quarantine of 256 MB makes each fork several times slower,
+// and a child's run frees far less than this.
+extern "C" const char *__asan_default_options() { return "quarantine_size_mb=16"; }
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    char tmpl[] = "/tmp/fuzz-layout-XXXXXX";
-    if (!mkdtemp(tmpl)) fail("no scratch directory");
+    std::string tmpl = std::filesystem::temp_directory_path().string() + "/fuzz-layout-XXXXXX";
+    if (!mkdtemp(tmpl.data())) fail("no scratch directory");
     base = tmpl;
     mkdir((base + "/a").c_str(), 0700);
     mkdir((base + "/a/b").c_str(), 0700);
