@@ -4,8 +4,9 @@
 // directory. Each faulted run must end with the message that its failing
 // call calls for and status 1, or, where the tool deliberately passes over
 // the result (closing a read stream, deleting at the end, an existence test
-// with a safe fallback), with status 0 and everything extracted. A failed run
-// keeps every big file and writes nothing outside the scratch directory.
+// with a safe fallback, the decoder's last read, which meets the end of the
+// data), with status 0 and everything extracted. A failed run keeps every big
+// file and writes nothing outside the scratch directory.
 #include <sstream>
 
 #include "encode/implode.h"
@@ -24,7 +25,8 @@ struct extracted {
     std::string contents;
 };
 
-// Text of words drawn at random: it compresses to about a third.
+// Text of words drawn at random: it compresses well, so the decoder copies
+// matches as well as literals.
 std::string words(size_t n) {
     static const char *const vocabulary[] = {"the ", "set ", "big ", "file ", "entry ", "is ", "read ",
                                              "staged ", "and ", "decoded ", "into ", "its ", "place. "};
