@@ -23,7 +23,7 @@ static const char usage[] =
     "           the same on plain files or directories, compressed first with\n"
     "           StormLib's implode in both codings, dictionary 4096\n"
 #ifdef DCL_BENCH_ENCODER
-    "       dcl-bench [--reps N] --encoders PATH...\n"
+    "       dcl-bench [--reps N] [--dict 1024|2048|4096] --encoders PATH...\n"
     "           our encoder's levels against StormLib's implode: size and speed\n"
 #endif
     "       dcl-bench --one ours|storm|dynamite FILE\n"
@@ -88,6 +88,7 @@ static bool parse_decoders(const char *list, bool enabled[DEC_COUNT]) {
 
 int main(int argc, char **argv) {
     int reps = 5;
+    unsigned dict = 4096;
     bool enabled[DEC_COUNT] = {true, true, true};
     enum { DECODE, COMPRESS, ENCODERS } mode = DECODE;
     std::vector<std::string> paths;
@@ -114,6 +115,9 @@ int main(int argc, char **argv) {
         if (!strcmp(a, "--reps") && i + 1 < argc) {
             reps = atoi(argv[++i]);
             if (reps < 1) return bad_usage();
+        } else if (!strcmp(a, "--dict") && i + 1 < argc) {
+            dict = (unsigned)atoi(argv[++i]);
+            if (dict != 1024 && dict != 2048 && dict != 4096) return bad_usage();
         } else if (!strcmp(a, "--decoders") && i + 1 < argc) {
             if (!parse_decoders(argv[++i], enabled)) return bad_usage();
         } else if (!strcmp(a, "--compress")) {
@@ -136,7 +140,7 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     if (!expand_paths(paths, &files)) return 1;
 #ifdef DCL_BENCH_ENCODER
-    if (mode == ENCODERS) return encode_table(files, reps);
+    if (mode == ENCODERS) return encode_table(files, reps, dict);
 #endif
     std::vector<bench_stream> streams;
     std::vector<std::vector<uint8_t>> plains;

@@ -17,7 +17,7 @@ namespace {
 enum { ENC_STORM, ENC_FAST, ENC_DEFAULT, ENC_BEST, ENC_COUNT };
 const char *const encoder_names[ENC_COUNT] = {"storm", "fast", "default", "best"};
 const char *const coding_names[2] = {"binary", "ascii"};
-constexpr unsigned DICT = 4096;
+unsigned DICT = 4096;  // set by encode_table
 
 struct source {
     const uint8_t *p;
@@ -67,7 +67,8 @@ bool round_trip(const std::string &path, int enc, int coding, const std::vector<
 
 }  // namespace
 
-int encode_table(const std::vector<std::string> &files, int reps) {
+int encode_table(const std::vector<std::string> &files, int reps, unsigned dict) {
+    DICT = dict;
     std::vector<std::vector<uint8_t>> plains;
     std::vector<std::string> paths, classes;
     size_t empty = 0, biggest = 0;

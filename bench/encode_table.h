@@ -5,4 +5,5 @@
 #include <vector>
 
 // Returns the exit status: 1 on a round-trip mismatch (named on stderr).
-int encode_table(const std::vector<std::string> &files, int reps);
+// dict is the dictionary size of every stream, ours and StormLib's.
+int encode_table(const std::vector<std::string> &files, int reps, unsigned dict);
