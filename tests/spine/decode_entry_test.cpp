@@ -1,5 +1,6 @@
 // Decoding a staged entry: what a bad entry leaves behind, and the set kept.
 #include "set_fixture.h"
+#include "trace.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ TEST_F(SetTest, ADestinationInAMissingDirectoryCannotBeOpened) {
     EXPECT_EQ(r.out, "Could not open destination file -> NOWHERE\\A\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(path_exists(at("G.000")));
+}
+
+TEST_F(SetTest, AFailedDeletionAfterABadEntryIsReportedAndTheRunStillFails) {
+    set_description set;
+    set.entries = {{0, "BAD", std::string("\x00\x07\x00\x00\x00\x00", 6)}};
+    write_set(work, "G", set);
+    std::string trace = root + "/trace";
+    ASSERT_EQ(torvask({"G", "1"}, {{"TORVASK_TRACE_CALLS", trace}}).status, 1);
+    unsigned long deletion = 0;
+    for (auto &call : read_trace(trace))
+        if (call.service == "delete") deletion = call.number;
+    ASSERT_NE(deletion, 0u);
+    write_set(work, "G", set);
+    run_result r = torvask({"G", "1"}, {{"TORVASK_FAIL_CALL", std::to_string(deletion)}});
+    EXPECT_EQ(r.out, "Uncompressing BAD\nERROR - could not uncompress compressed file -> BAD\n"
+                     "Could not delete temporary working file: " + temp_file() + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(path_exists(temp_file()));
 }
 
 }  // namespace
