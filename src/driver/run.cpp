@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "bigfile/directories.h"
 #include "bigfile/layout.h"
@@ -31,6 +32,13 @@ long parse_count(const char *text) {
     return negative ? -value : value;
 }
 
+// Memory that runs out later in the run (names, the host layer's records)
+// ends it as the working blocks would, with the message and status 1.
+static void out_of_memory() {
+    fputs("Could not allocate enough memory.\n", stdout);
+    fatal_exit();
+}
+
 static void allocate_or_exit(char **block, size_t size) {
     *block = static_cast<char *>(malloc(size));
     if (!*block) {
@@ -40,6 +48,7 @@ static void allocate_or_exit(char **block, size_t size) {
 }
 
 int torvask_run(int argc, char **argv) {
+    std::set_new_handler(out_of_memory);
     if (argc != 3) {
         fputs(usage_text, stdout);
         return 1;
