@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "bigfile/layout_format.h"
@@ -121,17 +122,51 @@ bool output_finish(int count, std::string *error, std::string *warning) {
             }
         }
     }
-    for (int i = 0; i < count; ++i) {
+    // Old big files of the name are moved aside first and put back if any
+    // step fails, so that replacing a set never leaves half of one. No
+    // signal may cut this short.
+    sigset_t stop_signals, before;
+    sigemptyset(&stop_signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
+    sigprocmask(SIG_BLOCK, &stop_signals, &before);
+    std::vector<std::string> finals(count), asides;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
         // An existing big file of the name (any case) is replaced in place.
-        std::string final_path = host_map_path(reach(output_name(i)).c_str());
-        if (host_rename_host(temp_paths[i], final_path.c_str()) != 0) {
-            *error = "cannot rename " + std::string(temp_paths[i]) + " to " + final_path;
-            for (int j = 0; j < i; ++j) host_delete_host(host_map_path(reach(output_name(j)).c_str()).c_str());
-            for (int j = i; j < count; ++j) host_delete_host(temp_paths[j]);
-            temp_count = 0;
-            return false;
+        finals[i] = host_map_path(reach(output_name(i)).c_str());
+        if (host_exists(reach(output_name(i)).c_str()) == HOST_MISSING) {
+            asides.emplace_back();
+            continue;
+        }
+        char name[64];
+        snprintf(name, sizeof name, ".bigfile-%ld-old-%03d.tmp", (long)getpid(), i);
+        asides.push_back(host_map_path(reach(name).c_str()));
+        if (host_rename_host(finals[i].c_str(), asides[i].c_str()) != 0) {
+            *error = "cannot move " + finals[i] + " aside";
+            asides.back().clear();
+            ok = false;
         }
     }
+    int renamed = 0;
+    for (; ok && renamed < count; ++renamed) {
+        if (host_rename_host(temp_paths[renamed], finals[renamed].c_str()) != 0) {
+            *error = "cannot rename " + std::string(temp_paths[renamed]) + " to " + finals[renamed];
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        for (int j = 0; j < renamed; ++j) host_delete_host(finals[j].c_str());
+        for (int j = renamed; j < count; ++j) host_delete_host(temp_paths[j]);
+        for (size_t j = 0; j < asides.size(); ++j)
+            if (!asides[j].empty()) host_rename_host(asides[j].c_str(), finals[j].c_str());
+        temp_count = 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return false;
+    }
+    for (const std::string &aside : asides)
+        if (!aside.empty()) host_delete_host(aside.c_str());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
     temp_count = 0;
     // Big files of an older set after the new last one would be read as part
     // of the new set by anyone who does not give the count.

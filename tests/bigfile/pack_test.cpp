@@ -1,6 +1,7 @@
 // Packing: a tree round trips through torvask byte for byte, in the
 // documented order, and the set is cut only where the layout allows.
 #include "bigfile_fixture.h"
+#include "trace.h"
 
 namespace {
 
@@ -132,6 +133,37 @@ TEST_F(Pack, ForceReplacesAnOlderSetAndItsLeftoverBigFiles) {
     write_big_files(dir, "OLD", {read_file(out + "/old.000")});
     ASSERT_EQ(run_binary(torvask_binary(), dir, {"OLD", "1"}, {{"TMP", tmp}}).status, 0);
     expect_same_tree(tree, dir);
+}
+
+TEST_F(Pack, AReplacementThatFailsPartWayLeavesTheOlderSetWhole) {
+    // Each rename of the replacement fails in turn (the host layer's
+    // switch): moving an old big file aside, or putting a new one in place.
+    make_tree(tree, {{"A", noise(3000, 3)}});
+    ASSERT_EQ(bigfile({"pack", "../out/OLD", "../tree", "--volume-size", "700"}).status, 0);
+    std::vector<std::string> old_set = read_big_files(out, "OLD");
+    ASSERT_GE(old_set.size(), 3u);
+    remove_tree(tree);
+    tree = fresh("tree");
+    make_tree(tree, {{"B", noise(2000, 4)}});
+    std::string trace = root + "/trace";
+    std::string copy = fresh("copy");
+    write_big_files(copy, "OLD", old_set);
+    ASSERT_EQ(run_binary(bigfile_binary(), work, {"pack", "../copy/OLD", "../tree", "--volume-size", "700", "--force"},
+                         {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", trace}})
+                  .status,
+              0);
+    std::vector<unsigned long> renames;
+    for (auto &call : read_trace(trace))
+        if (call.service == "rename") renames.push_back(call.number);
+    ASSERT_GE(renames.size(), 4u);  // old ones aside, then new ones in
+    for (unsigned long n : renames) {
+        SCOPED_TRACE("failing call " + std::to_string(n));
+        run_result r = bigfile({"pack", "../out/OLD", "../tree", "--volume-size", "700", "--force"},
+                               {{"TORVASK_FAIL_CALL", std::to_string(n)}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(read_big_files(out, "OLD"), old_set);
+        EXPECT_EQ(list_tree(out).size(), old_set.size()) << "no temporary or moved file is left";
+    }
 }
 
 TEST_F(Pack, AnEmptyTreeIsAHeaderAlone) {
