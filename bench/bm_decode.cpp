@@ -1,6 +1,6 @@
 // Micro-benchmarks of our decoder and StormLib's explode on one corpus file
 // per class (the one nearest 1 MB), both codings. The corpus directory is
-// DCL_CORPUS, else /work/main/build/corpus (bench/make-corpus).
+// DCL_CORPUS, else build/corpus in the repository (bench/make-corpus).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -52,7 +52,7 @@ std::string nearest_to_1mb(const std::filesystem::path &dir) {
 
 int main(int argc, char **argv) {
     const char *env = getenv("DCL_CORPUS");
-    std::filesystem::path corpus = env ? env : "/work/main/build/corpus";
+    std::filesystem::path corpus = env ? env : DCL_DEFAULT_CORPUS;
     for (const char *cls : {"text", "exe", "bin"}) {
         std::error_code ec;
         if (!std::filesystem::is_directory(corpus / cls, ec)) continue;

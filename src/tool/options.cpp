@@ -2,19 +2,19 @@
 
 #include <cstring>
 
-static const option_spec *find_long(const option_spec *specs, const std::string &name) {
-    for (const option_spec *s = specs; s->name; ++s)
+static const option_def *find_long(const option_def *defs, const std::string &name) {
+    for (const option_def *s = defs; s->name; ++s)
         if (name == s->name) return s;
     return nullptr;
 }
 
-static const option_spec *find_short(const option_spec *specs, char alias) {
-    for (const option_spec *s = specs; s->name; ++s)
+static const option_def *find_short(const option_def *defs, char alias) {
+    for (const option_def *s = defs; s->name; ++s)
         if (s->alias && s->alias == alias) return s;
     return nullptr;
 }
 
-bool parse_options(int argc, char **argv, int first, const option_spec *specs, parsed_options *out,
+bool parse_options(int argc, char **argv, int first, const option_def *defs, parsed_options *out,
                    std::string *error) {
     bool options_ended = false;
     for (int i = first; i < argc; ++i) {
@@ -27,7 +27,7 @@ bool parse_options(int argc, char **argv, int first, const option_spec *specs, p
             options_ended = true;
             continue;
         }
-        const option_spec *spec;
+        const option_def *def;
         std::string value;
         bool has_value = false;
         if (arg[1] == '-') {
@@ -38,23 +38,23 @@ bool parse_options(int argc, char **argv, int first, const option_spec *specs, p
                 name = name.substr(0, eq);
                 has_value = true;
             }
-            spec = find_long(specs, name);
-            if (!spec) {
+            def = find_long(defs, name);
+            if (!def) {
                 *error = "unknown option '--" + name + "'";
                 return false;
             }
-            if (has_value && !spec->takes_value) {
+            if (has_value && !def->takes_value) {
                 *error = "option '--" + name + "' takes no value";
                 return false;
             }
         } else {
-            spec = find_short(specs, arg[1]);
-            if (!spec) {
+            def = find_short(defs, arg[1]);
+            if (!def) {
                 *error = "unknown option '" + arg.substr(0, 2) + "'";
                 return false;
             }
             if (arg.size() > 2) {
-                if (!spec->takes_value) {
+                if (!def->takes_value) {
                     *error = "unknown option '" + arg + "'";
                     return false;
                 }
@@ -62,14 +62,14 @@ bool parse_options(int argc, char **argv, int first, const option_spec *specs, p
                 has_value = true;
             }
         }
-        if (spec->takes_value && !has_value) {
+        if (def->takes_value && !has_value) {
             if (i + 1 >= argc) {
-                *error = std::string("option '--") + spec->name + "' needs a value";
+                *error = std::string("option '--") + def->name + "' needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        out->given[spec->name] = value;
+        out->given[def->name] = value;
     }
     return true;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-struct option_spec {
+struct option_def {
     const char *name;   // long name without "--"
     char alias;         // short letter, or 0
     bool takes_value;
@@ -20,7 +20,7 @@ struct parsed_options {
 
 // Parses argv[first..argc); false with *error set on an unknown option or a
 // missing value. The table ends with an entry whose name is null.
-bool parse_options(int argc, char **argv, int first, const option_spec *specs, parsed_options *out,
+bool parse_options(int argc, char **argv, int first, const option_def *defs, parsed_options *out,
                    std::string *error);
 
 // A decimal number without sign, spaces or anything after it, within

@@ -32,7 +32,7 @@ static const char pack_help[] =
     "characters, directory paths longer than 259, more than 64 directories,\n"
     "more than 1000 big files, entries longer than 2147483647 bytes.\n";
 
-static const option_spec pack_options[] = {
+static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
     {"help", 'h', false},     {nullptr, 0, false}};
