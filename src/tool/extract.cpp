@@ -29,7 +29,7 @@ static const char extract_help[] =
     "file; it is reported, the others are extracted, and the exit status is 1.\n"
     "  --verbose   print each destination path\n";
 
-static const option_spec extract_options[] = {
+static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
     {"quiet", 'q', false},    {"help", 'h', false},    {nullptr, 0, false}};
 
@@ -46,6 +46,7 @@ struct extract_counts {
 
 static extract_counts counts;
 static bool verbose;
+static existing_rule rule;
 
 static void report_failed(const layout_entry &entry, const std::string &why) {
     ++counts.failed;
@@ -54,7 +55,7 @@ static void report_failed(const layout_entry &entry, const std::string &why) {
 
 // Decodes one entry into its destination; the data is passed over in
 // every case, so the set stands at the next entry afterwards.
-static void extract_entry(const layout_entry &entry, existing_rule rule) {
+static void extract_entry(const layout_entry &entry) {
     const char *path = entry.destination;
     host_presence present = host_exists(path);
     std::string refusal;
@@ -112,6 +113,12 @@ static bool make_directories() {
     return true;
 }
 
+static long extract_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+    if (!refusal.empty()) report_failed(entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+    else extract_entry(entry);
+    return counts.extracted + counts.skipped + counts.failed;
+}
+
 int command_extract(int argc, char **argv) {
     parsed_options opts;
     std::string error;
@@ -122,7 +129,7 @@ int command_extract(int argc, char **argv) {
     }
     if (opts.has("overwrite") && opts.has("skip-existing"))
         return usage_error("extract", "give --overwrite or --skip-existing, not both");
-    existing_rule rule = opts.has("overwrite") ? EXISTING_OVERWRITE
+    rule = opts.has("overwrite") ? EXISTING_OVERWRITE
                          : opts.has("skip-existing") ? EXISTING_SKIP
                                                      : EXISTING_REFUSE;
     verbose = opts.has("verbose");
@@ -141,28 +148,7 @@ int command_extract(int argc, char **argv) {
 
     std::string stopped;
     if (inspect_read_header(&stopped) && make_directories()) {
-        progress_start(set_total_size(), -1);
-        layout_entry entry;
-        std::string failure;
-        for (;;) {
-            inspect_step step = inspect_next(&entry, &failure);
-            if (step == INSPECT_END) break;
-            if (step == INSPECT_STOP) {
-                stopped = failure;
-                break;
-            }
-            if (step == INSPECT_REFUSED) {
-                std::string why = failure;
-                bool passed = inspect_pass_over(entry.compressed_length, &failure);
-                report_failed(entry, passed ? why : why + "; " + failure);
-                if (!passed) break;
-                continue;
-            }
-            extract_entry(entry, rule);
-            progress_update(set_bytes_done(), counts.extracted + counts.skipped + counts.failed);
-            if (set_data_status() != SET_DATA_OK) break;  // nothing after it can be found
-        }
-        progress_end();
+        stopped = inspect_walk(extract_visit);
     } else if (stopped.empty()) {
         set_close();
         return EXIT_DATA_ERROR;  // a directory could not be made; reported

@@ -4,6 +4,7 @@
 #include "tool/commands.h"
 #include "tool/entry_decode.h"
 #include "tool/options.h"
+#include "tool/progress.h"
 #include "tool/report.h"
 
 char inspect_table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
@@ -78,6 +79,32 @@ bool inspect_pass_over(int32_t length, std::string *failure) {
     if (set_data_status() == SET_DATA_OK) return true;
     *failure = entry_failure(entry_outcome{0, 0, -1, -1, -1, false});
     return false;
+}
+
+std::string inspect_walk(inspect_visit visit) {
+    progress_start(set_total_size(), -1);
+    std::string stopped;
+    layout_entry entry;
+    std::string failure;
+    for (;;) {
+        inspect_step step = inspect_next(&entry, &failure);
+        if (step == INSPECT_END) break;
+        if (step == INSPECT_STOP) {
+            stopped = failure;
+            break;
+        }
+        if (step == INSPECT_REFUSED) {
+            std::string pass_failure;
+            bool passed = inspect_pass_over(entry.compressed_length, &pass_failure);
+            visit(entry, failure, pass_failure);
+            if (!passed) break;
+            continue;
+        }
+        progress_update(set_bytes_done(), visit(entry, "", ""));
+        if (set_data_status() != SET_DATA_OK) break;  // nothing after it can be found
+    }
+    progress_end();
+    return stopped;
 }
 
 const char *inspect_directory(int index) { return inspect_table + index * LAYOUT_DIRECTORY_NAME_CAPACITY; }

@@ -37,5 +37,17 @@ inspect_step inspect_next(layout_entry *entry, std::string *failure);
 // cannot deliver it (then nothing after it can be found).
 bool inspect_pass_over(int32_t length, std::string *failure);
 
+// What a command does with one entry. `refusal` is empty for an entry whose
+// data follows, else why its fields were refused; its data has then been
+// passed over already, and `pass_failure` says why that failed, which ends
+// the walk. Returns the number of entries done, for the progress line.
+typedef long (*inspect_visit)(const layout_entry &entry, const std::string &refusal,
+                              const std::string &pass_failure);
+
+// Walks the entries after the header, showing progress, up to the end of
+// the set or an entry after which nothing more can be found. Returns why the
+// entry fields stopped the walk, or "" when they did not.
+std::string inspect_walk(inspect_visit visit);
+
 // Path of a directory-list slot.
 const char *inspect_directory(int index);

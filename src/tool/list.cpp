@@ -25,7 +25,7 @@ static const char list_help[] =
     "(bytes of names from 0x80 up, and control bytes, as \\u00XX).\n"
     "Exit status 1 when an entry or the layout is broken.\n";
 
-static const option_spec list_options[] = {
+static const option_def list_options[] = {
     {"json", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
 
 struct list_row {
@@ -42,47 +42,32 @@ struct list_row {
 static std::vector<list_row> rows;
 static std::string stopped;  // why the walk stopped before the set's end
 
-static void walk_set() {
-    rows.clear();
-    stopped.clear();
-    if (!inspect_read_header(&stopped)) return;
-    progress_start(set_total_size(), -1);
-    layout_entry entry;
-    std::string failure;
-    for (;;) {
-        inspect_step step = inspect_next(&entry, &failure);
-        if (step == INSPECT_END) break;
-        if (step == INSPECT_STOP) {
-            stopped = failure;
-            break;
-        }
-        list_row row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
-        if (step == INSPECT_REFUSED) {
-            row.error = failure;
-            bool passed = inspect_pass_over(entry.compressed_length, &failure);
-            row.big_file = set_data_first_big_file();
-            rows.push_back(row);
-            if (!passed) {
-                stopped = failure;
-                break;
-            }
-            continue;
-        }
+static long list_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+    list_row row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
+    if (!refusal.empty()) {
+        row.error = refusal;
+        row.big_file = set_data_first_big_file();
+        if (!pass_failure.empty()) stopped = pass_failure;
+    } else {
         entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
         row.coding_byte = outcome.coding_byte;
         row.dictionary_byte = outcome.dictionary_byte;
         row.big_file = outcome.first_big_file;
         if (entry_good(outcome)) row.decoded = (int64_t)outcome.decoded;
         else row.error = entry_failure(outcome);
-        rows.push_back(row);
-        progress_update(set_bytes_done(), (long)rows.size());
         // Past the last big file nothing more can be found.
-        if (set_data_status() != SET_DATA_OK) {
-            stopped = row.error;
-            break;
-        }
+        if (set_data_status() != SET_DATA_OK) stopped = row.error;
     }
-    progress_end();
+    rows.push_back(row);
+    return (long)rows.size();
+}
+
+static void walk_set() {
+    rows.clear();
+    stopped.clear();
+    if (!inspect_read_header(&stopped)) return;
+    std::string fields = inspect_walk(list_visit);
+    if (!fields.empty()) stopped = fields;
 }
 
 struct list_totals {

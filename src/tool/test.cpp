@@ -19,11 +19,29 @@ static const char test_help[] =
     "where it begins. Nothing is written. Exit status 0 when every entry is\n"
     "good, 1 otherwise.\n";
 
-static const option_spec test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+static const option_def test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
 
 static void report_bad(long number, const layout_entry &entry, int big_file, const std::string &why) {
     std::string where = big_file >= 0 ? " (data in " + set_file_name(big_file) + ")" : "";
     say("bad entry %ld, %s%s: %s\n", number, printable(entry.destination).c_str(), where.c_str(), why.c_str());
+}
+
+static long entries, bad;
+
+static long test_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+    ++entries;
+    if (!refusal.empty()) {
+        ++bad;
+        report_bad(entries, entry, set_data_first_big_file(),
+                   pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+        return entries;
+    }
+    entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
+    if (!entry_good(outcome)) {
+        ++bad;
+        report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));
+    }
+    return entries;
 }
 
 int command_test(int argc, char **argv) {
@@ -37,38 +55,9 @@ int command_test(int argc, char **argv) {
     progress_setup(opts.has("quiet"));
     if (int status = inspect_open(opts.positional, "test")) return status;
 
-    long entries = 0, bad = 0;
+    entries = bad = 0;
     std::string stopped;
-    if (inspect_read_header(&stopped)) {
-        progress_start(set_total_size(), -1);
-        layout_entry entry;
-        std::string failure;
-        for (;;) {
-            inspect_step step = inspect_next(&entry, &failure);
-            if (step == INSPECT_END) break;
-            if (step == INSPECT_STOP) {
-                stopped = failure;
-                break;
-            }
-            ++entries;
-            if (step == INSPECT_REFUSED) {
-                ++bad;
-                std::string why = failure;
-                bool passed = inspect_pass_over(entry.compressed_length, &failure);
-                report_bad(entries, entry, set_data_first_big_file(), passed ? why : why + "; " + failure);
-                if (!passed) break;
-                continue;
-            }
-            entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
-            if (!entry_good(outcome)) {
-                ++bad;
-                report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));
-                if (set_data_status() != SET_DATA_OK) break;  // nothing after it can be found
-            }
-            progress_update(set_bytes_done(), entries);
-        }
-        progress_end();
-    }
+    if (inspect_read_header(&stopped)) stopped = inspect_walk(test_visit);
     set_close();
     if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
     std::string counted = count_of((unsigned long long)entries, "entry", "entries");
