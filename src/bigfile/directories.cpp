@@ -4,9 +4,8 @@
 #include <cstring>
 
 #include "driver/state.h"
+#include "platform/dos_path.h"
 #include "platform/host.h"
-
-static bool is_separator(char c) { return c == '\\' || c == '/'; }
 
 // Tests the path (any entry of the name counts as present, an ordinary file
 // too) and creates it when it is missing: false when creation fails.
@@ -18,16 +17,16 @@ static bool make_level(const char *path) {
 int make_directory_path(char *path) {
     if (path[0] == '\0') return 0;
     // A leading separator stands for the root, which is never tested or made.
-    char *p = is_separator(path[0]) ? path + 1 : path;
+    char *p = dos_is_separator(path[0]) ? path + 1 : path;
     if (*p == '\0') return 0;
     for (; *p; ++p) {
-        if (!is_separator(*p)) continue;
+        if (!dos_is_separator(*p)) continue;
         char separator = *p;
         *p = '\0';  // the path now names the levels up to here
         if (!make_level(path)) return 1;
         *p = separator;
     }
-    if (is_separator(path[strlen(path) - 1])) return 0;  // its last level was made above
+    if (dos_is_separator(path[strlen(path) - 1])) return 0;  // its last level was made above
     return make_level(path) ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bigfile/layout_format.h"
 #include "driver/state.h"
+#include "platform/dos_path.h"
 #include "platform/host.h"
 
 int read_string(char *destination, int16_t capacity, host_file *stream) {
@@ -47,11 +48,10 @@ const char *layout_message(layout_result result) {
 bool path_is_unsafe(const char *path) {
     // A leading drive maps to the root as a separator does, so "C:.." is a
     // ".." level too.
-    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
-        path += 2;
+    path = dos_skip_drive(path);
     const char *level = path;
     for (const char *p = path;; ++p) {
-        if (*p == '\\' || *p == '/' || *p == '\0') {
+        if (dos_is_separator(*p) || *p == '\0') {
             if (p - level == 2 && level[0] == '.' && level[1] == '.') return true;
             if (*p == '\0') return false;
             level = p + 1;
@@ -94,7 +94,7 @@ layout_result layout_read_entry(host_file *stream, const char *table, int16_t co
     }
     const char *dir = k >= 0 ? table + k * LAYOUT_DIRECTORY_NAME_CAPACITY : "";
     size_t dir_len = strlen(dir);
-    bool joined = dir_len > 0 && dir[dir_len - 1] != '\\' && dir[dir_len - 1] != '/';
+    bool joined = dir_len > 0 && !dos_is_separator(dir[dir_len - 1]);
     snprintf(entry->destination, sizeof entry->destination, "%s%s%s", dir, joined ? "\\" : "",
              entry->file_name);
     if (dir_len + (joined ? 1 : 0) + strlen(entry->file_name) > LAYOUT_PATH_CAPACITY - 1)

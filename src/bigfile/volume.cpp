@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/state.h"
+#include "platform/dos_path.h"
 #include "platform/host.h"
 
 char current_big_file_name[260];
@@ -88,16 +89,15 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
 // The levels of a DOS path joined by "/", in lower case, without a drive,
 // a root, "." or empty levels.
 static std::string comparable_path(const char *path) {
-    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':')
-        path += 2;
+    path = dos_skip_drive(path);
     std::string out, level;
     for (const char *p = path;; ++p) {
-        if (*p == '\\' || *p == '/' || *p == '\0') {
+        if (dos_is_separator(*p) || *p == '\0') {
             if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
             level.clear();
             if (*p == '\0') return out;
         } else {
-            level += (*p >= 'A' && *p <= 'Z') ? (char)(*p - 'A' + 'a') : *p;
+            level += dos_lower(*p);
         }
     }
 }

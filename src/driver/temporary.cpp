@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/state.h"
+#include "platform/dos_path.h"
 #include "platform/host.h"
 
 // The temporary directory: TMP, then TMPDIR, when set and naming an existing
@@ -21,7 +22,7 @@ static std::string temporary_directory() {
 void choose_temporary_name() {
     std::string dir = temporary_directory();
     char last = dir.empty() ? '\0' : dir.back();
-    if (last != '/' && last != '\\') dir += "/";
+    if (!dos_is_separator(last)) dir += "/";
     dir += "_-_";
     // The first number from 2 up for which no entry of that name exists; a
     // name whose test fails counts as taken.

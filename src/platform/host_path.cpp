@@ -7,11 +7,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/dos_path.h"
 #include "platform/host.h"
-
-static bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-static char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
 // The names of each directory searched so far, by their ASCII lower case;
 // for names that differ only in case, the first in byte order, so that the
@@ -23,7 +20,7 @@ static std::unordered_map<std::string, name_index> directory_names;
 
 static std::string lower_case(const std::string &s) {
     std::string l = s;
-    for (char &c : l) c = ascii_lower(c);
+    for (char &c : l) c = dos_lower(c);
     return l;
 }
 
@@ -78,14 +75,14 @@ std::string host_map_path(const char *dos_path) {
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's
     // drive: the current directory.
-    if (((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':') p += 2;
+    p = dos_skip_drive(p);
     std::string out = ".";
     bool searching = true;  // once a level is missing, nothing below it exists
     while (*p) {
-        while (is_separator(*p)) ++p;
+        while (dos_is_separator(*p)) ++p;
         if (!*p) break;
         const char *start = p;
-        while (*p && !is_separator(*p)) ++p;
+        while (*p && !dos_is_separator(*p)) ++p;
         std::string level(start, (size_t)(p - start));
         if (searching) {
             bool found = false;
@@ -96,6 +93,6 @@ std::string host_map_path(const char *dos_path) {
         out += level;
     }
     // A path that ends in a separator names a directory.
-    if (is_separator(dos_path[strlen(dos_path) - 1])) out += "/";
+    if (dos_is_separator(dos_path[strlen(dos_path) - 1])) out += "/";
     return out;
 }

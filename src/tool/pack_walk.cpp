@@ -1,6 +1,7 @@
 #include "tool/pack_walk.h"
 
 #include "bigfile/layout_format.h"
+#include "platform/dos_path.h"
 #include "platform/host.h"
 #include "platform/host_tree.h"
 
@@ -15,9 +16,7 @@ static bool fail(const std::string &message) {
 // A "\\" would split the name into levels, and a leading "C:" would be
 // taken for a drive when the path is mapped back.
 static bool carried(const std::string &name) {
-    if (name.find('\\') != std::string::npos) return false;
-    bool letter = (name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z');
-    return !(name.size() >= 2 && letter && name[1] == ':');
+    return name.find('\\') == std::string::npos && dos_skip_drive(name.c_str()) == name.c_str();
 }
 
 static bool readable(const std::string &reach) {
