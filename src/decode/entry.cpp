@@ -53,13 +53,9 @@ void decode_entry(const char *destination_path) {
 
     host_close(decoder_input);  // the result is not examined
     temporary_stream = nullptr;
-    if (output_failed || host_flush(decoder_output) != 0) {
+    if (output_failed) {
         printf("Error writing %s\n", destination_path);
         fatal_exit();
     }
-    destination_stream = nullptr;
-    if (host_close(decoder_output) != 0) {
-        printf("Error writing %s\n", destination_path);
-        fatal_exit();
-    }
+    close_written(&destination_stream, destination_path);
 }

@@ -83,17 +83,7 @@ int torvask_run(int argc, char **argv) {
         }
         open_temporary("wb");
         stage_entry(&current_big_file, temporary_stream, compressed_length, destination_path);
-        // A full disk shows at the flush or the close, not only at a write.
-        if (host_flush(temporary_stream) != 0) {
-            printf("Error writing %s\n", destination_path);
-            fatal_exit();
-        }
-        host_file *staged = temporary_stream;
-        temporary_stream = nullptr;
-        if (host_close(staged) != 0) {
-            printf("Error writing %s\n", destination_path);
-            fatal_exit();
-        }
+        close_written(&temporary_stream, destination_path);
         decode_entry(destination_path);
     }
 

@@ -22,6 +22,19 @@ static void close_once(host_file **stream) {
     }
 }
 
+void close_written(host_file **slot, const char *destination_path) {
+    if (host_flush(*slot) != 0) {
+        printf("Error writing %s\n", destination_path);
+        fatal_exit();  // closes the stream, still in its slot
+    }
+    host_file *stream = *slot;
+    *slot = nullptr;
+    if (host_close(stream) != 0) {
+        printf("Error writing %s\n", destination_path);
+        fatal_exit();
+    }
+}
+
 void fatal_exit() {
     close_once(&current_big_file);
     close_once(&temporary_stream);

@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "bigfile/layout_format.h"
+
 struct host_file;
 
 constexpr unsigned WORKING_BLOCK_SIZE = 35256;
 constexpr unsigned STREAM_BUFFER_SIZE = 32767;  // the largest signed 16-bit count
-constexpr int DIRECTORY_SLOTS = 64;
-constexpr int DIRECTORY_SLOT_SIZE = 260;
-constexpr int PATH_SIZE = 260;
+constexpr int DIRECTORY_SLOTS = LAYOUT_MAX_DIRECTORIES;
+constexpr int DIRECTORY_SLOT_SIZE = LAYOUT_DIRECTORY_NAME_CAPACITY;
+constexpr int PATH_SIZE = LAYOUT_PATH_CAPACITY;
 
 // Working blocks: 0 the big file's stream buffer, 1 the temporary working
 // file's, 2 the destination file's, 3 staging transfers and then the
@@ -29,6 +31,12 @@ extern host_file *temporary_stream;
 extern host_file *destination_stream;
 
 inline char *directory_slot(int i) { return directory_table + i * DIRECTORY_SLOT_SIZE; }
+
+// Writes out and closes a stream the run wrote (the temporary working file,
+// a destination file), whose slot is none afterwards. A full disk may show
+// only at the flush or the close: then "Error writing" with the destination
+// path, and the run ends.
+void close_written(host_file **slot, const char *destination_path);
 
 // Closes each open stream once, deletes nothing, exits with status 1.
 // The caller prints its message first.
