@@ -28,12 +28,6 @@ static set_data_state data_state;
 static int data_first;
 static int data_failed;
 
-static std::string numbered(const std::string &stem, int index) {
-    char ext[16];
-    snprintf(ext, sizeof ext, ".%03d", index);
-    return stem + ext;
-}
-
 static std::string last_level(const std::string &path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -50,7 +44,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (cwd.empty()) return SET_BAD_NAME;
     int limit = count > 0 ? count : LAYOUT_MAX_BIG_FILES;
     for (int i = 0; i < limit; ++i) {
-        std::string reach = host_reach(numbered(text, i));
+        std::string reach = host_reach(layout_big_file_name(text, i));
         if (reach.empty()) return SET_BAD_NAME;
         if (host_exists(reach.c_str()) != HOST_PRESENT) {
             if (count > 0 || i == 0) {
@@ -74,7 +68,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (count == 0) {
         // A big file after a gap is not part of the set; tell the caller.
         for (int i = (int)files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
-            std::string reach = host_reach(numbered(text, i));
+            std::string reach = host_reach(layout_big_file_name(text, i));
             if (host_exists(reach.c_str()) == HOST_PRESENT) {
                 beyond_gap = i;
                 break;

@@ -11,12 +11,6 @@ char inspect_table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
 int16_t inspect_count;
 static std::string set_name;
 
-static std::string numbered(const std::string &name, int index) {
-    char ext[16];
-    snprintf(ext, sizeof ext, ".%03d", index);
-    return name + ext;
-}
-
 int inspect_open(const std::vector<std::string> &positional, const char *command) {
     if (positional.empty() || positional.size() > 2)
         return usage_error(command, std::string(command) + " takes NAME and an optional COUNT");
@@ -29,13 +23,13 @@ int inspect_open(const std::vector<std::string> &positional, const char *command
     case SET_FOUND: break;
     case SET_BAD_NAME: return usage_error(command, "cannot use \"" + set_name + "\" as a set name");
     case SET_MISSING:
-        if (missing == 0) complain("no big file %s\n", numbered(set_name, 0).c_str());
-        else complain("%s is missing (the count says %llu)\n", numbered(set_name, missing).c_str(), count);
+        if (missing == 0) complain("no big file %s\n", layout_big_file_name(set_name, 0).c_str());
+        else complain("%s is missing (the count says %llu)\n", layout_big_file_name(set_name, missing).c_str(), count);
         return EXIT_DATA_ERROR;
     }
     if (set_beyond_gap() >= 0)
         complain("warning: %s lies after the missing %s and is not part of the set\n",
-                 numbered(set_name, set_beyond_gap()).c_str(), numbered(set_name, set_count()).c_str());
+                 layout_big_file_name(set_name, set_beyond_gap()).c_str(), layout_big_file_name(set_name, set_count()).c_str());
     if (!set_start()) {
         complain("cannot open %s\n", set_display_name(0).c_str());
         return EXIT_DATA_ERROR;

@@ -31,11 +31,7 @@ static void remove_temporaries_on_signal(int sig) {
     raise(sig);
 }
 
-std::string output_name(int index) {
-    char ext[16];
-    snprintf(ext, sizeof ext, ".%03d", index);
-    return base_name + ext;
-}
+std::string output_name(int index) { return layout_big_file_name(base_name, index); }
 
 // The DOS path of a name in the output directory, for the host layer.
 static std::string reach(const std::string &name) { return host_reach(out_dir + name); }
