@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "decode/explode.h"
+#include "dcl/explode.h"
 
 namespace {
 

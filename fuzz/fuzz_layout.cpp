@@ -1,5 +1,5 @@
 // The layout readers and the whole unpacking run on sets built from the fuzz
-// input (see tests/reliability/layout_input.h for its shape), maybe with one
+// input (see tests/support/layout_input.h for its shape), maybe with one
 // file-service call failed by the host layer's switch.
 //
 // The run ends the process through exit() and keeps module state, so each
@@ -36,8 +36,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/reliability/layout_input.h"
-#include "driver/run.h"
+#include "layout_input.h"
+#include "torvask/run.h"
 
 namespace {
 

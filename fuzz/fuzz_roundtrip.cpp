@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
-#include "decode/explode.h"
-#include "encode/implode.h"
+#include "dcl/explode.h"
+#include "dcl/implode.h"
 
 namespace {
 

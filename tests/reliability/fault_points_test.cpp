@@ -9,7 +9,7 @@
 // file and writes nothing outside the scratch directory.
 #include <sstream>
 
-#include "encode/implode.h"
+#include "dcl/implode.h"
 #include "guarded.h"
 #include "trace.h"
 

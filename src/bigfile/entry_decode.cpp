@@ -1,0 +1,96 @@
+#include "bigfile/entry_decode.h"
+
+#include <string>
+
+#include "set/set_reader.h"
+#include "dcl/explode.h"
+
+// The decoder's callbacks take no context, so the entry is module state.
+static entry_sink_fn sink;
+static entry_outcome outcome;
+static char work_area[DCL_WORK_AREA_SIZE];
+
+static unsigned read_data(char *buffer, unsigned short *size) {
+    size_t n = set_data_read(buffer, *size);
+    // The first two bytes say the coding and the dictionary size.
+    for (size_t i = 0; i < n && outcome.dictionary_byte < 0; ++i) {
+        if (outcome.coding_byte < 0) outcome.coding_byte = (unsigned char)buffer[i];
+        else outcome.dictionary_byte = (unsigned char)buffer[i];
+    }
+    return (unsigned)n;
+}
+
+static void write_data(char *buffer, unsigned short *size) {
+    outcome.decoded += *size;
+    if (sink && !outcome.sink_failed && *size > 0 && !sink(buffer, *size)) outcome.sink_failed = true;
+}
+
+entry_outcome decode_entry_data(int32_t length, entry_sink_fn to) {
+    sink = to;
+    outcome = entry_outcome{DCL_OK, 0, -1, -1, -1, false};
+    set_data_begin(length);
+    outcome.decoder_result = dcl_explode(read_data, write_data, work_area);
+    set_data_skip();
+    outcome.first_big_file = set_data_first_big_file();
+    return outcome;
+}
+
+bool entry_good(const entry_outcome &o) {
+    return set_data_status() == SET_DATA_OK && o.decoder_result == DCL_OK && !o.sink_failed;
+}
+
+std::string entry_failure(const entry_outcome &o) {
+    int at = set_data_failed_big_file();
+    switch (set_data_status()) {
+    case SET_DATA_RAN_OUT: return "data runs past the end of the last big file, " + set_display_name(at);
+    case SET_DATA_READ_ERROR: return "read error in " + set_display_name(at);
+    case SET_DATA_OPEN_FAILED: return "could not open " + set_display_name(at);
+    case SET_DATA_OK: break;
+    }
+    switch (o.decoder_result) {
+    case DCL_OK: break;
+    case DCL_SHORT_INPUT: return "compressed data too short (4 bytes or fewer; decoder result 3)";
+    case DCL_BAD_DICT: return "bad dictionary byte in the compressed data (decoder result 1)";
+    case DCL_BAD_MODE: return "bad literal coding byte in the compressed data (decoder result 2)";
+    case DCL_BAD_DATA: return "compressed data truncated or corrupt (decoder result 4)";
+    default: return "decoder result " + std::to_string(o.decoder_result);
+    }
+    if (o.sink_failed) return "write error";
+    return "";
+}
+
+const char *layout_failure(layout_result result) {
+    switch (result) {
+    case LAYOUT_OK:
+    case LAYOUT_END: return "";
+    case LAYOUT_NO_COUNT: return "directory count missing";
+    case LAYOUT_TOO_MANY_DIRS: return "more than 64 directories listed";
+    case LAYOUT_BAD_DIR_NAME: return "a directory name is missing, cut off or longer than 259 characters";
+    case LAYOUT_UNSAFE_DIR: return "unsafe directory name (a \"..\" level)";
+    case LAYOUT_INDEX_READ_ERROR: return "read error at an entry";
+    case LAYOUT_BAD_FILE_NAME: return "file name missing, cut off or longer than 12 characters";
+    case LAYOUT_NO_LENGTH: return "compressed length missing or cut off";
+    case LAYOUT_BAD_INDEX: return "directory index names no listed directory";
+    case LAYOUT_NEGATIVE_LENGTH: return "negative compressed length";
+    case LAYOUT_PATH_TOO_LONG: return "destination path longer than 259 characters";
+    case LAYOUT_UNSAFE_PATH: return "unsafe destination path (a \"..\" level)";
+    }
+    return "";
+}
+
+bool layout_can_go_on(layout_result result, const layout_entry &entry) {
+    // These are refused only once all three fields were read whole.
+    bool fields_whole = result == LAYOUT_BAD_INDEX || result == LAYOUT_PATH_TOO_LONG ||
+                        result == LAYOUT_UNSAFE_PATH;
+    return fields_whole && entry.compressed_length >= 0;
+}
+
+const char *coding_name(int coding_byte) {
+    if (coding_byte == 0) return "binary";
+    if (coding_byte == 1) return "ascii";
+    return nullptr;
+}
+
+unsigned dictionary_size(int dictionary_byte) {
+    return dictionary_byte >= 4 && dictionary_byte <= 6 ? 64u << dictionary_byte : 0;
+}

@@ -1,0 +1,40 @@
+// One entry's data through the decoder, read straight from the big files,
+// and the words for what can go wrong with an entry.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "set/layout.h"
+
+// Takes decoded bytes; false when they could not be stored.
+typedef bool (*entry_sink_fn)(const char *data, size_t size);
+
+struct entry_outcome {
+    int decoder_result;     // DCL_OK or the decoder's failure
+    uint64_t decoded;       // bytes the decoder produced
+    int coding_byte;        // the stream's first two bytes, -1 if absent
+    int dictionary_byte;
+    int first_big_file;     // where the data starts; -1 when none was read
+    bool sink_failed;
+};
+
+// Decodes the entry of `length` bytes whose fields were just read, handing
+// the output to `sink` (null: to nowhere), then drops whatever data the
+// decoder left, so that the set stands at the next entry.
+entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink);
+
+// True when the entry's bytes were all there and the decoder ended well.
+bool entry_good(const entry_outcome &outcome);
+// Why an entry failed, for a message: "" when it did not.
+std::string entry_failure(const entry_outcome &outcome);
+
+// Why the layout reader refused an entry or the header.
+const char *layout_failure(layout_result result);
+// True when the reader refused an entry whose length is still known, so
+// that the next entry can be found.
+bool layout_can_go_on(layout_result result, const layout_entry &entry);
+
+// "binary"/"ascii" and the dictionary size; null/0 when the byte is not valid.
+const char *coding_name(int coding_byte);
+unsigned dictionary_size(int dictionary_byte);

@@ -1,0 +1,163 @@
+// bigfile extract NAME [COUNT] [-C DIR]: writes the tree as torvask would
+// (the listed directories first, the same path safety, names matched
+// without regard to case), but leaves the set as it is and stages nothing:
+// each entry is decoded straight from the big files.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "torvask/directories.h"
+#include "set/set_reader.h"
+#include "host/host.h"
+#include "host/host_tree.h"
+#include "bigfile/commands.h"
+#include "bigfile/entry_decode.h"
+#include "bigfile/inspect.h"
+#include "bigfile/options.h"
+#include "bigfile/progress.h"
+#include "bigfile/report.h"
+
+static const char extract_help[] =
+    "usage: bigfile extract NAME [COUNT] [-C DIR] [--overwrite | --skip-existing]\n"
+    "                       [--verbose] [--quiet]\n"
+    "\n"
+    "Writes the set's tree into DIR (default: the current directory) as\n"
+    "torvask would: a listed path that begins with \"\\\" or a drive lands in\n"
+    "DIR too, and a \"..\" level is refused. The set is left as it is.\n"
+    "An existing destination file is an error unless --overwrite (replace\n"
+    "it) or --skip-existing (keep it) says otherwise. A failed entry leaves no\n"
+    "file; it is reported, the others are extracted, and the exit status is 1.\n"
+    "  --verbose   print each destination path\n";
+
+static const option_def extract_options[] = {
+    {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
+    {"quiet", 'q', false},    {"help", 'h', false},    {nullptr, 0, false}};
+
+static host_file *destination;
+
+static bool write_destination(const char *data, size_t size) { return host_write(data, size, destination) == size; }
+
+enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
+
+struct extract_counts {
+    long extracted = 0, skipped = 0, failed = 0;
+    uint64_t bytes = 0;
+};
+
+static extract_counts counts;
+static bool verbose;
+static existing_rule rule;
+
+static void report_failed(const layout_entry &entry, const std::string &why) {
+    ++counts.failed;
+    complain("%s: %s\n", printable(entry.destination).c_str(), why.c_str());
+}
+
+// Decodes one entry into its destination; the data is passed over in
+// every case, so the set stands at the next entry afterwards.
+static void extract_entry(const layout_entry &entry) {
+    const char *path = entry.destination;
+    host_presence present = host_exists(path);
+    std::string refusal;
+    if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
+    else if (present == HOST_PRESENT && rule == EXISTING_REFUSE)
+        refusal = "exists (use --overwrite or --skip-existing)";
+    else if (present == HOST_PRESENT && rule == EXISTING_OVERWRITE) {
+        host_info info = host_stat(host_map_path(path).c_str());
+        if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
+        // The set is never changed, not even by one of its own entries.
+        else if (set_holds(info.device, info.inode)) refusal = "is a big file of the set being read";
+    }
+    if (present == HOST_PRESENT && rule == EXISTING_SKIP) {
+        ++counts.skipped;
+        if (verbose) say("skipped %s (exists)\n", printable(path).c_str());
+    }
+    bool writing = refusal.empty() && !(present == HOST_PRESENT && rule == EXISTING_SKIP);
+    if (writing) {
+        destination = host_open(path, "wb");
+        if (!destination) refusal = "cannot create the file";
+    }
+    if (!writing) {
+        std::string failure;
+        if (!inspect_pass_over(entry.compressed_length, &failure)) refusal += refusal.empty() ? failure : "; " + failure;
+        if (!refusal.empty()) report_failed(entry, refusal);
+        return;
+    }
+
+    entry_outcome outcome = decode_entry_data(entry.compressed_length, write_destination);
+    bool flushed = host_flush(destination) == 0;
+    bool closed = host_close(destination) == 0;
+    destination = nullptr;
+    if (entry_good(outcome) && flushed && closed) {
+        ++counts.extracted;
+        counts.bytes += outcome.decoded;
+        if (verbose) say("%s\n", printable(path).c_str());
+        return;
+    }
+    // What is there now is not the entry: leave no file that looks whole.
+    host_delete_host(host_map_path(path).c_str());
+    report_failed(entry, entry_good(outcome) ? "write error" : entry_failure(outcome));
+}
+
+// Makes every listed directory, as torvask does before the first entry.
+static bool make_directories() {
+    for (int i = 0; i < inspect_count; ++i) {
+        char path[LAYOUT_DIRECTORY_NAME_CAPACITY];
+        memcpy(path, inspect_directory(i), sizeof path);
+        if (make_directory_path(path) != 0) {
+            // The path is left cut behind the level that failed.
+            complain("cannot create directory %s\n", printable(path).c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+static long extract_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+    if (!refusal.empty()) report_failed(entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+    else extract_entry(entry);
+    return counts.extracted + counts.skipped + counts.failed;
+}
+
+int command_extract(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, extract_options, &opts, &error)) return usage_error("extract", error);
+    if (opts.has("help")) {
+        fputs(extract_help, stdout);
+        return 0;
+    }
+    if (opts.has("overwrite") && opts.has("skip-existing"))
+        return usage_error("extract", "give --overwrite or --skip-existing, not both");
+    rule = opts.has("overwrite") ? EXISTING_OVERWRITE
+                         : opts.has("skip-existing") ? EXISTING_SKIP
+                                                     : EXISTING_REFUSE;
+    verbose = opts.has("verbose");
+    progress_setup(opts.has("quiet"));
+    if (int status = inspect_open(opts.positional, "extract")) return status;
+
+    // The host layer maps every DOS path below the current directory, so the
+    // extraction root becomes the current directory; the big files were
+    // found by absolute path and are read from wherever they are.
+    std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
+    if (host_change_directory(root.c_str()) != 0) {
+        complain("cannot enter directory %s\n", root.c_str());
+        set_close();
+        return EXIT_DATA_ERROR;
+    }
+
+    std::string stopped;
+    if (inspect_read_header(&stopped) && make_directories()) {
+        stopped = inspect_walk(extract_visit);
+    } else if (stopped.empty()) {
+        set_close();
+        return EXIT_DATA_ERROR;  // a directory could not be made; reported
+    }
+    set_close();
+    if (!stopped.empty()) complain("stopped: %s\n", stopped.c_str());
+    say("%s extracted (%s)%s%s%s\n", count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
+        count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
+        counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
+        stopped.empty() ? "" : ", stopped before the end");
+    return counts.failed == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+}

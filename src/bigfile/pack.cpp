@@ -1,0 +1,192 @@
+// bigfile pack NAME DIR: the tree below DIR as a set NAME.000, NAME.001, ...
+#include <cstdio>
+#include <cstring>
+
+#include "set/layout_writer.h"
+#include "dcl/implode.h"
+#include "bigfile/commands.h"
+#include "bigfile/options.h"
+#include "bigfile/pack_encode.h"
+#include "bigfile/pack_output.h"
+#include "bigfile/pack_walk.h"
+#include "bigfile/progress.h"
+#include "bigfile/report.h"
+
+static const char pack_help[] =
+    "usage: bigfile pack NAME DIR [options]\n"
+    "\n"
+    "Packs the tree below DIR into the set NAME.000, NAME.001, ... (NAME may\n"
+    "hold a directory; its base name has at most 8 characters) and prints the\n"
+    "count of big files to give to torvask.\n"
+    "\n"
+    "  --volume-size BYTES   largest big file (default 1457664, a 1.44 MB disk)\n"
+    "  --auto                each entry in the literal coding that gives the\n"
+    "                        smaller entry (default)\n"
+    "  --binary, --ascii     every entry in that literal coding\n"
+    "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
+    "  --level fast|default|best  compression effort (default: default)\n"
+    "  --force               replace an existing set of that name\n"
+    "  --quiet               no progress display\n"
+    "\n"
+    "Refused: symlinks and special files in DIR, file names longer than 12\n"
+    "characters, directory paths longer than 259, more than 64 directories,\n"
+    "more than 1000 big files, entries longer than 2147483647 bytes.\n";
+
+static const option_def pack_options[] = {
+    {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
+    {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
+    {"help", 'h', false},     {nullptr, 0, false}};
+
+constexpr uint64_t DEFAULT_VOLUME_SIZE = 1457664;
+// A FAT file holds at most 4 GB - 1.
+constexpr uint64_t MAX_VOLUME_SIZE = 4294967295u;
+
+static uint64_t progress_base;
+static long entries_done;
+
+static void show_progress(uint64_t bytes_of_file) { progress_update(progress_base + bytes_of_file, entries_done); }
+
+static const char *layout_write_failure(layout_write_result r) {
+    switch (r) {
+    case LAYOUT_WRITE_OK: return "";
+    case LAYOUT_WRITE_FAILED: return output_failure().c_str();
+    case LAYOUT_WRITE_TOO_MANY_BIG_FILES: return "the set would need more than 1000 big files";
+    case LAYOUT_WRITE_HEADER_TOO_BIG: return "the directory list does not fit in one big file";
+    case LAYOUT_WRITE_BAD_RECORD: return "a record the set cannot hold";
+    }
+    return "";
+}
+
+static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *volume_size,
+                           std::string *error) {
+    int codings = opts.has("binary") + opts.has("ascii") + opts.has("auto");
+    if (codings > 1) {
+        *error = "give one of --binary, --ascii and --auto";
+        return false;
+    }
+    settings->coding = opts.has("binary") ? DCL_CODING_BINARY
+                       : opts.has("ascii") ? DCL_CODING_ASCII
+                                           : PACK_CODING_AUTO;
+    settings->dict = 4096;
+    if (opts.has("dict")) {
+        const std::string &d = opts.given.at("dict");
+        if (d != "1024" && d != "2048" && d != "4096") {
+            *error = "--dict takes 1024, 2048 or 4096";
+            return false;
+        }
+        settings->dict = (unsigned)std::stoul(d);
+    }
+    settings->level = DCL_LEVEL_DEFAULT;
+    if (opts.has("level")) {
+        const std::string &l = opts.given.at("level");
+        if (l == "fast") settings->level = DCL_LEVEL_FAST;
+        else if (l == "best") settings->level = DCL_LEVEL_BEST;
+        else if (l != "default") {
+            *error = "--level takes fast, default or best";
+            return false;
+        }
+    }
+    unsigned long long size = DEFAULT_VOLUME_SIZE;
+    if (opts.has("volume-size") &&
+        !parse_number(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_VOLUME_SIZE, &size)) {
+        *error = "--volume-size takes a number of bytes from " + std::to_string(LAYOUT_MAX_ENTRY_FIELDS) +
+                 " to " + std::to_string(MAX_VOLUME_SIZE);
+        return false;
+    }
+    *volume_size = size;
+    return true;
+}
+
+// Writes the whole set; false with *error on any failure.
+static bool write_set(const pack_tree &tree, const pack_settings &settings, uint64_t volume_size,
+                      std::string *error) {
+    std::vector<const char *> names;
+    for (const std::string &d : tree.directories) names.push_back(d.c_str());
+    layout_writer_start(volume_size, output_start, output_write);
+    layout_write_result r = layout_write_directories(names.data(), (int)names.size());
+    if (r == LAYOUT_WRITE_HEADER_TOO_BIG) {
+        *error = "the directory list (" + std::to_string(layout_header_size(names.data(), (int)names.size())) +
+                 " bytes) does not fit in a big file of " + std::to_string(volume_size) + " bytes";
+        return false;
+    }
+    if (r != LAYOUT_WRITE_OK) {
+        *error = layout_write_failure(r);
+        return false;
+    }
+    progress_start(tree.total_size, (long)tree.files.size());
+    progress_base = 0;
+    entries_done = 0;
+    for (const pack_file &file : tree.files) {
+        encoded_entry entry;
+        if (!encode_measure(file, settings, show_progress, &entry, error)) return false;
+        if (entry.length > (uint64_t)INT32_MAX) {
+            *error = "the compressed entry of " + file.shown + " is longer than 2147483647 bytes";
+            return false;
+        }
+        r = layout_write_entry(file.directory_index, file.name.c_str(), (int32_t)entry.length);
+        if (r == LAYOUT_WRITE_OK) {
+            // A failure of the file itself has its message in *error already.
+            if (!encode_write(file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
+        }
+        if (r != LAYOUT_WRITE_OK) {
+            *error = layout_write_failure(r);
+            return false;
+        }
+        progress_base += file.size;
+        ++entries_done;
+        progress_update(progress_base, entries_done);
+    }
+    progress_end();
+    return true;
+}
+
+int command_pack(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, pack_options, &opts, &error)) return usage_error("pack", error);
+    if (opts.has("help")) {
+        fputs(pack_help, stdout);
+        return 0;
+    }
+    if (opts.positional.size() != 2) return usage_error("pack", "pack takes NAME and DIR");
+    pack_settings settings;
+    uint64_t volume_size;
+    if (!parse_settings(opts, &settings, &volume_size, &error)) return usage_error("pack", error);
+
+    const std::string &name = opts.positional[0];
+    size_t slash = name.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    std::string base = name.substr(dir.size());
+    // torvask takes a base name of at most 8 characters.
+    if (base.empty() || base.size() > 8) return usage_error("pack", "the base name of NAME must have 1 to 8 characters");
+    if (base.find('\\') != std::string::npos) return usage_error("pack", "NAME must not hold a \"\\\"");
+    progress_setup(opts.has("quiet"));
+
+    pack_tree tree;
+    if (!walk_tree(opts.positional[1], &tree, &error)) {
+        complain("%s\n", error.c_str());
+        return EXIT_DATA_ERROR;
+    }
+    if (!output_prepare(dir, base, opts.has("force"), &error)) {
+        complain("%s\n", error.c_str());
+        return EXIT_DATA_ERROR;
+    }
+    if (!write_set(tree, settings, volume_size, &error)) {
+        progress_end();
+        output_abandon();
+        complain("%s; nothing written\n", error.c_str());
+        return EXIT_DATA_ERROR;
+    }
+    std::string warning;
+    int count = layout_big_files();
+    if (!output_finish(count, &error, &warning)) {
+        complain("%s; nothing written\n", error.c_str());
+        return EXIT_DATA_ERROR;
+    }
+    if (!warning.empty()) complain("warning: %s\n", warning.c_str());
+    say("%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
+        count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
+        (unsigned long long)tree.total_size, (unsigned long long)output_bytes());
+    say("%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
+    return 0;
+}

@@ -1,0 +1,180 @@
+#include "bigfile/pack_output.h"
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "set/layout_format.h"
+#include "host/host.h"
+#include "host/host_tree.h"
+
+static std::string out_dir;  // ends in "/" unless empty
+static std::string base_name;
+static bool replacing;
+static host_file *current;
+static std::string failure;
+static uint64_t written;
+
+// Host paths of the temporary big files; filled before the count grows, so
+// that the signal handler only ever sees whole names.
+static char *temp_paths[LAYOUT_MAX_BIG_FILES];
+static volatile sig_atomic_t temp_count;
+
+static void remove_temporaries_on_signal(int sig) {
+    for (int i = 0; i < temp_count; ++i) host_delete_in_signal(temp_paths[i]);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+std::string output_name(int index) { return layout_big_file_name(base_name, index); }
+
+// The DOS path of a name in the output directory, for the host layer.
+static std::string reach(const std::string &name) { return host_reach(out_dir + name); }
+
+bool output_prepare(const std::string &dir, const std::string &base, bool replace, std::string *error) {
+    out_dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    base_name = base;
+    replacing = replace;
+    current = nullptr;
+    temp_count = 0;
+    if (!out_dir.empty() && host_stat(out_dir.c_str(), true).kind != HOST_KIND_DIRECTORY) {
+        *error = "no such directory: " + dir;
+        return false;
+    }
+    if (reach(output_name(0)).empty()) {
+        *error = "cannot write into " + dir + " (a \"\\\" in its path)";
+        return false;
+    }
+    if (!replace && host_exists(reach(output_name(0)).c_str()) != HOST_MISSING) {
+        *error = out_dir + output_name(0) + " exists (use --force to replace the set)";
+        return false;
+    }
+    signal(SIGINT, remove_temporaries_on_signal);
+    signal(SIGTERM, remove_temporaries_on_signal);
+    signal(SIGHUP, remove_temporaries_on_signal);
+    return true;
+}
+
+static bool close_current() {
+    if (!current) return true;
+    host_file *f = current;
+    current = nullptr;
+    // A full disk may show only at the flush or the close.
+    bool flushed = host_flush(f) == 0;
+    bool closed = host_close(f) == 0;
+    if (!flushed || !closed) failure = "write error in " + out_dir + output_name(temp_count - 1);
+    return flushed && closed;
+}
+
+bool output_start(int index) {
+    if (!close_current()) return false;
+    char name[64];
+    snprintf(name, sizeof name, ".bigfile-%ld-%03d.tmp", (long)getpid(), index);
+    std::string dos = reach(name);
+    if (host_exists(dos.c_str()) != HOST_MISSING) {
+        failure = "temporary name in use: " + out_dir + name;
+        return false;
+    }
+    temp_paths[index] = strdup(host_map_path(dos.c_str()).c_str());
+    temp_count = index + 1;
+    current = host_open(dos.c_str(), "wb");
+    if (!current) failure = "cannot create " + out_dir + name;
+    return current != nullptr;
+}
+
+bool output_write(const unsigned char *data, size_t size) {
+    written += size;
+    if (host_write(data, size, current) == size) return true;
+    failure = "write error in " + out_dir + output_name(temp_count - 1);
+    return false;
+}
+
+const std::string &output_failure() { return failure; }
+uint64_t output_bytes() { return written; }
+
+void output_abandon() {
+    if (current) host_close(current);
+    current = nullptr;
+    for (int i = 0; i < temp_count; ++i) host_delete_host(temp_paths[i]);
+}
+
+bool output_finish(int count, std::string *error, std::string *warning) {
+    if (!close_current()) {
+        *error = failure;
+        output_abandon();
+        return false;
+    }
+    if (!replacing) {
+        for (int i = 0; i < count; ++i) {
+            if (host_exists(reach(output_name(i)).c_str()) != HOST_MISSING) {
+                *error = out_dir + output_name(i) + " exists (use --force to replace the set)";
+                output_abandon();
+                return false;
+            }
+        }
+    }
+    // Old big files of the name are moved aside first and put back if any
+    // step fails, so that replacing a set never leaves half of one. No
+    // signal may cut this short.
+    sigset_t stop_signals, before;
+    sigemptyset(&stop_signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
+    sigprocmask(SIG_BLOCK, &stop_signals, &before);
+    std::vector<std::string> finals(count), asides;
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
+        // An existing big file of the name (any case) is replaced in place.
+        finals[i] = host_map_path(reach(output_name(i)).c_str());
+        if (host_exists(reach(output_name(i)).c_str()) == HOST_MISSING) {
+            asides.emplace_back();
+            continue;
+        }
+        char name[64];
+        snprintf(name, sizeof name, ".bigfile-%ld-old-%03d.tmp", (long)getpid(), i);
+        asides.push_back(host_map_path(reach(name).c_str()));
+        if (host_rename_host(finals[i].c_str(), asides[i].c_str()) != 0) {
+            *error = "cannot move " + finals[i] + " aside";
+            asides.back().clear();
+            ok = false;
+        }
+    }
+    int renamed = 0;
+    for (; ok && renamed < count; ++renamed) {
+        if (host_rename_host(temp_paths[renamed], finals[renamed].c_str()) != 0) {
+            *error = "cannot rename " + std::string(temp_paths[renamed]) + " to " + finals[renamed];
+            ok = false;
+            break;
+        }
+    }
+    if (!ok) {
+        for (int j = 0; j < renamed; ++j) host_delete_host(finals[j].c_str());
+        for (int j = renamed; j < count; ++j) host_delete_host(temp_paths[j]);
+        for (size_t j = 0; j < asides.size(); ++j)
+            if (!asides[j].empty()) host_rename_host(asides[j].c_str(), finals[j].c_str());
+        temp_count = 0;
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        return false;
+    }
+    for (const std::string &aside : asides)
+        if (!aside.empty()) host_delete_host(aside.c_str());
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    temp_count = 0;
+    // Big files of an older set after the new last one would be read as part
+    // of the new set by anyone who does not give the count.
+    for (int i = count; i < LAYOUT_MAX_BIG_FILES; ++i) {
+        std::string dos = reach(output_name(i));
+        if (host_exists(dos.c_str()) == HOST_MISSING) break;
+        if (!replacing) {
+            *warning = out_dir + output_name(i) + " of an older set is left; give the count " +
+                       std::to_string(count) + " when reading the new set";
+            break;
+        }
+        host_delete_host(host_map_path(dos.c_str()).c_str());
+    }
+    return true;
+}

@@ -1,0 +1,94 @@
+#include "bigfile/pack_walk.h"
+
+#include "set/layout_format.h"
+#include "host/dos_path.h"
+#include "host/host.h"
+#include "host/host_tree.h"
+
+static pack_tree *tree;
+static std::string *error;
+
+static bool fail(const std::string &message) {
+    *error = message;
+    return false;
+}
+
+// A "\\" would split the name into levels, and a leading "C:" would be
+// taken for a drive when the path is mapped back.
+static bool carried(const std::string &name) {
+    return name.find('\\') == std::string::npos && dos_skip_drive(name.c_str()) == name.c_str();
+}
+
+static bool readable(const std::string &reach) {
+    host_file *f = host_open(reach.c_str(), "rb");
+    if (!f) return false;
+    host_close(f);
+    return true;
+}
+
+// `host` is the directory's host path (also used in messages), `dos` its
+// path below the tree in DOS form ("" for the top).
+static bool walk(const std::string &host, const std::string &dos) {
+    if (dos.size() > LAYOUT_DIRECTORY_NAME_CAPACITY - 1)
+        return fail("directory path longer than 259 characters: " + host);
+    std::vector<std::string> names;
+    if (host_list_directory(host.c_str(), &names) != 0) return fail("cannot read directory " + host);
+
+    std::vector<host_info> infos;
+    bool holds_files = false;
+    for (const std::string &name : names) {
+        std::string path = host + "/" + name;
+        host_info info = host_stat(path.c_str());
+        if (info.kind == HOST_KIND_SYMLINK) return fail("symlink in the tree (not packed): " + path);
+        if (info.kind == HOST_KIND_OTHER) return fail("special file in the tree (not packed): " + path);
+        if (info.kind != HOST_KIND_FILE && info.kind != HOST_KIND_DIRECTORY)
+            return fail("cannot read " + path);
+        if (!carried(name)) return fail("name cannot be stored in a DOS path: " + path);
+        holds_files |= info.kind == HOST_KIND_FILE;
+        infos.push_back(info);
+    }
+
+    uint8_t index = 0;
+    if (!dos.empty() && (holds_files || names.empty())) {
+        if ((int)tree->directories.size() >= LAYOUT_MAX_DIRECTORIES)
+            return fail("more than 64 directories to list (a set lists at most 64): " + host);
+        tree->directories.push_back(dos);
+        index = (uint8_t)tree->directories.size();
+    }
+
+    for (size_t i = 0; i < names.size(); ++i) {
+        const std::string &name = names[i];
+        std::string path = host + "/" + name;
+        std::string dos_path = dos.empty() ? name : dos + "\\" + name;
+        if (infos[i].kind == HOST_KIND_DIRECTORY) {
+            if (!walk(path, dos_path)) return false;
+            continue;
+        }
+        if (name.size() > LAYOUT_FILE_NAME_CAPACITY - 1)
+            return fail("file name longer than 12 characters: " + path);
+        if (dos_path.size() > LAYOUT_PATH_CAPACITY - 1)
+            return fail("destination path longer than 259 characters: " + path);
+        pack_file f;
+        f.reach = host_reach(path);
+        f.shown = path;
+        f.name = name;
+        f.directory_index = index;
+        f.size = infos[i].size;
+        if (f.reach.empty() || !readable(f.reach)) return fail("cannot read file " + path);
+        tree->files.push_back(f);
+        tree->total_size += f.size;
+    }
+    return true;
+}
+
+bool walk_tree(const std::string &root, pack_tree *out, std::string *message) {
+    tree = out;
+    error = message;
+    *tree = pack_tree{};
+    host_info info = host_stat(root.c_str(), true);
+    if (info.kind != HOST_KIND_DIRECTORY) return fail("not a directory: " + root);
+    if (host_reach(root).empty()) return fail("cannot reach " + root + " (a \"\\\" in its path)");
+    std::string top = root;
+    while (top.size() > 1 && top.back() == '/') top.pop_back();
+    return walk(top, "");
+}

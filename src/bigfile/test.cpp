@@ -1,0 +1,68 @@
+// bigfile test NAME [COUNT]: decodes every entry to nowhere and reports each
+// one that fails and why; nothing is written anywhere.
+#include <cstdio>
+#include <string>
+
+#include "set/set_reader.h"
+#include "bigfile/commands.h"
+#include "bigfile/entry_decode.h"
+#include "bigfile/inspect.h"
+#include "bigfile/options.h"
+#include "bigfile/progress.h"
+#include "bigfile/report.h"
+
+static const char test_help[] =
+    "usage: bigfile test NAME [COUNT] [--quiet]\n"
+    "\n"
+    "Decodes every entry of the set to nowhere and reports each one that\n"
+    "fails and why, going on with the next entry wherever the layout shows\n"
+    "where it begins. Nothing is written. Exit status 0 when every entry is\n"
+    "good, 1 otherwise.\n";
+
+static const option_def test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+
+static void report_bad(long number, const layout_entry &entry, int big_file, const std::string &why) {
+    std::string where = big_file >= 0 ? " (data in " + set_file_name(big_file) + ")" : "";
+    say("bad entry %ld, %s%s: %s\n", number, printable(entry.destination).c_str(), where.c_str(), why.c_str());
+}
+
+static long entries, bad;
+
+static long test_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+    ++entries;
+    if (!refusal.empty()) {
+        ++bad;
+        report_bad(entries, entry, set_data_first_big_file(),
+                   pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+        return entries;
+    }
+    entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
+    if (!entry_good(outcome)) {
+        ++bad;
+        report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));
+    }
+    return entries;
+}
+
+int command_test(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, test_options, &opts, &error)) return usage_error("test", error);
+    if (opts.has("help")) {
+        fputs(test_help, stdout);
+        return 0;
+    }
+    progress_setup(opts.has("quiet"));
+    if (int status = inspect_open(opts.positional, "test")) return status;
+
+    entries = bad = 0;
+    std::string stopped;
+    if (inspect_read_header(&stopped)) stopped = inspect_walk(test_visit);
+    set_close();
+    if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
+    std::string counted = count_of((unsigned long long)entries, "entry", "entries");
+    if (bad == 0 && stopped.empty()) say("%s: %s, all good\n", inspect_name().c_str(), counted.c_str());
+    else say("%s: %s, %ld bad%s\n", inspect_name().c_str(), counted.c_str(), bad,
+             stopped.empty() ? "" : ", stopped before the end");
+    return bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+}

@@ -1,0 +1,67 @@
+// State of one compression run: input window, match finder, bit writer and
+// the optimal parser's scratch space, all of fixed size.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "dcl/bit_writer.h"
+#include "dcl/codes.h"
+#include "dcl/implode.h"
+#include "dcl/match_finder.h"
+
+namespace dcl_enc {
+
+// The window keeps the largest dictionary's worth of history before the
+// current position and pulls input in chunks after it.
+constexpr size_t HISTORY = 4096;
+constexpr size_t CHUNK = 65536;
+constexpr size_t WINDOW_CAP = HISTORY + CHUNK;
+constexpr size_t WINDOW_PAD = 16; // word-wide compares may read past the end
+
+// Positions the optimal parser plans at once.
+constexpr size_t OPT_BLOCK = 8192;
+
+struct input_window {
+    size_t cur;  // next position to code
+    size_t end;  // bytes held
+    bool eof;
+    dcl_in_fn in_fn;
+    void *in_ctx;
+    uint8_t buf[WINDOW_CAP + WINDOW_PAD];
+};
+
+struct opt_node {
+    uint32_t cost; // bits from the block start
+    uint16_t len;  // token that reaches this position: 1 literal, else match
+    uint16_t dist;
+};
+
+struct opt_scratch {
+    opt_node node[OPT_BLOCK + MAX_MATCH + 1];
+    uint32_t path[OPT_BLOCK]; // tokens of the chosen path, len | dist << 16
+    match cand[MAX_CANDIDATES];
+};
+
+struct encoder {
+    int coding;
+    unsigned k;    // low distance bits
+    unsigned dict; // dictionary size
+    search_params search;
+    bool have_pending; // lazy parser: the match found at cur
+    match pending;
+    input_window win;
+    match_finder mf;
+    bit_writer bw;
+    opt_scratch opt;
+};
+
+// Parsers: code window positions from win.cur while it is below limit; the
+// window holds at least MAX_MATCH + 1 bytes after limit unless at the end.
+void parse_greedy(encoder &e, size_t limit);
+void parse_lazy(encoder &e, size_t limit);
+void parse_optimal(encoder &e, size_t limit);
+
+// Moves the window so that the history before cur is kept, and fills it.
+void window_refill(encoder &e);
+
+} // namespace dcl_enc

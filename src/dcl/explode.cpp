@@ -1,0 +1,385 @@
+// Decoder of the compressed entry format.
+//
+// Shape: a 64-bit bit buffer refilled a word at a time, table lookups for the
+// prefix codes, and a flat output buffer that keeps the last 4096 bytes in
+// front of the block being decoded, so a match never wraps. A fast loop runs
+// while the input buffer holds a whole word and the output block has room for
+// the longest match; near the end of the input a careful loop takes the last
+// bytes one at a time and checks that each token is complete before it
+// writes anything.
+#include "dcl/explode.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "dcl/explode_tables.h"
+
+static_assert(std::endian::native == std::endian::little, "word loads assume little-endian");
+
+namespace {
+
+using namespace dcl_tables;
+
+// Work area: the input buffer, then the output buffer.
+constexpr unsigned IN_SIZE = 4096;
+constexpr unsigned OUT_SIZE = DCL_WORK_AREA_SIZE - IN_SIZE;
+// No distance reaches further back than this.
+constexpr unsigned WINDOW = 4096;
+constexpr unsigned MAX_MATCH = 518;
+// Word-wide copies store up to 15 bytes past the end of a match.
+constexpr unsigned OUT_SLACK = 32;
+// A round of tokens starts only below this offset, so that what it writes
+// (at most two literal entries of two bytes each and a match, or three
+// literal entries) fits with the slack.
+constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - MAX_MATCH - 6;
+static_assert(OUT_LIMIT > 2 * WINDOW, "a full block holds a whole window of history");
+// The fast loop loads a word of input per token.
+constexpr ptrdiff_t IN_MARGIN = 8;
+
+constexpr int CONTINUE = -1;
+
+struct Input {
+    dcl_read_fn read;
+    uint8_t *buf;
+    uint8_t *next;
+    uint8_t *end;
+    bool eof;
+};
+
+inline uint64_t load64(const uint8_t *p) {
+    uint64_t v;
+    memcpy(&v, p, 8);
+    return v;
+}
+
+inline void store64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
+
+inline void store16(uint8_t *p, uint16_t v) { memcpy(p, &v, 2); }
+
+// Keeps the unconsumed bytes and asks for more until the buffer is full or the
+// input has ended; a short delivery is not the end.
+void top_up(Input &in) {
+    const size_t keep = size_t(in.end - in.next);
+    memmove(in.buf, in.next, keep);
+    in.next = in.buf;
+    in.end = in.buf + keep;
+    while (!in.eof && in.end < in.buf + IN_SIZE) {
+        const auto want = static_cast<unsigned short>(in.buf + IN_SIZE - in.end);
+        unsigned short size = want;
+        const unsigned got = in.read(reinterpret_cast<char *>(in.end), &size);
+        if (got == 0) {
+            in.eof = true;
+        } else {
+            in.end += got < want ? got : want;
+        }
+    }
+}
+
+void push(dcl_write_fn write, uint8_t *from, const uint8_t *to) {
+    while (from < to) {
+        const size_t left = size_t(to - from);
+        unsigned short size = static_cast<unsigned short>(left < 65535 ? left : 65535);
+        write(reinterpret_cast<char *>(from), &size);
+        from += size;
+    }
+}
+
+// Appends len bytes, each taken dist bytes back; a length above the distance
+// repeats the last dist bytes. Stores whole words, up to 15 bytes past the
+// end of the match. Returns the new end of output.
+[[gnu::always_inline]] inline uint8_t *copy_match(uint8_t *out, size_t dist, unsigned len) {
+    uint8_t *const end = out + len;
+    const uint8_t *src = out - dist;
+    if (dist >= 8) {
+        // Most matches are short: the first 16 bytes without a test.
+        store64(out, load64(src));
+        store64(out + 8, load64(src + 8));
+        store64(out + 16, load64(src + 16));
+        store64(out + 24, load64(src + 24));
+        out += 32;
+        src += 32;
+        while (out < end) {
+            store64(out, load64(src));
+            out += 8;
+            src += 8;
+        }
+    } else if (dist == 1) {
+        const uint64_t v = 0x0101010101010101ull * src[0];
+        do {
+            store64(out, v);
+            out += 8;
+        } while (out < end);
+    } else {
+        // Each word stored is right in its first dist bytes, so stepping by
+        // dist doubles the run of right bytes behind the output; once that
+        // run is 8 bytes or more, copy from its start, a whole number of
+        // periods back.
+        do {
+            store64(out, load64(src));
+            out += dist;
+            dist += dist;
+        } while (dist < 8);
+        while (out < end) {
+            store64(out, load64(src));
+            out += 8;
+            src += 8;
+        }
+    }
+    return end;
+}
+
+// Reads the distance of a match whose length is decoded and copies it.
+// Returns false if it reaches before the first byte of the output.
+template <unsigned K>
+[[gnu::always_inline]] inline bool distance_and_copy(uint64_t &bitbuf, uint32_t &consumed,
+                                                     uint8_t *&out, const uint8_t *valid,
+                                                     unsigned len, bool shrt) {
+    const unsigned d = distances.e[bitbuf & 255];
+    bitbuf >>= d & 63;
+    // A length-2 match reaches back at most 256 bytes.
+    const unsigned low_bits = shrt ? 2 : K;
+    const size_t dist = (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
+    bitbuf >>= low_bits;
+    consumed = (d & 63) + low_bits;
+    if (dist > size_t(out - valid)) return false;
+    out = copy_match(out, dist, len);
+    return true;
+}
+
+// Decodes one token near the end of the input. The bits above bitsleft are
+// zero, so a code that would need more bits than there are decodes to one
+// that drives bitsleft negative: the token is incomplete, nothing is written.
+template <bool Ascii, unsigned K>
+int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t *valid) {
+    const uint32_t *tokens = Ascii ? ascii_tokens.e : binary_tokens.e;
+    uint32_t e = tokens[bitbuf & ((1u << TOKEN_BITS) - 1)];
+    if (!(e & TOKEN_MATCH)) {
+        if (Ascii && (e & TOKEN_LONG)) e = long_literals.e[(bitbuf >> 5) & 511];
+        // Of a pair, only the first literal: the second may not be whole.
+        if (Ascii && (e & TOKEN_PAIR)) e = (e & 0xFF00) | ((e >> 24) & 15);
+        bitbuf >>= e & 63;
+        bitsleft -= int(e & 63);
+        if (bitsleft < 0) return DCL_BAD_DATA;
+        *out++ = uint8_t(e >> 8);
+        return CONTINUE;
+    }
+    bitbuf >>= e & 63;
+    bitsleft -= int(e & 63);
+    unsigned len = (e >> 16) & 0x3FF;
+    if (e & TOKEN_EXTRA) {
+        const unsigned extra = (e >> 8) & 15;
+        len += unsigned(bitbuf & ((1u << extra) - 1));
+        bitbuf >>= extra;
+        bitsleft -= int(extra);
+        if (len == END_OF_DATA) return bitsleft < 0 ? DCL_BAD_DATA : DCL_OK;
+    }
+    uint32_t consumed;
+    uint8_t *const before = out;
+    // The copy waits for the check that the whole token was there.
+    uint64_t probe = bitbuf;
+    const unsigned d = distances.e[probe & 255];
+    const unsigned low_bits = (e & TOKEN_SHORT) ? 2 : K;
+    if (bitsleft - int((d & 63) + low_bits) < 0) return DCL_BAD_DATA;
+    if (!distance_and_copy<K>(bitbuf, consumed, out, valid, len, e & TOKEN_SHORT)) {
+        out = before;
+        return DCL_BAD_DATA;
+    }
+    bitsleft -= int(consumed);
+    return CONTINUE;
+}
+
+// Writes the one or two literals of an ASCII literal entry.
+[[gnu::always_inline]] inline void ascii_literals(uint32_t e, uint64_t &bitbuf, uint32_t &bl,
+                                                  uint8_t *&out) {
+    const uint32_t long_e = long_literals.e[(bitbuf >> 5) & 511];
+    e = (e & TOKEN_LONG) ? long_e : e;
+    bitbuf >>= e & 63;
+    bl -= e;
+    store16(out, uint16_t(e >> 8));
+    out += 1 + ((e >> 28) & 1);
+}
+
+struct Bits {
+    uint64_t buf;
+    // Only the low byte counts: whole table entries are subtracted from it,
+    // and between refills it never drops below 0.
+    uint32_t left;
+    const uint8_t *next;
+};
+
+// Decodes rounds of tokens while the input buffer holds a word past the
+// current byte and out is below out_end. A round takes at most 56 bits after
+// a refill: up to three literals, or up to two literals (one in ASCII mode)
+// and a match; in ASCII mode it also leaves the 12 bits for the lookup of the
+// next entry. Distances are checked against the start of the output only
+// while Checked: once a whole window has been output no code can reach past
+// it.
+template <bool Ascii, unsigned K, bool Checked>
+[[gnu::always_inline]] inline int fast_rounds(Bits &b, uint8_t *&out_ref, const uint8_t *valid,
+                                              const uint8_t *in_fast_end, const uint8_t *out_end) {
+    const uint32_t *const tokens = Ascii ? ascii_tokens.e : binary_tokens.e;
+    constexpr uint32_t TOKEN_MASK = (1u << TOKEN_BITS) - 1;
+    uint64_t bitbuf = b.buf;
+    uint32_t bl = b.left;
+    const uint8_t *next = b.next;
+    uint8_t *out = out_ref;
+    int result = CONTINUE;
+    uint32_t e;
+    // Refill to 56-63 bits with one unaligned load. All 64 bits of bitbuf
+    // are input afterwards; the bits of a partly taken byte are ORed in
+    // again, unchanged, by the next refill.
+    bitbuf |= load64(next) << (bl & 63);
+    next += 7 - ((bl >> 3) & 7);
+    bl |= 56;
+    if constexpr (Ascii) e = tokens[bitbuf & TOKEN_MASK];
+    for (;;) {
+        if constexpr (Ascii) {
+            if (!(e & TOKEN_MATCH)) {
+                ascii_literals(e, bitbuf, bl, out);
+                e = tokens[bitbuf & TOKEN_MASK];
+                if (!(e & TOKEN_MATCH)) {
+                    ascii_literals(e, bitbuf, bl, out);
+                    e = tokens[bitbuf & TOKEN_MASK];
+                    if (!(e & TOKEN_MATCH)) {
+                        ascii_literals(e, bitbuf, bl, out);
+                        e = tokens[bitbuf & TOKEN_MASK];
+                    }
+                    goto round_done;
+                }
+            }
+        } else {
+            // A binary literal is the flag 0 and the byte as a plain field.
+            if (!(bitbuf & 1)) {
+                *out++ = uint8_t(bitbuf >> 1);
+                bitbuf >>= 9;
+                bl -= 9;
+                if (!(bitbuf & 1)) {
+                    *out++ = uint8_t(bitbuf >> 1);
+                    bitbuf >>= 9;
+                    bl -= 9;
+                    if (!(bitbuf & 1)) {
+                        *out++ = uint8_t(bitbuf >> 1);
+                        bitbuf >>= 9;
+                        bl -= 9;
+                        goto round_done;
+                    }
+                }
+            }
+            e = tokens[bitbuf & TOKEN_MASK];
+        }
+        {
+            bitbuf >>= e & 63;
+            bl -= e;
+            unsigned len = (e >> 16) & 0x3FF;
+            if (e & TOKEN_EXTRA) {
+                const unsigned extra = (e >> 8) & 15;
+                len += unsigned(bitbuf & ((1u << extra) - 1));
+                bitbuf >>= extra;
+                bl -= extra;
+                if (len == END_OF_DATA) {
+                    result = DCL_OK;
+                    break;
+                }
+            }
+            const unsigned d = distances.e[bitbuf & 255];
+            bitbuf >>= d & 63;
+            // A length-2 match reaches back at most 256 bytes.
+            const unsigned low_bits = (e & TOKEN_SHORT) ? 2 : K;
+            const size_t dist =
+                (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
+            bitbuf >>= low_bits;
+            bl -= (d & 63) + low_bits;
+            if (Checked && dist > size_t(out - valid)) {
+                result = DCL_BAD_DATA;
+                break;
+            }
+            out = copy_match(out, dist, len);
+            if constexpr (Ascii) e = tokens[bitbuf & TOKEN_MASK];
+        }
+    round_done:
+        if (next > in_fast_end || out >= out_end) break;
+        bitbuf |= load64(next) << (bl & 63);
+        next += 7 - ((bl >> 3) & 7);
+        bl |= 56;
+    }
+    b.buf = bitbuf;
+    b.left = bl;
+    b.next = next;
+    out_ref = out;
+    return result;
+}
+
+// One instance per literal coding and dictionary size, each a function of
+// its own so that the compiler lays out and optimises each loop alone.
+template <bool Ascii, unsigned K>
+[[gnu::noinline, gnu::hot]] int decode(Input &in, dcl_write_fn write, uint8_t *obuf) {
+    uint8_t *out = obuf + WINDOW;
+    uint8_t *flushed = out;
+    // Bytes before this were never output.
+    const uint8_t *valid = out;
+    uint8_t *const out_limit = obuf + OUT_LIMIT;
+    uint64_t bitbuf = 0;
+    int bitsleft = 0;
+    int result;
+    for (;;) {
+        if (out >= out_limit) {
+            push(write, flushed, out);
+            memcpy(obuf, out - WINDOW, WINDOW);
+            out = obuf + WINDOW;
+            flushed = out;
+            valid = obuf;
+        }
+        if (in.end - in.next < IN_MARGIN && !in.eof) top_up(in);
+        if (in.end - in.next >= IN_MARGIN) {
+            Bits b{bitbuf, uint32_t(bitsleft), in.next};
+            const uint8_t *const in_fast_end = in.end - IN_MARGIN;
+            if (out - valid >= ptrdiff_t(WINDOW)) {
+                result = fast_rounds<Ascii, K, false>(b, out, valid, in_fast_end, out_limit);
+            } else {
+                const uint8_t *const window_full = valid + WINDOW;
+                result = fast_rounds<Ascii, K, true>(b, out, valid, in_fast_end,
+                                                     window_full < out_limit ? window_full : out_limit);
+            }
+            if (result != CONTINUE) break;
+            in.next = const_cast<uint8_t *>(b.next);
+            bitsleft = int(b.left & 0xFF);
+            bitbuf = b.buf & ((uint64_t(1) << bitsleft) - 1);
+            continue;
+        }
+        // The input has ended and fewer than a word of it is left.
+        while (bitsleft < 56 && in.next < in.end) {
+            bitbuf |= uint64_t(*in.next++) << bitsleft;
+            bitsleft += 8;
+        }
+        result = careful_token<Ascii, K>(bitbuf, bitsleft, out, valid);
+        if (result != CONTINUE) break;
+    }
+    push(write, flushed, out);
+    return result;
+}
+
+}  // namespace
+
+int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area) {
+    uint8_t *const work = reinterpret_cast<uint8_t *>(work_area);
+    unsigned short size = IN_SIZE;
+    unsigned got = read_fn(work_area, &size);
+    if (got > IN_SIZE) got = IN_SIZE;
+    if (got <= 4) return DCL_SHORT_INPUT;
+    const unsigned k = work[1];
+    if (k < 4 || k > 6) return DCL_BAD_DICT;
+    if (work[0] > 1) return DCL_BAD_MODE;
+
+    Input in{read_fn, work, work + 2, work + got, false};
+    uint8_t *const obuf = work + IN_SIZE;
+    switch (k * 2 + work[0]) {
+    case 8: return decode<false, 4>(in, write_fn, obuf);
+    case 9: return decode<true, 4>(in, write_fn, obuf);
+    case 10: return decode<false, 5>(in, write_fn, obuf);
+    case 11: return decode<true, 5>(in, write_fn, obuf);
+    case 12: return decode<false, 6>(in, write_fn, obuf);
+    default: return decode<true, 6>(in, write_fn, obuf);
+    }
+}

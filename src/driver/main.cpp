@@ -1,3 +1,0 @@
-#include "driver/run.h"
-
-int main(int argc, char **argv) { return torvask_run(argc, argv); }

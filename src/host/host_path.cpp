@@ -1,0 +1,98 @@
+// DOS paths onto the host: separators, the drive and the root, and names
+// matched without regard to ASCII case.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "host/dos_path.h"
+#include "host/host.h"
+
+// The names of each directory searched so far, by their ASCII lower case;
+// for names that differ only in case, the first in byte order, so that the
+// choice is stable. Scanning a directory for every new file would make a
+// set of many files in one directory quadratic; the tool is the only writer
+// during a run, and it records what it creates.
+using name_index = std::unordered_map<std::string, std::string>;
+static std::unordered_map<std::string, name_index> directory_names;
+
+static std::string lower_case(const std::string &s) {
+    std::string l = s;
+    for (char &c : l) c = dos_lower(c);
+    return l;
+}
+
+static void index_name(name_index &index, const std::string &name) {
+    auto [it, added] = index.emplace(lower_case(name), name);
+    if (!added && name < it->second) it->second = name;
+}
+
+static name_index &names_of(const std::string &dir) {
+    auto it = directory_names.find(dir);
+    if (it != directory_names.end()) return it->second;
+    name_index &index = directory_names[dir];
+    if (DIR *d = opendir(dir.c_str())) {
+        while (struct dirent *e = readdir(d)) index_name(index, e->d_name);
+        closedir(d);
+    }
+    return index;
+}
+
+// The spelling of `level` inside `dir` on the host: the exact name if an entry
+// of that name exists, else an entry that differs only in ASCII case, else the
+// stored spelling.
+static std::string match_level(const std::string &dir, const std::string &level, bool *found) {
+    struct stat st;
+    std::string exact = dir + "/" + level;
+    if (lstat(exact.c_str(), &st) == 0) {
+        *found = true;
+        return level;
+    }
+    name_index &index = names_of(dir);
+    auto it = index.find(lower_case(level));
+    // A name recorded earlier may have gone since (deleted by someone else).
+    if (it != index.end() && lstat((dir + "/" + it->second).c_str(), &st) == 0) {
+        *found = true;
+        return it->second;
+    }
+    *found = false;
+    return level;
+}
+
+void host_note_created(const std::string &host_path) {
+    size_t slash = host_path.find_last_of('/');
+    if (slash == std::string::npos) return;
+    auto it = directory_names.find(host_path.substr(0, slash));
+    if (it != directory_names.end()) index_name(it->second, host_path.substr(slash + 1));
+}
+
+void host_note_deleted() { directory_names.clear(); }
+
+std::string host_map_path(const char *dos_path) {
+    const char *p = dos_path;
+    if (!*p) return std::string();
+    // A drive, and a leading separator, both mean the root of the set's
+    // drive: the current directory.
+    p = dos_skip_drive(p);
+    std::string out = ".";
+    bool searching = true;  // once a level is missing, nothing below it exists
+    while (*p) {
+        while (dos_is_separator(*p)) ++p;
+        if (!*p) break;
+        const char *start = p;
+        while (*p && !dos_is_separator(*p)) ++p;
+        std::string level(start, (size_t)(p - start));
+        if (searching) {
+            bool found = false;
+            level = match_level(out, level, &found);
+            searching = found;
+        }
+        out += "/";
+        out += level;
+    }
+    // A path that ends in a separator names a directory.
+    if (dos_is_separator(dos_path[strlen(dos_path) - 1])) out += "/";
+    return out;
+}

@@ -1,0 +1,60 @@
+// Readers of the set's layout (see layout_format.h). The layout_* functions
+// report what they found and never end the run, so that every tool shares
+// them; read_directory_list and read_entry_header are the unpacking run's
+// forms, which print the message and end the run on a failure.
+#pragma once
+#include <cstdint>
+
+#include "set/layout_format.h"
+
+struct host_file;
+
+// 0: stored with its NUL; 1: a read failed before the NUL; 2: did not fit
+// (cut to capacity - 1 characters, capacity + 1 bytes consumed); 3: capacity
+// 0 or below.
+int read_string(char *destination, int16_t capacity, host_file *stream);
+
+enum layout_result {
+    LAYOUT_OK,
+    LAYOUT_END,               // the stream was at its end before the entry
+    LAYOUT_NO_COUNT,          // directory count missing
+    LAYOUT_TOO_MANY_DIRS,     // directory count above 64
+    LAYOUT_BAD_DIR_NAME,      // a name missing, cut off or too long
+    LAYOUT_UNSAFE_DIR,        // a listed name with a ".." level
+    LAYOUT_INDEX_READ_ERROR,  // read error (not end of file) at the index
+    LAYOUT_BAD_FILE_NAME,     // file name missing, cut off or too long
+    LAYOUT_NO_LENGTH,         // compressed length missing or cut off
+    LAYOUT_BAD_INDEX,         // index 1-128 above the directory count
+    LAYOUT_NEGATIVE_LENGTH,
+    LAYOUT_PATH_TOO_LONG,     // destination path above 259 characters
+    LAYOUT_UNSAFE_PATH,       // destination path with a ".." level
+};
+
+// The message of a result, a format with at most one "%s" for `subject`.
+const char *layout_message(layout_result result);
+
+// True when a path has a ".." level ("\\" and "/" both separate levels, and
+// a leading drive ends a level as the root does).
+bool path_is_unsafe(const char *path);
+
+// Reads the header into `table` (slots of LAYOUT_DIRECTORY_NAME_CAPACITY) and
+// *count. On LAYOUT_BAD_DIR_NAME or LAYOUT_UNSAFE_DIR, *failed_slot tells
+// which name.
+layout_result layout_read_directories(host_file *stream, char *table, int16_t *count,
+                                      int *failed_slot);
+
+struct layout_entry {
+    uint8_t directory_index;
+    char file_name[16];
+    int32_t compressed_length;
+    // The destination path in DOS form; on LAYOUT_PATH_TOO_LONG as much as
+    // the whole of it, for the message.
+    char destination[LAYOUT_PATH_CAPACITY + 16];
+};
+
+layout_result layout_read_entry(host_file *stream, const char *table, int16_t count,
+                                layout_entry *entry);
+
+// The unpacking run's readers.
+void read_directory_list(host_file *stream);
+int read_entry_header(char *destination_path, int32_t *compressed_length, host_file *stream);

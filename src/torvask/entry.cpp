@@ -1,0 +1,61 @@
+#include "torvask/entry.h"
+
+#include <cstdio>
+
+#include "torvask/volume.h"
+#include "dcl/explode.h"
+#include "torvask/state.h"
+#include "torvask/temporary.h"
+#include "host/host.h"
+
+// The callbacks receive nothing but a buffer and a count, so the streams
+// they work on are module state.
+static host_file *decoder_input;
+static host_file *decoder_output;
+static bool output_failed;  // recorded here, reported once the decoder returns
+
+host_file *open_destination(const char *path) {
+    // A big file of the set is never truncated: the set must survive a run.
+    destination_stream = names_big_file_of_set(path) ? nullptr : host_open(path, "wb");
+    if (!destination_stream) {
+        printf("Could not open destination file -> %s\n", path);
+        fatal_exit();
+    }
+    if (host_setvbuf(destination_stream, working_block[2], STREAM_BUFFER_SIZE) != 0) {
+        printf("Could not assign buffer for destination file -> %s\n", path);
+        fatal_exit();
+    }
+    return destination_stream;
+}
+
+unsigned decoder_read(char *buffer, unsigned short *count) {
+    return (unsigned)host_read(buffer, *count, decoder_input);
+}
+
+void decoder_write(char *buffer, unsigned short *count) {
+    if (output_failed || *count == 0) return;
+    if (host_write(buffer, *count, decoder_output) != *count) output_failed = true;
+}
+
+void decode_entry(const char *destination_path) {
+    decoder_input = open_temporary("rb");
+    decoder_output = open_destination(destination_path);
+    output_failed = false;
+    printf("Uncompressing %s\n", destination_path);
+
+    if (dcl_explode(decoder_read, decoder_write, working_block[3]) != 0) {
+        printf("ERROR - could not uncompress compressed file -> %s\n", destination_path);
+        // Deleted while both streams are still open; fatal_exit closes them.
+        if (host_delete_host(temporary_name.c_str()) != 0)
+            printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
+        fatal_exit();
+    }
+
+    host_close(decoder_input);  // the result is not examined
+    temporary_stream = nullptr;
+    if (output_failed) {
+        printf("Error writing %s\n", destination_path);
+        fatal_exit();
+    }
+    close_written(&destination_stream, destination_path);
+}

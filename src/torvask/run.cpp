@@ -1,0 +1,96 @@
+#include "torvask/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "torvask/directories.h"
+#include "set/layout.h"
+#include "torvask/volume.h"
+#include "torvask/entry.h"
+#include "torvask/state.h"
+#include "torvask/temporary.h"
+#include "host/host.h"
+
+static const char usage_text[] =
+    "    USAGE:\n"
+    "        TORVASK <Big file Name> <Number of big files>\n"
+    "\n"
+    "        TORVASK unpacks compressed big files.\n";
+
+long parse_count(const char *text) {
+    const char *p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > 100000) value = 100000;  // far out of range either way
+    }
+    return negative ? -value : value;
+}
+
+// Memory that runs out later in the run (names, the host layer's records)
+// ends it as the working blocks would, with the message and status 1.
+static void out_of_memory() {
+    fputs("Could not allocate enough memory.\n", stdout);
+    fatal_exit();
+}
+
+static void allocate_or_exit(char **block, size_t size) {
+    *block = static_cast<char *>(malloc(size));
+    if (!*block) {
+        fputs("Could not allocate enough memory.\n", stdout);
+        exit(1);
+    }
+}
+
+int torvask_run(int argc, char **argv) {
+    std::set_new_handler(out_of_memory);
+    if (argc != 3) {
+        fputs(usage_text, stdout);
+        return 1;
+    }
+    if (strlen(argv[1]) > 8) {
+        fputs("File name is longer than 8 characters\n", stdout);
+        return 1;
+    }
+    strcpy(base_name, argv[1]);
+    long count = parse_count(argv[2]);
+    if (count < 1 || count > 1000) {
+        fputs("Number of big files must be between 1 and 1000\n", stdout);
+        return 1;
+    }
+    number_of_big_files = (int16_t)count;
+
+    for (char *&block : working_block) allocate_or_exit(&block, WORKING_BLOCK_SIZE);
+    allocate_or_exit(&directory_table, DIRECTORY_SLOTS * DIRECTORY_SLOT_SIZE);
+    choose_temporary_name();
+
+    start_volume_set();
+    current_big_file = open_volume(current_big_file_name);
+    read_directory_list(current_big_file);
+    create_directories();
+
+    static char destination_path[PATH_SIZE];
+    int32_t compressed_length = 0;
+    for (;;) {
+        if (read_entry_header(destination_path, &compressed_length, current_big_file) == 1) {
+            if (next_volume(&current_big_file) == 1) break;
+            continue;
+        }
+        open_temporary("wb");
+        stage_entry(&current_big_file, temporary_stream, compressed_length, destination_path);
+        close_written(&temporary_stream, destination_path);
+        decode_entry(destination_path);
+    }
+
+    // Only now that the whole set is unpacked are its big files deleted.
+    delete_read_volumes();
+    if (host_delete_host(temporary_name.c_str()) != 0)
+        printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
+    fputs("All done!\n\n", stdout);
+    return 0;
+}

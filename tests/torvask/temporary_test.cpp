@@ -1,0 +1,45 @@
+// The temporary working file lives in a shared directory: it is created
+// exclusively and every later open must find the very file that was made.
+#include <unistd.h>
+
+#include "host/host.h"
+#include "set_fixture.h"
+
+namespace {
+
+TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
+    std::string planted = tmp + "/planted", victim = root + "/victim";
+    write_file(victim, "keep");
+    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    EXPECT_EQ(host_open_temporary(planted.c_str(), "wb"), nullptr);  // never through a symlink
+    EXPECT_EQ(read_file(victim), "keep");
+
+    std::string name = tmp + "/_-_2";
+    host_file *f = host_open_temporary(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(host_write("data", 4, f), 4u);
+    EXPECT_EQ(host_close(f), 0);
+    f = host_open_temporary(name.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    host_close(f);
+
+    // Swapped for another file, or for a symlink to ours: refused.
+    ASSERT_EQ(rename(name.c_str(), (tmp + "/ours").c_str()), 0);
+    write_file(name, "theirs");
+    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+    EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
+    EXPECT_EQ(read_file(name), "theirs");
+    unlink(name.c_str());
+    ASSERT_EQ(symlink((tmp + "/ours").c_str(), name.c_str()), 0);
+    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+    unlink(name.c_str());
+
+    // Our own file back in its place is accepted again, and truncated.
+    ASSERT_EQ(rename((tmp + "/ours").c_str(), name.c_str()), 0);
+    f = host_open_temporary(name.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    host_close(f);
+    EXPECT_EQ(read_file(name), "");
+}
+
+}  // namespace
