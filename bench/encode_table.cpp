@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "encode/implode.h"
+#include "dcl/implode.h"
 #include "inputs.h"
 #include "ours.h"
 #include "reference.h"

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "decode/explode.h"
+#include "dcl/explode.h"
 
 // The decoder's callbacks get no context pointer, so the stream they serve
 // lives here.
