@@ -57,13 +57,13 @@ static void report_failed(const layout_entry &entry, const std::string &why) {
 // every case, so the set stands at the next entry afterwards.
 static void extract_entry(const layout_entry &entry) {
     const char *path = entry.destination;
-    host_presence present = host_exists(path);
+    host_presence present = host_exists_dos(path);
     std::string refusal;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
     else if (present == HOST_PRESENT && rule == EXISTING_REFUSE)
         refusal = "exists (use --overwrite or --skip-existing)";
     else if (present == HOST_PRESENT && rule == EXISTING_OVERWRITE) {
-        host_info info = host_stat(host_map_path(path).c_str());
+        host_info info = host_stat(host_map_dos_path(path).c_str());
         if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
         // The set is never changed, not even by one of its own entries.
         else if (set_holds(info.device, info.inode)) refusal = "is a big file of the set being read";
@@ -74,7 +74,7 @@ static void extract_entry(const layout_entry &entry) {
     }
     bool writing = refusal.empty() && !(present == HOST_PRESENT && rule == EXISTING_SKIP);
     if (writing) {
-        destination = host_open(path, "wb");
+        destination = host_open_dos(path, "wb");
         if (!destination) refusal = "cannot create the file";
     }
     if (!writing) {
@@ -95,7 +95,7 @@ static void extract_entry(const layout_entry &entry) {
         return;
     }
     // What is there now is not the entry: leave no file that looks whole.
-    host_delete_host(host_map_path(path).c_str());
+    host_delete(host_map_dos_path(path).c_str());
     report_failed(entry, entry_good(outcome) ? "write error" : entry_failure(outcome));
 }
 

@@ -42,7 +42,7 @@ static bool measure_bytes(void *ctx, const uint8_t *buf, size_t n) {
 }
 
 static bool open_input(const pack_file &file, file_input *in, pack_progress_fn progress, std::string *error) {
-    *in = file_input{host_open(file.reach.c_str(), "rb"), 0, false, progress};
+    *in = file_input{host_open_dos(file.reach.c_str(), "rb"), 0, false, progress};
     if (!in->file) *error = "cannot read file " + file.shown;
     return in->file != nullptr;
 }

@@ -34,7 +34,7 @@ static void remove_temporaries_on_signal(int sig) {
 std::string output_name(int index) { return layout_big_file_name(base_name, index); }
 
 // The DOS path of a name in the output directory, for the host layer.
-static std::string reach(const std::string &name) { return host_reach(out_dir + name); }
+static std::string reach(const std::string &name) { return host_reach_as_dos(out_dir + name); }
 
 bool output_prepare(const std::string &dir, const std::string &base, bool replace, std::string *error) {
     out_dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
@@ -50,7 +50,7 @@ bool output_prepare(const std::string &dir, const std::string &base, bool replac
         *error = "cannot write into " + dir + " (a \"\\\" in its path)";
         return false;
     }
-    if (!replace && host_exists(reach(output_name(0)).c_str()) != HOST_MISSING) {
+    if (!replace && host_exists_dos(reach(output_name(0)).c_str()) != HOST_MISSING) {
         *error = out_dir + output_name(0) + " exists (use --force to replace the set)";
         return false;
     }
@@ -76,13 +76,13 @@ bool output_start(int index) {
     char name[64];
     snprintf(name, sizeof name, ".bigfile-%ld-%03d.tmp", (long)getpid(), index);
     std::string dos = reach(name);
-    if (host_exists(dos.c_str()) != HOST_MISSING) {
+    if (host_exists_dos(dos.c_str()) != HOST_MISSING) {
         failure = "temporary name in use: " + out_dir + name;
         return false;
     }
-    temp_paths[index] = strdup(host_map_path(dos.c_str()).c_str());
+    temp_paths[index] = strdup(host_map_dos_path(dos.c_str()).c_str());
     temp_count = index + 1;
-    current = host_open(dos.c_str(), "wb");
+    current = host_open_dos(dos.c_str(), "wb");
     if (!current) failure = "cannot create " + out_dir + name;
     return current != nullptr;
 }
@@ -100,7 +100,7 @@ uint64_t output_bytes() { return written; }
 void output_abandon() {
     if (current) host_close(current);
     current = nullptr;
-    for (int i = 0; i < temp_count; ++i) host_delete_host(temp_paths[i]);
+    for (int i = 0; i < temp_count; ++i) host_delete(temp_paths[i]);
 }
 
 bool output_finish(int count, std::string *error, std::string *warning) {
@@ -111,7 +111,7 @@ bool output_finish(int count, std::string *error, std::string *warning) {
     }
     if (!replacing) {
         for (int i = 0; i < count; ++i) {
-            if (host_exists(reach(output_name(i)).c_str()) != HOST_MISSING) {
+            if (host_exists_dos(reach(output_name(i)).c_str()) != HOST_MISSING) {
                 *error = out_dir + output_name(i) + " exists (use --force to replace the set)";
                 output_abandon();
                 return false;
@@ -129,15 +129,15 @@ bool output_finish(int count, std::string *error, std::string *warning) {
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         // An existing big file of the name (any case) is replaced in place.
-        finals[i] = host_map_path(reach(output_name(i)).c_str());
-        if (host_exists(reach(output_name(i)).c_str()) == HOST_MISSING) {
+        finals[i] = host_map_dos_path(reach(output_name(i)).c_str());
+        if (host_exists_dos(reach(output_name(i)).c_str()) == HOST_MISSING) {
             asides.emplace_back();
             continue;
         }
         char name[64];
         snprintf(name, sizeof name, ".bigfile-%ld-old-%03d.tmp", (long)getpid(), i);
-        asides.push_back(host_map_path(reach(name).c_str()));
-        if (host_rename_host(finals[i].c_str(), asides[i].c_str()) != 0) {
+        asides.push_back(host_map_dos_path(reach(name).c_str()));
+        if (host_rename(finals[i].c_str(), asides[i].c_str()) != 0) {
             *error = "cannot move " + finals[i] + " aside";
             asides.back().clear();
             ok = false;
@@ -145,36 +145,36 @@ bool output_finish(int count, std::string *error, std::string *warning) {
     }
     int renamed = 0;
     for (; ok && renamed < count; ++renamed) {
-        if (host_rename_host(temp_paths[renamed], finals[renamed].c_str()) != 0) {
+        if (host_rename(temp_paths[renamed], finals[renamed].c_str()) != 0) {
             *error = "cannot rename " + std::string(temp_paths[renamed]) + " to " + finals[renamed];
             ok = false;
             break;
         }
     }
     if (!ok) {
-        for (int j = 0; j < renamed; ++j) host_delete_host(finals[j].c_str());
-        for (int j = renamed; j < count; ++j) host_delete_host(temp_paths[j]);
+        for (int j = 0; j < renamed; ++j) host_delete(finals[j].c_str());
+        for (int j = renamed; j < count; ++j) host_delete(temp_paths[j]);
         for (size_t j = 0; j < asides.size(); ++j)
-            if (!asides[j].empty()) host_rename_host(asides[j].c_str(), finals[j].c_str());
+            if (!asides[j].empty()) host_rename(asides[j].c_str(), finals[j].c_str());
         temp_count = 0;
         sigprocmask(SIG_SETMASK, &before, nullptr);
         return false;
     }
     for (const std::string &aside : asides)
-        if (!aside.empty()) host_delete_host(aside.c_str());
+        if (!aside.empty()) host_delete(aside.c_str());
     sigprocmask(SIG_SETMASK, &before, nullptr);
     temp_count = 0;
     // Big files of an older set after the new last one would be read as part
     // of the new set by anyone who does not give the count.
     for (int i = count; i < LAYOUT_MAX_BIG_FILES; ++i) {
         std::string dos = reach(output_name(i));
-        if (host_exists(dos.c_str()) == HOST_MISSING) break;
+        if (host_exists_dos(dos.c_str()) == HOST_MISSING) break;
         if (!replacing) {
             *warning = out_dir + output_name(i) + " of an older set is left; give the count " +
                        std::to_string(count) + " when reading the new set";
             break;
         }
-        host_delete_host(host_map_path(dos.c_str()).c_str());
+        host_delete(host_map_dos_path(dos.c_str()).c_str());
     }
     return true;
 }

@@ -20,7 +20,7 @@ static bool carried(const std::string &name) {
 }
 
 static bool readable(const std::string &reach) {
-    host_file *f = host_open(reach.c_str(), "rb");
+    host_file *f = host_open_dos(reach.c_str(), "rb");
     if (!f) return false;
     host_close(f);
     return true;
@@ -69,7 +69,7 @@ static bool walk(const std::string &host, const std::string &dos) {
         if (dos_path.size() > LAYOUT_PATH_CAPACITY - 1)
             return fail("destination path longer than 259 characters: " + path);
         pack_file f;
-        f.reach = host_reach(path);
+        f.reach = host_reach_as_dos(path);
         f.shown = path;
         f.name = name;
         f.directory_index = index;
@@ -87,7 +87,7 @@ bool walk_tree(const std::string &root, pack_tree *out, std::string *message) {
     *tree = pack_tree{};
     host_info info = host_stat(root.c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) return fail("not a directory: " + root);
-    if (host_reach(root).empty()) return fail("cannot reach " + root + " (a \"\\\" in its path)");
+    if (host_reach_as_dos(root).empty()) return fail("cannot reach " + root + " (a \"\\\" in its path)");
     std::string top = root;
     while (top.size() > 1 && top.back() == '/') top.pop_back();
     return walk(top, "");

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct pack_file {
-    std::string reach;         // DOS path of the host file (see host_reach)
+    std::string reach;         // DOS path of the host file (see host_reach_as_dos)
     std::string shown;         // its path below the tree, for messages
     std::string name;          // the entry's file name
     uint8_t directory_index;   // 0: the tree's top; else the list number

@@ -14,16 +14,16 @@ struct host_file;  // a binary stdio stream, opaque to the callers
 // stands for the root of the set's drive. Each level matches an existing
 // entry without regard to ASCII case, the exact spelling first; a level that
 // matches nothing keeps its stored spelling.
-std::string host_map_path(const char *dos_path);
+std::string host_map_dos_path(const char *dos_path);
 // What the tool itself creates or deletes keeps the mapping's view of the
 // directories it has searched up to date.
 void host_note_created(const std::string &host_path);
-void host_note_deleted();
+void host_forget_listings();
 
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the
 // host path that was opened is stored in *opened (when given).
-host_file *host_open(const char *dos_path, const char *mode, std::string *opened = nullptr);
+host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened = nullptr);
 // Opens the temporary working file by its host name (used as it is). The first
 // "wb" creates it exclusively, refusing any entry of that name; every later
 // open refuses a symlink and must find the same file again.
@@ -40,10 +40,10 @@ bool host_eof(const host_file *f);
 enum host_presence { HOST_PRESENT, HOST_MISSING, HOST_UNKNOWN };
 // Whether any directory entry of the DOS path exists (a file, a directory or
 // a symlink, even a dangling one); HOST_UNKNOWN when the test itself fails.
-host_presence host_exists(const char *dos_path);
+host_presence host_exists_dos(const char *dos_path);
 // The same test on a host path used as it is.
-host_presence host_exists_host(const char *host_path);
+host_presence host_exists(const char *host_path);
 // Whether a host path names an existing path (symlinks followed).
 bool host_is_existing_path(const char *host_path);
-int host_make_directory(const char *dos_path);  // 0 on success
-int host_delete_host(const char *host_path);    // 0 on success
+int host_make_directory_dos(const char *dos_path);  // 0 on success
+int host_delete(const char *host_path);  // 0 on success

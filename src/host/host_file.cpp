@@ -22,8 +22,8 @@ static host_file *wrap(FILE *stream, bool cut_at_close = false) {
     return new host_file{stream, false, cut_at_close};
 }
 
-host_file *host_open(const char *dos_path, const char *mode, std::string *opened) {
-    std::string path = host_map_path(dos_path);
+host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened) {
+    std::string path = host_map_dos_path(dos_path);
     if (host_call("open", path.c_str())) {
         errno = EIO;
         return nullptr;
@@ -119,15 +119,15 @@ int host_close(host_file *f) {
 
 bool host_eof(const host_file *f) { return !f->failed && feof(f->stream) && !ferror(f->stream); }
 
-host_presence host_exists_host(const char *host_path) {
+host_presence host_exists(const char *host_path) {
     if (host_call("exists", host_path)) return HOST_UNKNOWN;
     struct stat st;
     if (lstat(host_path, &st) == 0) return HOST_PRESENT;
     return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
 }
 
-host_presence host_exists(const char *dos_path) {
-    return host_exists_host(host_map_path(dos_path).c_str());
+host_presence host_exists_dos(const char *dos_path) {
+    return host_exists(host_map_dos_path(dos_path).c_str());
 }
 
 bool host_is_existing_path(const char *host_path) {
@@ -136,16 +136,16 @@ bool host_is_existing_path(const char *host_path) {
     return stat(host_path, &st) == 0;
 }
 
-int host_make_directory(const char *dos_path) {
-    std::string path = host_map_path(dos_path);
+int host_make_directory_dos(const char *dos_path) {
+    std::string path = host_map_dos_path(dos_path);
     if (host_call("mkdir", path.c_str())) return -1;
     if (mkdir(path.c_str(), 0777) != 0) return -1;
     host_note_created(path);
     return 0;
 }
 
-int host_delete_host(const char *host_path) {
+int host_delete(const char *host_path) {
     if (host_call("delete", host_path)) return -1;
-    host_note_deleted();
+    host_forget_listings();
     return unlink(host_path) == 0 ? 0 : -1;
 }

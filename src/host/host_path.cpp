@@ -68,9 +68,9 @@ void host_note_created(const std::string &host_path) {
     if (it != directory_names.end()) index_name(it->second, host_path.substr(slash + 1));
 }
 
-void host_note_deleted() { directory_names.clear(); }
+void host_forget_listings() { directory_names.clear(); }
 
-std::string host_map_path(const char *dos_path) {
+std::string host_map_dos_path(const char *dos_path) {
     const char *p = dos_path;
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's

@@ -42,11 +42,11 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names) 
     return failed ? -1 : 0;
 }
 
-int host_rename_host(const char *from, const char *to) {
+int host_rename(const char *from, const char *to) {
     if (host_call("rename", to)) return -1;
     // A name goes and another comes: the mapping's remembered listings no
     // longer hold.
-    host_note_deleted();
+    host_forget_listings();
     return rename(from, to) == 0 ? 0 : -1;
 }
 
@@ -61,11 +61,11 @@ int host_change_directory(const char *host_path) {
     if (chdir(host_path) != 0) return -1;
     // The mapping remembers listings by paths relative to the current
     // directory, which now name other directories.
-    host_note_deleted();
+    host_forget_listings();
     return 0;
 }
 
-std::string host_reach(const std::string &host_path) {
+std::string host_reach_as_dos(const std::string &host_path) {
     if (host_path.find('\\') != std::string::npos) return std::string();
     if (host_path.empty()) return ".";
     // A relative path stays below "./", so that a first level such as "C:x"

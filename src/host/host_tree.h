@@ -23,18 +23,18 @@ host_info host_stat(const char *host_path, bool follow = false);
 // so that every walk is stable; 0 on success.
 int host_list_directory(const char *host_path, std::vector<std::string> *names);
 
-int host_rename_host(const char *from, const char *to);  // 0 on success
+int host_rename(const char *from, const char *to);  // 0 on success
 
 // The current directory as an absolute host path; "" when it cannot be told.
 std::string host_current_directory();
 int host_change_directory(const char *host_path);  // 0 on success
 
-// A DOS path that host_open, host_exists and the other DOS-path calls map
+// A DOS path that host_open_dos, host_exists_dos and the other DOS-path calls map
 // onto this host path from the current directory. They map every path below
 // the current directory, so an absolute path is reached through as many ".."
 // levels as climb to the root. "" when a level holds a "\\", which they would
 // take for a separator.
-std::string host_reach(const std::string &host_path);
+std::string host_reach_as_dos(const std::string &host_path);
 
 // Deletes a host path from a signal handler: no counting, no allocation.
 void host_delete_in_signal(const char *host_path);

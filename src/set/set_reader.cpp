@@ -44,9 +44,9 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (cwd.empty()) return SET_BAD_NAME;
     int limit = count > 0 ? count : LAYOUT_MAX_BIG_FILES;
     for (int i = 0; i < limit; ++i) {
-        std::string reach = host_reach(layout_big_file_name(text, i));
+        std::string reach = host_reach_as_dos(layout_big_file_name(text, i));
         if (reach.empty()) return SET_BAD_NAME;
-        if (host_exists(reach.c_str()) != HOST_PRESENT) {
+        if (host_exists_dos(reach.c_str()) != HOST_PRESENT) {
             if (count > 0 || i == 0) {
                 *missing = i;
                 return SET_MISSING;
@@ -54,7 +54,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
             break;
         }
         // The host layer maps below the current directory: "./..." from here.
-        std::string mapped = host_map_path(reach.c_str());
+        std::string mapped = host_map_dos_path(reach.c_str());
         big_file f;
         f.path = cwd + mapped.substr(1);
         f.name = last_level(mapped);
@@ -68,8 +68,8 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (count == 0) {
         // A big file after a gap is not part of the set; tell the caller.
         for (int i = (int)files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
-            std::string reach = host_reach(layout_big_file_name(text, i));
-            if (host_exists(reach.c_str()) == HOST_PRESENT) {
+            std::string reach = host_reach_as_dos(layout_big_file_name(text, i));
+            if (host_exists_dos(reach.c_str()) == HOST_PRESENT) {
                 beyond_gap = i;
                 break;
             }
@@ -98,8 +98,8 @@ uint64_t set_total_size() {
 }
 
 static bool open_big_file(int index) {
-    std::string reach = host_reach(files[(size_t)index].path);
-    stream = reach.empty() ? nullptr : host_open(reach.c_str(), "rb");
+    std::string reach = host_reach_as_dos(files[(size_t)index].path);
+    stream = reach.empty() ? nullptr : host_open_dos(reach.c_str(), "rb");
     current = index;
     read_in_current = 0;
     if (!stream) return false;

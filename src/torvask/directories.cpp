@@ -10,8 +10,8 @@
 // Tests the path (any entry of the name counts as present, an ordinary file
 // too) and creates it when it is missing: false when creation fails.
 static bool make_level(const char *path) {
-    if (host_exists(path) == HOST_PRESENT) return true;
-    return host_make_directory(path) == 0;
+    if (host_exists_dos(path) == HOST_PRESENT) return true;
+    return host_make_directory_dos(path) == 0;
 }
 
 int make_directory_path(char *path) {

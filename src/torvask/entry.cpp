@@ -16,7 +16,7 @@ static bool output_failed;  // recorded here, reported once the decoder returns
 
 host_file *open_destination(const char *path) {
     // A big file of the set is never truncated: the set must survive a run.
-    destination_stream = names_big_file_of_set(path) ? nullptr : host_open(path, "wb");
+    destination_stream = names_big_file_of_set(path) ? nullptr : host_open_dos(path, "wb");
     if (!destination_stream) {
         printf("Could not open destination file -> %s\n", path);
         fatal_exit();
@@ -46,7 +46,7 @@ void decode_entry(const char *destination_path) {
     if (dcl_explode(decoder_read, decoder_write, working_block[3]) != 0) {
         printf("ERROR - could not uncompress compressed file -> %s\n", destination_path);
         // Deleted while both streams are still open; fatal_exit closes them.
-        if (host_delete_host(temporary_name.c_str()) != 0)
+        if (host_delete(temporary_name.c_str()) != 0)
             printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
         fatal_exit();
     }

@@ -89,7 +89,7 @@ int torvask_run(int argc, char **argv) {
 
     // Only now that the whole set is unpacked are its big files deleted.
     delete_read_volumes();
-    if (host_delete_host(temporary_name.c_str()) != 0)
+    if (host_delete(temporary_name.c_str()) != 0)
         printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
     fputs("All done!\n\n", stdout);
     return 0;

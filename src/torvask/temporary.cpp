@@ -28,7 +28,7 @@ void choose_temporary_name() {
     // name whose test fails counts as taken.
     for (unsigned n = 2; n <= 65535; ++n) {
         temporary_name = dir + std::to_string(n);
-        if (host_exists_host(temporary_name.c_str()) == HOST_MISSING) return;
+        if (host_exists(temporary_name.c_str()) == HOST_MISSING) return;
     }
     printf("Could not open temporary file -> %s\n", temporary_name.c_str());
     exit(1);

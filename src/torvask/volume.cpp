@@ -22,7 +22,7 @@ void start_volume_set() {
 
 host_file *open_volume(const char *name) {
     std::string opened;
-    host_file *f = host_open(name, "rb", &opened);
+    host_file *f = host_open_dos(name, "rb", &opened);
     if (!f) {
         printf("Could not open -> %s <- for reading\n", name);
         fatal_exit();
@@ -116,5 +116,5 @@ bool names_big_file_of_set(const char *dos_path) {
 }
 
 void delete_read_volumes() {
-    for (const std::string &path : opened_volumes) host_delete_host(path.c_str());  // not examined
+    for (const std::string &path : opened_volumes) host_delete(path.c_str());  // not examined
 }
