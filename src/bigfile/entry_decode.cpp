@@ -59,32 +59,6 @@ std::string entry_failure(const entry_outcome &o) {
     return "";
 }
 
-const char *layout_failure(layout_result result) {
-    switch (result) {
-    case LAYOUT_OK:
-    case LAYOUT_END: return "";
-    case LAYOUT_NO_COUNT: return "directory count missing";
-    case LAYOUT_TOO_MANY_DIRS: return "more than 64 directories listed";
-    case LAYOUT_BAD_DIR_NAME: return "a directory name is missing, cut off or longer than 259 characters";
-    case LAYOUT_UNSAFE_DIR: return "unsafe directory name (a \"..\" level)";
-    case LAYOUT_INDEX_READ_ERROR: return "read error at an entry";
-    case LAYOUT_BAD_FILE_NAME: return "file name missing, cut off or longer than 12 characters";
-    case LAYOUT_NO_LENGTH: return "compressed length missing or cut off";
-    case LAYOUT_BAD_INDEX: return "directory index names no listed directory";
-    case LAYOUT_NEGATIVE_LENGTH: return "negative compressed length";
-    case LAYOUT_PATH_TOO_LONG: return "destination path longer than 259 characters";
-    case LAYOUT_UNSAFE_PATH: return "unsafe destination path (a \"..\" level)";
-    }
-    return "";
-}
-
-bool layout_can_go_on(layout_result result, const layout_entry &entry) {
-    // These are refused only once all three fields were read whole.
-    bool fields_whole = result == LAYOUT_BAD_INDEX || result == LAYOUT_PATH_TOO_LONG ||
-                        result == LAYOUT_UNSAFE_PATH;
-    return fields_whole && entry.compressed_length >= 0;
-}
-
 const char *coding_name(int coding_byte) {
     if (coding_byte == 0) return "binary";
     if (coding_byte == 1) return "ascii";

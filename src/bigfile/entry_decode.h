@@ -29,12 +29,6 @@ bool entry_good(const entry_outcome &outcome);
 // Why an entry failed, for a message: "" when it did not.
 std::string entry_failure(const entry_outcome &outcome);
 
-// Why the layout reader refused an entry or the header.
-const char *layout_failure(layout_result result);
-// True when the reader refused an entry whose length is still known, so
-// that the next entry can be found.
-bool layout_can_go_on(layout_result result, const layout_entry &entry);
-
 // "binary"/"ascii" and the dictionary size; null/0 when the byte is not valid.
 const char *coding_name(int coding_byte);
 unsigned dictionary_size(int dictionary_byte);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "torvask/directories.h"
+#include "set/paths.h"
 #include "set/set_reader.h"
 #include "host/host.h"
 #include "host/host_tree.h"

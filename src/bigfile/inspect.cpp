@@ -1,3 +1,4 @@
+#include "set/paths.h"
 #include "bigfile/inspect.h"
 
 #include "set/set_reader.h"
@@ -23,13 +24,13 @@ int inspect_open(const std::vector<std::string> &positional, const char *command
     case SET_FOUND: break;
     case SET_BAD_NAME: return usage_error(command, "cannot use \"" + set_name + "\" as a set name");
     case SET_MISSING:
-        if (missing == 0) complain("no big file %s\n", layout_big_file_name(set_name, 0).c_str());
-        else complain("%s is missing (the count says %llu)\n", layout_big_file_name(set_name, missing).c_str(), count);
+        if (missing == 0) complain("no big file %s\n", big_file_name(set_name, 0).c_str());
+        else complain("%s is missing (the count says %llu)\n", big_file_name(set_name, missing).c_str(), count);
         return EXIT_DATA_ERROR;
     }
     if (set_beyond_gap() >= 0)
         complain("warning: %s lies after the missing %s and is not part of the set\n",
-                 layout_big_file_name(set_name, set_beyond_gap()).c_str(), layout_big_file_name(set_name, set_count()).c_str());
+                 big_file_name(set_name, set_beyond_gap()).c_str(), big_file_name(set_name, set_count()).c_str());
     if (!set_start()) {
         complain("cannot open %s\n", set_display_name(0).c_str());
         return EXIT_DATA_ERROR;
@@ -44,7 +45,7 @@ bool inspect_read_header(std::string *failure) {
     inspect_count = 0;
     layout_result r = layout_read_directories(set_stream(), inspect_table, &inspect_count, &failed_slot);
     if (r == LAYOUT_OK) return true;
-    *failure = std::string(layout_failure(r)) + " in the header of " + set_display_name(0);
+    *failure = std::string(layout_result_words(r)) + " in the header of " + set_display_name(0);
     if (r == LAYOUT_UNSAFE_DIR) *failure += ": " + printable(inspect_directory(failed_slot));
     if (r == LAYOUT_TOO_MANY_DIRS) *failure += " (" + std::to_string(inspect_count) + ")";
     inspect_count = 0;  // the slots after the failure are not filled
@@ -61,7 +62,7 @@ inspect_step inspect_next(layout_entry *entry, std::string *failure) {
         return INSPECT_STOP;
     case SET_ENTRY_BAD: break;
     }
-    *failure = layout_failure(why);
+    *failure = layout_result_words(why);
     if (layout_can_go_on(why, *entry)) return INSPECT_REFUSED;
     *failure += " in " + set_display_name(set_current());
     return INSPECT_STOP;

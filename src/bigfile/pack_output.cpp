@@ -1,3 +1,4 @@
+#include "set/paths.h"
 #include "bigfile/pack_output.h"
 
 #include <unistd.h>
@@ -14,7 +15,7 @@
 #include "host/host_tree.h"
 
 static std::string out_dir;  // ends in "/" unless empty
-static std::string base_name;
+static std::string output_base;
 static bool replacing;
 static host_file *current;
 static std::string failure;
@@ -31,14 +32,14 @@ static void remove_temporaries_on_signal(int sig) {
     raise(sig);
 }
 
-std::string output_name(int index) { return layout_big_file_name(base_name, index); }
+std::string output_name(int index) { return big_file_name(output_base, index); }
 
 // The DOS path of a name in the output directory, for the host layer.
 static std::string reach(const std::string &name) { return host_reach_as_dos(out_dir + name); }
 
 bool output_prepare(const std::string &dir, const std::string &base, bool replace, std::string *error) {
     out_dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-    base_name = base;
+    output_base = base;
     replacing = replace;
     current = nullptr;
     temp_count = 0;

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "set/layout_format.h"
-#include "torvask/state.h"
+#include "set/paths.h"
 #include "host/dos_path.h"
 #include "host/host.h"
 
@@ -23,39 +22,6 @@ int read_string(char *destination, int16_t capacity, host_file *stream) {
         }
         destination[stored++] = (char)c;
         if (c == '\0') return 0;
-    }
-}
-
-const char *layout_message(layout_result result) {
-    switch (result) {
-    case LAYOUT_OK:
-    case LAYOUT_END: return "";
-    case LAYOUT_NO_COUNT: return "ERROR - Could not read number of directories from big file\n";
-    case LAYOUT_TOO_MANY_DIRS: return "ERROR - more than 64 directories in big file -> %s\n";
-    case LAYOUT_BAD_DIR_NAME: return "Error reading directory list from big file\n";
-    case LAYOUT_UNSAFE_DIR: return "ERROR - unsafe path in big file -> %s\n";
-    case LAYOUT_INDEX_READ_ERROR: return "Error reading directory name index from big file\n";
-    case LAYOUT_BAD_FILE_NAME: return "Error reading file name from big file\n";
-    case LAYOUT_NO_LENGTH: return "Error reading compressed file length from big file\n";
-    case LAYOUT_BAD_INDEX: return "ERROR - directory index out of range in big file -> %s\n";
-    case LAYOUT_NEGATIVE_LENGTH: return "ERROR - negative compressed file length in big file -> %s\n";
-    case LAYOUT_PATH_TOO_LONG: return "ERROR - destination path too long in big file -> %s\n";
-    case LAYOUT_UNSAFE_PATH: return "ERROR - unsafe path in big file -> %s\n";
-    }
-    return "";
-}
-
-bool path_is_unsafe(const char *path) {
-    // A leading drive maps to the root as a separator does, so "C:.." is a
-    // ".." level too.
-    path = dos_skip_drive(path);
-    const char *level = path;
-    for (const char *p = path;; ++p) {
-        if (dos_is_separator(*p) || *p == '\0') {
-            if (p - level == 2 && level[0] == '.' && level[1] == '.') return true;
-            if (*p == '\0') return false;
-            level = p + 1;
-        }
     }
 }
 
@@ -104,29 +70,28 @@ layout_result layout_read_entry(host_file *stream, const char *table, int16_t co
     return LAYOUT_OK;
 }
 
-void read_directory_list(host_file *stream) {
-    int failed_slot = 0;
-    layout_result r = layout_read_directories(stream, directory_table, &directory_count, &failed_slot);
-    if (r == LAYOUT_OK) return;
-    if (r == LAYOUT_TOO_MANY_DIRS)
-        printf(layout_message(r), std::to_string(directory_count).c_str());
-    else if (r == LAYOUT_UNSAFE_DIR)
-        printf(layout_message(r), directory_slot(failed_slot));
-    else
-        fputs(layout_message(r), stdout);
-    fatal_exit();
+const char *layout_result_words(layout_result result) {
+    switch (result) {
+    case LAYOUT_OK:
+    case LAYOUT_END: return "";
+    case LAYOUT_NO_COUNT: return "directory count missing";
+    case LAYOUT_TOO_MANY_DIRS: return "more than 64 directories listed";
+    case LAYOUT_BAD_DIR_NAME: return "a directory name is missing, cut off or longer than 259 characters";
+    case LAYOUT_UNSAFE_DIR: return "unsafe directory name (a \"..\" level)";
+    case LAYOUT_INDEX_READ_ERROR: return "read error at an entry";
+    case LAYOUT_BAD_FILE_NAME: return "file name missing, cut off or longer than 12 characters";
+    case LAYOUT_NO_LENGTH: return "compressed length missing or cut off";
+    case LAYOUT_BAD_INDEX: return "directory index names no listed directory";
+    case LAYOUT_NEGATIVE_LENGTH: return "negative compressed length";
+    case LAYOUT_PATH_TOO_LONG: return "destination path longer than 259 characters";
+    case LAYOUT_UNSAFE_PATH: return "unsafe destination path (a \"..\" level)";
+    }
+    return "";
 }
 
-int read_entry_header(char *destination_path, int32_t *compressed_length, host_file *stream) {
-    static layout_entry entry;
-    layout_result r = layout_read_entry(stream, directory_table, directory_count, &entry);
-    if (r == LAYOUT_END) return 1;
-    if (r != LAYOUT_OK) {
-        const char *subject = r == LAYOUT_BAD_INDEX ? entry.file_name : entry.destination;
-        printf(layout_message(r), subject);
-        fatal_exit();
-    }
-    memcpy(destination_path, entry.destination, strlen(entry.destination) + 1);
-    *compressed_length = entry.compressed_length;
-    return 0;
+bool layout_can_go_on(layout_result result, const layout_entry &entry) {
+    // These are refused only once all three fields were read whole.
+    bool fields_whole = result == LAYOUT_BAD_INDEX || result == LAYOUT_PATH_TOO_LONG ||
+                        result == LAYOUT_UNSAFE_PATH;
+    return fields_whole && entry.compressed_length >= 0;
 }

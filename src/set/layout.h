@@ -1,7 +1,6 @@
-// Readers of the set's layout (see layout_format.h). The layout_* functions
-// report what they found and never end the run, so that every tool shares
-// them; read_directory_list and read_entry_header are the unpacking run's
-// forms, which print the message and end the run on a failure.
+// Readers of the set's layout (see layout_format.h). They report what they
+// found and never end a run, so that both tools share them; each tool turns
+// a result into its own message.
 #pragma once
 #include <cstdint>
 
@@ -30,13 +29,6 @@ enum layout_result {
     LAYOUT_UNSAFE_PATH,       // destination path with a ".." level
 };
 
-// The message of a result, a format with at most one "%s" for `subject`.
-const char *layout_message(layout_result result);
-
-// True when a path has a ".." level ("\\" and "/" both separate levels, and
-// a leading drive ends a level as the root does).
-bool path_is_unsafe(const char *path);
-
 // Reads the header into `table` (slots of LAYOUT_DIRECTORY_NAME_CAPACITY) and
 // *count. On LAYOUT_BAD_DIR_NAME or LAYOUT_UNSAFE_DIR, *failed_slot tells
 // which name.
@@ -55,6 +47,8 @@ struct layout_entry {
 layout_result layout_read_entry(host_file *stream, const char *table, int16_t count,
                                 layout_entry *entry);
 
-// The unpacking run's readers.
-void read_directory_list(host_file *stream);
-int read_entry_header(char *destination_path, int32_t *compressed_length, host_file *stream);
+// What a result means, in a few words for a message.
+const char *layout_result_words(layout_result result);
+// True when the reader refused an entry whose length is still known, so
+// that the next entry can be found.
+bool layout_can_go_on(layout_result result, const layout_entry &entry);

@@ -16,25 +16,14 @@
 // three header fields lie wholly in one big file.
 #pragma once
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 constexpr int LAYOUT_MAX_DIRECTORIES = 64;
 constexpr int LAYOUT_DIRECTORY_NAME_CAPACITY = 260;  // 259 characters and the NUL
 constexpr int LAYOUT_FILE_NAME_CAPACITY = 13;        // 12 characters and the NUL
 constexpr int LAYOUT_PATH_CAPACITY = 260;            // destination path and its NUL
-constexpr int LAYOUT_MAX_DIRECTORY_INDEX = 128;      // 129-255 act as 0
 constexpr int LAYOUT_COUNT_BYTES = 2;
 constexpr int LAYOUT_LENGTH_BYTES = 4;
 constexpr int LAYOUT_MAX_BIG_FILES = 1000;
-
-// The name of big file `index` of a set: the base name, a dot and three
-// decimal digits (NAME.000 to NAME.999).
-inline std::string layout_big_file_name(const std::string &base, int index) {
-    char ext[16];
-    snprintf(ext, sizeof ext, ".%03d", index);
-    return base + ext;
-}
 
 inline int16_t layout_get16(const unsigned char *p) { return (int16_t)(uint16_t)(p[0] | p[1] << 8); }
 inline int32_t layout_get32(const unsigned char *p) {

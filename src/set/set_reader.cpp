@@ -1,3 +1,4 @@
+#include "set/paths.h"
 #include "set/set_reader.h"
 
 #include <cstdio>
@@ -44,7 +45,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (cwd.empty()) return SET_BAD_NAME;
     int limit = count > 0 ? count : LAYOUT_MAX_BIG_FILES;
     for (int i = 0; i < limit; ++i) {
-        std::string reach = host_reach_as_dos(layout_big_file_name(text, i));
+        std::string reach = host_reach_as_dos(big_file_name(text, i));
         if (reach.empty()) return SET_BAD_NAME;
         if (host_exists_dos(reach.c_str()) != HOST_PRESENT) {
             if (count > 0 || i == 0) {
@@ -68,7 +69,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
     if (count == 0) {
         // A big file after a gap is not part of the set; tell the caller.
         for (int i = (int)files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
-            std::string reach = host_reach_as_dos(layout_big_file_name(text, i));
+            std::string reach = host_reach_as_dos(big_file_name(text, i));
             if (host_exists_dos(reach.c_str()) == HOST_PRESENT) {
                 beyond_gap = i;
                 break;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "torvask/volume.h"
+#include "torvask/big_files.h"
 #include "dcl/explode.h"
 #include "torvask/state.h"
 #include "torvask/temporary.h"

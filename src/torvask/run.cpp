@@ -7,7 +7,8 @@
 
 #include "torvask/directories.h"
 #include "set/layout.h"
-#include "torvask/volume.h"
+#include "torvask/big_files.h"
+#include "torvask/headers.h"
 #include "torvask/entry.h"
 #include "torvask/state.h"
 #include "torvask/temporary.h"
@@ -69,7 +70,7 @@ int torvask_run(int argc, char **argv) {
     allocate_or_exit(&directory_table, DIRECTORY_SLOTS * DIRECTORY_SLOT_SIZE);
     choose_temporary_name();
 
-    start_volume_set();
+    start_big_file_set();
     current_big_file = open_volume(current_big_file_name);
     read_directory_list(current_big_file);
     create_directories();
@@ -88,7 +89,7 @@ int torvask_run(int argc, char **argv) {
     }
 
     // Only now that the whole set is unpacked are its big files deleted.
-    delete_read_volumes();
+    delete_read_big_files();
     if (host_delete(temporary_name.c_str()) != 0)
         printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
     fputs("All done!\n\n", stdout);

@@ -9,8 +9,8 @@ struct host_file;
 // still names the big file after that one has been closed.
 extern char current_big_file_name[260];
 
-// Sets the current name to the base name and ".000" (volume index 0).
-void start_volume_set();
+// Sets the current name to the base name and ".000" (big file 0).
+void start_big_file_set();
 
 // Opens the named big file for reading, buffered on working block 0;
 // returns only on success.
@@ -33,4 +33,4 @@ bool names_big_file_of_set(const char *dos_path);
 
 // Deletes every big file that was opened, in order; called only once the
 // whole set has been unpacked, so a failed run leaves the set as it was.
-void delete_read_volumes();
+void delete_read_big_files();

@@ -1,4 +1,4 @@
-#include "torvask/volume.h"
+#include "torvask/big_files.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "torvask/state.h"
-#include "host/dos_path.h"
+#include "set/paths.h"
 #include "host/host.h"
 
 char current_big_file_name[260];
-static int16_t volume_index;
+static int16_t big_file_index;
 static char extension_text[5] = ".000";
-static std::vector<std::string> opened_volumes;  // host paths, in order
+static std::vector<std::string> opened_big_files;  // host paths, in order
 
-void start_volume_set() {
-    volume_index = 0;
+void start_big_file_set() {
+    big_file_index = 0;
     memcpy(extension_text, ".000", 5);
     snprintf(current_big_file_name, sizeof current_big_file_name, "%s%s", base_name, extension_text);
 }
@@ -28,7 +28,7 @@ host_file *open_volume(const char *name) {
         fatal_exit();
     }
     // Recorded at once, so the file the tool opened is the one it deletes.
-    opened_volumes.push_back(opened);
+    opened_big_files.push_back(opened);
     if (host_setvbuf(f, working_block[0], STREAM_BUFFER_SIZE) != 0) {
         // The stream is the caller's only once this returns: close it here.
         host_close(f);
@@ -52,8 +52,8 @@ static void advance_extension() {
 int next_volume(host_file **current) {
     host_close(*current);  // the result is not examined
     *current = nullptr;
-    ++volume_index;
-    if (volume_index >= number_of_big_files) return 1;
+    ++big_file_index;
+    if (big_file_index >= number_of_big_files) return 1;
     advance_extension();
     snprintf(current_big_file_name, sizeof current_big_file_name, "%s%s", base_name, extension_text);
     *current = open_volume(current_big_file_name);
@@ -86,35 +86,10 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
     } while (remaining > 0);
 }
 
-// The levels of a DOS path joined by "/", in lower case, without a drive,
-// a root, "." or empty levels.
-static std::string comparable_path(const char *path) {
-    path = dos_skip_drive(path);
-    std::string out, level;
-    for (const char *p = path;; ++p) {
-        if (dos_is_separator(*p) || *p == '\0') {
-            if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
-            level.clear();
-            if (*p == '\0') return out;
-        } else {
-            level += dos_lower(*p);
-        }
-    }
-}
-
 bool names_big_file_of_set(const char *dos_path) {
-    std::string first = comparable_path((std::string(base_name) + ".000").c_str());
-    std::string path = comparable_path(dos_path);
-    if (path.size() != first.size() || path.compare(0, first.size() - 3, first, 0, first.size() - 3) != 0)
-        return false;
-    int number = 0;
-    for (size_t i = path.size() - 3; i < path.size(); ++i) {
-        if (path[i] < '0' || path[i] > '9') return false;
-        number = number * 10 + (path[i] - '0');
-    }
-    return number < number_of_big_files;
+    return dos_path_names_big_file(dos_path, base_name, number_of_big_files);
 }
 
-void delete_read_volumes() {
-    for (const std::string &path : opened_volumes) host_delete(path.c_str());  // not examined
+void delete_read_big_files() {
+    for (const std::string &path : opened_big_files) host_delete(path.c_str());  // not examined
 }

@@ -1,0 +1,79 @@
+#include "set/paths.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "host/dos_path.h"
+#include "host/host.h"
+
+bool path_is_unsafe(const char *path) {
+    // A leading drive maps to the root as a separator does, so "C:.." is a
+    // ".." level too.
+    path = dos_skip_drive(path);
+    const char *level = path;
+    for (const char *p = path;; ++p) {
+        if (dos_is_separator(*p) || *p == '\0') {
+            if (p - level == 2 && level[0] == '.' && level[1] == '.') return true;
+            if (*p == '\0') return false;
+            level = p + 1;
+        }
+    }
+}
+
+// Tests the path (any entry of the name counts as present, an ordinary file
+// too) and creates it when it is missing: false when creation fails.
+static bool make_level(const char *path) {
+    if (host_exists_dos(path) == HOST_PRESENT) return true;
+    return host_make_directory_dos(path) == 0;
+}
+
+int make_directory_path(char *path) {
+    if (path[0] == '\0') return 0;
+    // A leading separator stands for the root, which is never tested or made.
+    char *p = dos_is_separator(path[0]) ? path + 1 : path;
+    if (*p == '\0') return 0;
+    for (; *p; ++p) {
+        if (!dos_is_separator(*p)) continue;
+        char separator = *p;
+        *p = '\0';  // the path now names the levels up to here
+        if (!make_level(path)) return 1;
+        *p = separator;
+    }
+    if (dos_is_separator(path[strlen(path) - 1])) return 0;  // its last level was made above
+    return make_level(path) ? 0 : 1;
+}
+
+// The levels of a DOS path joined by "/", in lower case, without a drive,
+// a root, "." or empty levels.
+std::string dos_comparable_path(const char *path) {
+    path = dos_skip_drive(path);
+    std::string out, level;
+    for (const char *p = path;; ++p) {
+        if (dos_is_separator(*p) || *p == '\0') {
+            if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
+            level.clear();
+            if (*p == '\0') return out;
+        } else {
+            level += dos_lower(*p);
+        }
+    }
+}
+
+bool dos_path_names_big_file(const char *dos_path, const std::string &base, int count) {
+    std::string first = dos_comparable_path(big_file_name(base, 0).c_str());
+    std::string path = dos_comparable_path(dos_path);
+    if (path.size() != first.size() || path.compare(0, first.size() - 3, first, 0, first.size() - 3) != 0)
+        return false;
+    int number = 0;
+    for (size_t i = path.size() - 3; i < path.size(); ++i) {
+        if (path[i] < '0' || path[i] > '9') return false;
+        number = number * 10 + (path[i] - '0');
+    }
+    return number < count;
+}
+
+std::string big_file_name(const std::string &base, int index) {
+    char ext[16];
+    snprintf(ext, sizeof ext, ".%03d", index);
+    return base + ext;
+}
