@@ -40,7 +40,7 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
         {"65 directories",
          [](auto &t, auto &) {
              std::vector<std::string> dirs;
-             for (int i = 0; i < 65; ++i) dirs.push_back("D" + std::to_string(i));
+             for (int i = 0; i < 65; ++i) dirs.push_back(std::string("D").append(std::to_string(i)));
              make_tree(t, {}, dirs);
          },
          {}, "more than 64 directories", 1},

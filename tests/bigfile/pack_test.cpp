@@ -66,7 +66,7 @@ TEST_F(Pack, TheSetIsCutOnlyWhereTheLayoutAllows) {
     // Names of every length from 1 to 12, data of many sizes.
     std::map<std::string, std::string> files;
     for (int i = 1; i <= 12; ++i)
-        files["D" + std::to_string(i % 3) + "/" + std::string((size_t)i, (char)('A' + i))] = noise((size_t)(i * 37), (unsigned)i);
+        files[std::string("D").append(std::to_string(i % 3)) + "/" + std::string((size_t)i, (char)('A' + i))] = noise((size_t)(i * 37), (unsigned)i);
     make_tree(tree, files);
     for (int volume : {18, 19, 23, 31, 64, 200}) {
         SCOPED_TRACE(volume);

@@ -60,13 +60,13 @@ std::string undecodable(const std::string &name) {
 
 std::vector<std::string> dirs64() {
     std::vector<std::string> v;
-    for (int i = 0; i < 64; ++i) v.push_back("D" + std::to_string(i));
+    for (int i = 0; i < 64; ++i) v.push_back(std::string("D").append(std::to_string(i)));
     return v;
 }
 
 std::vector<std::string> tree64(bool with_x = true) {
     std::vector<std::string> v;
-    for (int i = 0; i < 64; ++i) v.push_back("D" + std::to_string(i) + "/");
+    for (int i = 0; i < 64; ++i) v.push_back(std::string("D").append(std::to_string(i)) + "/");
     if (with_x) v.push_back("D63/X");
     return v;
 }
