@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <string>
 
+#include "dcl/explode.h"
 #include "set/layout_format.h"
 
 struct host_file;
 
 constexpr unsigned WORKING_BLOCK_SIZE = 35256;
 constexpr unsigned STREAM_BUFFER_SIZE = 32767;  // the largest signed 16-bit count
+// Block 3 is the decoder's work area once staging is done.
+static_assert(WORKING_BLOCK_SIZE >= DCL_WORK_AREA_SIZE, "a working block holds the decoder's work area");
+static_assert(WORKING_BLOCK_SIZE >= STREAM_BUFFER_SIZE, "a working block holds a stream buffer");
 constexpr int DIRECTORY_SLOTS = LAYOUT_MAX_DIRECTORIES;
 constexpr int DIRECTORY_SLOT_SIZE = LAYOUT_DIRECTORY_NAME_CAPACITY;
 constexpr int PATH_SIZE = LAYOUT_PATH_CAPACITY;

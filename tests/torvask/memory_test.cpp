@@ -40,8 +40,8 @@ int run_limited(const std::string &cwd, const std::string &tmp, rlim_t kb, std::
 }
 
 TEST_F(SetTest, RunningOutOfMemoryGivesItsMessage) {
-#ifdef TORVASK_SANITIZED
-    GTEST_SKIP() << "the sanitizers need far more address space than any limit tried here";
+#ifdef TORVASK_INSTRUMENTED
+    GTEST_SKIP() << "the sanitizer and coverage runtimes need far more address space than any limit tried here";
 #endif
     // Under a rising limit the run first cannot start at all, then cannot
     // get its memory, then succeeds; it never stops any other way.
