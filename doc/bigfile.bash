@@ -1,0 +1,102 @@
+# bash completion for bigfile                                -*- shell-script -*-
+# Installed as share/bash-completion/completions/bigfile; or source it.
+
+# Set names: NAME for every file NAME.000 that matches what is typed, without
+# regard to case (as bigfile finds big files), and directories to go on into.
+_bigfile_sets() {
+    local cur=$1 f
+    local restore
+    restore=$(shopt -p nocaseglob nullglob)
+    shopt -s nocaseglob nullglob
+    for f in "$cur"*.000; do
+        [[ -f $f ]] && COMPREPLY+=("${f%.*}")
+    done
+    eval "$restore"
+    _bigfile_dirs "$cur"
+}
+
+_bigfile_dirs() {
+    local d
+    while IFS= read -r d; do
+        COMPREPLY+=("$d/")
+    done < <(compgen -d -- "$1")
+    # Quote what needs it; after a lone directory, no space: go on into it.
+    compopt -o filenames 2>/dev/null
+    if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == */ ]]; then
+        compopt -o nospace 2>/dev/null
+    fi
+}
+
+_bigfile() {
+    local cur=${COMP_WORDS[COMP_CWORD]}
+    local prev=${COMP_WORDS[COMP_CWORD-1]}
+    local option=""
+    COMPREPLY=()
+
+    if ((COMP_CWORD == 1)); then
+        COMPREPLY=($(compgen -W "pack list test extract help --help --version" -- "$cur"))
+        return
+    fi
+    local command=${COMP_WORDS[1]}
+
+    local options
+    case $command in
+    pack)    options="--volume-size --auto --binary --ascii --dict --level --force --quiet --help" ;;
+    list)    options="--json --quiet --help" ;;
+    test)    options="--quiet --help" ;;
+    extract) options="-C --directory --overwrite --skip-existing --verbose --quiet --help" ;;
+    *)       return ;;
+    esac
+
+    # The value of an option: "--level best", "--level=best" (readline breaks
+    # the word at "=", so the option is then one or two words back).
+    if [[ $cur == = ]]; then
+        option=$prev
+        cur=""
+    elif [[ $prev == = ]] && ((COMP_CWORD >= 3)); then
+        option=${COMP_WORDS[COMP_CWORD-2]}
+    elif [[ $prev == -* ]]; then
+        option=$prev
+    fi
+    case $option in
+    --level)
+        COMPREPLY=($(compgen -W "fast default best" -- "$cur"))
+        return ;;
+    --dict)
+        COMPREPLY=($(compgen -W "1024 2048 4096" -- "$cur"))
+        return ;;
+    --volume-size)
+        return ;;
+    -C|--directory)
+        _bigfile_dirs "$cur"
+        return ;;
+    esac
+
+    if [[ $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+
+    # Which argument this is: count the words before it that are neither
+    # options nor the values of options.
+    local i word argument=0 after_options=0
+    for ((i = 2; i < COMP_CWORD; i++)); do
+        word=${COMP_WORDS[i]}
+        if ((after_options)) || [[ $word != -?* ]]; then
+            [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
+            case ${COMP_WORDS[i-1]} in
+            --volume-size|--dict|--level|-C|--directory) ((after_options)) || continue ;;
+            esac
+            ((argument++))
+        elif [[ $word == -- ]]; then
+            after_options=1
+        fi
+    done
+
+    case $command:$argument in
+    pack:0)                  _bigfile_sets "$cur" ;;  # a new set, or one to --force
+    pack:1)                  _bigfile_dirs "$cur" ;;
+    list:0|test:0|extract:0) _bigfile_sets "$cur" ;;
+    esac
+}
+complete -F _bigfile bigfile
