@@ -15,10 +15,6 @@ struct host_file;  // a binary stdio stream, opaque to the callers
 // entry without regard to ASCII case, the exact spelling first; a level that
 // matches nothing keeps its stored spelling.
 std::string host_map_dos_path(const char *dos_path);
-// What the tool itself creates or deletes keeps the mapping's view of the
-// directories it has searched up to date.
-void host_note_created(const std::string &host_path);
-void host_forget_listings();
 
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the

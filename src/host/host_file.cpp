@@ -10,6 +10,7 @@
 
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/listings.h"
 
 struct host_file {
     FILE *stream;

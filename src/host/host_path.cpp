@@ -9,6 +9,7 @@
 
 #include "host/dos_path.h"
 #include "host/host.h"
+#include "host/listings.h"
 
 // The names of each directory searched so far, by their ASCII lower case;
 // for names that differ only in case, the first in byte order, so that the

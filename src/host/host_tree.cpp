@@ -10,6 +10,7 @@
 
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/listings.h"
 
 host_info host_stat(const char *host_path, bool follow) {
     if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};

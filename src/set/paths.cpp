@@ -45,7 +45,8 @@ int make_directory_path(char *path) {
 
 // The levels of a DOS path joined by "/", in lower case, without a drive,
 // a root, "." or empty levels.
-std::string dos_comparable_path(const char *path) {
+// Two paths the host maps onto the same file compare equal in this form.
+static std::string dos_comparable_path(const char *path) {
     path = dos_skip_drive(path);
     std::string out, level;
     for (const char *p = path;; ++p) {

@@ -15,11 +15,6 @@ int make_directory_path(char *dos_path);
 // decimal digits (NAME.000 to NAME.999).
 std::string big_file_name(const std::string &base, int index);
 
-// The levels of a DOS path joined by "/", in lower case, without a drive, a
-// root, "." or empty levels: two paths the host maps onto the same file
-// compare equal.
-std::string dos_comparable_path(const char *dos_path);
-
 // True when a DOS path names a big file of the set `base` of `count` big
 // files (NAME.000 up to the count), levels compared as the host matches
 // them: writing there would destroy the set.

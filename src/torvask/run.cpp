@@ -20,7 +20,10 @@ static const char usage_text[] =
     "\n"
     "        TORVASK unpacks compressed big files.\n";
 
-long parse_count(const char *text) {
+// Reads the count argument: leading blanks and tabs, one optional sign, then
+// decimal digits up to the first non-digit; anything else first gives 0.
+// Values beyond the range are clamped, so "however large" stays large.
+static long parse_count(const char *text) {
     const char *p = text;
     while (*p == ' ' || *p == '\t') ++p;
     bool negative = false;
