@@ -8,20 +8,28 @@
 #include "host/dos_path.h"
 #include "host/host.h"
 
-int read_string(char *destination, int16_t capacity, host_file *stream) {
-    if (capacity <= 0) return 3;
+// A NUL-terminated string of the set. The callers refuse every failure alike.
+enum read_string_result {
+    READ_STRING_OK = 0,        // stored with its NUL
+    READ_STRING_SHORT = 1,     // a read failed before the NUL
+    READ_STRING_TOO_LONG = 2,  // cut to capacity - 1 characters, capacity + 1 bytes consumed
+    READ_STRING_NO_ROOM = 3,   // a capacity of 0 or below
+};
+
+static read_string_result read_string(char *destination, int16_t capacity, host_file *stream) {
+    if (capacity <= 0) return READ_STRING_NO_ROOM;
     int room = capacity;
     int stored = 0;
     for (;;) {
         unsigned char c;
-        if (host_read(&c, 1, stream) != 1) return 1;
+        if (host_read(&c, 1, stream) != 1) return READ_STRING_SHORT;
         if (--room < 0) {
             // Used up without a NUL: the byte just read is dropped.
             destination[capacity - 1] = '\0';
-            return 2;
+            return READ_STRING_TOO_LONG;
         }
         destination[stored++] = (char)c;
-        if (c == '\0') return 0;
+        if (c == '\0') return READ_STRING_OK;
     }
 }
 
@@ -35,7 +43,7 @@ layout_result layout_read_directories(host_file *stream, char *table, int16_t *c
     for (int i = 0; i < *count; ++i) {
         char *slot = table + i * LAYOUT_DIRECTORY_NAME_CAPACITY;
         *failed_slot = i;
-        if (read_string(slot, LAYOUT_DIRECTORY_NAME_CAPACITY, stream) != 0) return LAYOUT_BAD_DIR_NAME;
+        if (read_string(slot, LAYOUT_DIRECTORY_NAME_CAPACITY, stream) != READ_STRING_OK) return LAYOUT_BAD_DIR_NAME;
         // Every name is checked before any directory is made.
         if (path_is_unsafe(slot)) return LAYOUT_UNSAFE_DIR;
     }
@@ -47,7 +55,7 @@ layout_result layout_read_entry(host_file *stream, const char *table, int16_t co
     unsigned char index;
     if (host_read(&index, 1, stream) != 1) return host_eof(stream) ? LAYOUT_END : LAYOUT_INDEX_READ_ERROR;
     entry->directory_index = index;
-    if (read_string(entry->file_name, LAYOUT_FILE_NAME_CAPACITY, stream) != 0) return LAYOUT_BAD_FILE_NAME;
+    if (read_string(entry->file_name, LAYOUT_FILE_NAME_CAPACITY, stream) != READ_STRING_OK) return LAYOUT_BAD_FILE_NAME;
     unsigned char raw[LAYOUT_LENGTH_BYTES];
     if (host_read(raw, LAYOUT_LENGTH_BYTES, stream) < LAYOUT_LENGTH_BYTES) return LAYOUT_NO_LENGTH;
     entry->compressed_length = layout_get32(raw);

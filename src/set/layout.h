@@ -8,11 +8,6 @@
 
 struct host_file;
 
-// 0: stored with its NUL; 1: a read failed before the NUL; 2: did not fit
-// (cut to capacity - 1 characters, capacity + 1 bytes consumed); 3: capacity
-// 0 or below.
-int read_string(char *destination, int16_t capacity, host_file *stream);
-
 enum layout_result {
     LAYOUT_OK,
     LAYOUT_END,               // the stream was at its end before the entry
