@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "dcl/codes.h"
 
@@ -49,19 +48,6 @@ inline uint32_t hash3(const uint8_t *p) {
     return (v * 2654435761u) >> (32 - HASH_BITS);
 }
 
-inline unsigned match_length(const uint8_t *a, const uint8_t *b, unsigned max) {
-    unsigned n = 0;
-    while (n + 8 <= max) {
-        uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) return n + static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 8;
-        n += 8;
-    }
-    while (n < max && a[n] == b[n]) ++n;
-    return n;
-}
-
 // Records window index i (bytes from i to end are valid input). Every
 // position is inserted once, in order, after it was searched.
 inline void mf_insert(match_finder &mf, const uint8_t *buf, size_t i, size_t end) {
@@ -78,34 +64,22 @@ inline void mf_skip(match_finder &mf, const uint8_t *buf, size_t i, size_t n, si
     for (size_t j = i; j < i + n; ++j) mf_insert(mf, buf, j, end);
 }
 
-// The nearest length-2 match at i, if one lies within 256 bytes.
-inline unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) {
-    const uint32_t pos = mf.base + static_cast<uint32_t>(i);
-    const unsigned d = static_cast<uint16_t>(pos - mf.last2[buf[i] | unsigned(buf[i + 1]) << 8]);
-    if (d == 0 || d > MAX_LEN2_DIST || d > i) return 0;
-    // The table keeps 16 bits of the position, so check the bytes.
-    return buf[i - d] == buf[i] && buf[i - d + 1] == buf[i + 1] ? d : 0;
-}
-
 // The longest match at window index i within dict bytes (and within the
 // i bytes the window holds before it), nearest among equals.
 match mf_longest(const match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
                  const search_params &sp);
 
-// Every length at which the match at i improves, from the nearest
-// distance out: out[n].len increases, and out[n].dist is the nearest
-// distance with a match of at least that length. Returns the count.
-unsigned mf_all(const match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
-                const search_params &sp, match *out);
-
-// Tree search: like mf_all, and inserts i as well; with out == nullptr it
-// only inserts. Every position goes through it once, in order. The trees
-// keep the bytes after each position in sorted order, the newest position
-// on top, so the walk meets the nearest match of every length.
+// Tree search: every length at which the match at i improves, from the
+// nearest distance out (out[n].len increases, and out[n].dist is the
+// nearest distance with a match of at least that length); returns the
+// count. Inserts i as well; with out == nullptr it only inserts. Every
+// position goes through it once, in order. The trees keep the bytes after
+// each position in sorted order, the newest position on top, so the walk
+// meets the nearest match of every length.
 unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
                  const search_params &sp, match *out);
 
-// Upper bound of what mf_all and mf_tree return.
+// Upper bound of what mf_tree returns.
 constexpr unsigned MAX_CANDIDATES = MAX_MATCH + 1;
 
 } // namespace dcl_enc
