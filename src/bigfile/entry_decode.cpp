@@ -60,11 +60,13 @@ std::string entry_failure(const entry_outcome &o) {
 }
 
 const char *coding_name(int coding_byte) {
-    if (coding_byte == 0) return "binary";
-    if (coding_byte == 1) return "ascii";
+    if (coding_byte == DCL_CODING_BINARY) return "binary";
+    if (coding_byte == DCL_CODING_ASCII) return "ascii";
     return nullptr;
 }
 
 unsigned dictionary_size(int dictionary_byte) {
-    return dictionary_byte >= 4 && dictionary_byte <= 6 ? 64u << dictionary_byte : 0;
+    return dictionary_byte >= int(DCL_DICT_BYTE_MIN) && dictionary_byte <= int(DCL_DICT_BYTE_MAX)
+               ? dcl_dict_size(unsigned(dictionary_byte))
+               : 0;
 }

@@ -4,14 +4,14 @@
 #include <cstdint>
 
 #include "dcl/codes.h"
-#include "dcl/implode.h"
+#include "dcl/format.h"
 
 namespace dcl_enc {
 
 // Flag bit plus the literal's code, per coding.
 constexpr std::array<uint8_t, 256> build_ascii_literal_costs() {
     std::array<uint8_t, 256> c{};
-    for (unsigned b = 0; b < 256; ++b) c[b] = static_cast<uint8_t>(1 + LIT_CODE_LEN[b]);
+    for (unsigned b = 0; b < 256; ++b) c[b] = static_cast<uint8_t>(1 + DCL_LITERAL_CODE_LEN[b]);
     return c;
 }
 constexpr auto ASCII_LITERAL_COST = build_ascii_literal_costs();
@@ -21,12 +21,9 @@ inline unsigned literal_cost(int coding, uint8_t c) {
     return coding == DCL_CODING_ASCII ? ASCII_LITERAL_COST[c] : BINARY_LITERAL_COST;
 }
 
-// Low distance bits: a length-2 match always uses 2, others the dictionary's k.
-inline unsigned low_bits(unsigned len, unsigned k) { return len == 2 ? 2 : k; }
-
 inline unsigned distance_cost(unsigned len, unsigned dist, unsigned k) {
-    const unsigned l = low_bits(len, k);
-    return DIST_CODES[(dist - 1) >> l].len + l;
+    const unsigned l = dcl_low_bits(len, k);
+    return DCL_DISTANCE_CODES[(dist - 1) >> l].len + l;
 }
 
 inline unsigned match_cost(unsigned len, unsigned dist, unsigned k) {

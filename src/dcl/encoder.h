@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dcl/bit_writer.h"
-#include "dcl/codes.h"
+#include "dcl/format.h"
 #include "dcl/implode.h"
 #include "dcl/match_finder.h"
 
@@ -13,7 +13,7 @@ namespace dcl_enc {
 
 // The window keeps the largest dictionary's worth of history before the
 // current position and pulls input in chunks after it.
-constexpr size_t HISTORY = 4096;
+constexpr size_t HISTORY = DCL_DICT_SIZE_MAX;
 constexpr size_t CHUNK = 65536;
 constexpr size_t WINDOW_CAP = HISTORY + CHUNK;
 constexpr size_t WINDOW_PAD = 16; // word-wide compares may read past the end
@@ -37,7 +37,7 @@ struct opt_node {
 };
 
 struct opt_scratch {
-    opt_node node[OPT_BLOCK + MAX_MATCH + 1];
+    opt_node node[OPT_BLOCK + DCL_MAX_MATCH + 1];
     uint32_t path[OPT_BLOCK]; // tokens of the chosen path, len | dist << 16
     match cand[MAX_CANDIDATES];
 };
@@ -56,7 +56,7 @@ struct encoder {
 };
 
 // Parsers: code window positions from win.cur while it is below limit; the
-// window holds at least MAX_MATCH + 1 bytes after limit unless at the end.
+// window holds at least DCL_MAX_MATCH + 1 bytes after limit unless at the end.
 void parse_greedy(encoder &e, size_t limit);
 void parse_lazy(encoder &e, size_t limit);
 void parse_optimal(encoder &e, size_t limit);

@@ -25,16 +25,16 @@ using namespace dcl_tables;
 // Work area: the input buffer, then the output buffer.
 constexpr unsigned IN_SIZE = 4096;
 constexpr unsigned OUT_SIZE = DCL_WORK_AREA_SIZE - IN_SIZE;
-// No distance reaches further back than this.
-constexpr unsigned WINDOW = 4096;
-constexpr unsigned MAX_MATCH = 518;
+// The output kept in front of the block being decoded: no distance reaches
+// further back.
+constexpr unsigned HISTORY = DCL_DICT_SIZE_MAX;
 // Word-wide copies store up to 15 bytes past the end of a match.
 constexpr unsigned OUT_SLACK = 32;
 // A round of tokens starts only below this offset, so that what it writes
 // (at most two literal entries of two bytes each and a match, or three
 // literal entries) fits with the slack.
-constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - MAX_MATCH - 6;
-static_assert(OUT_LIMIT > 2 * WINDOW, "a full block holds a whole window of history");
+constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - DCL_MAX_MATCH - 6;
+static_assert(OUT_LIMIT > 2 * HISTORY, "a full block holds a whole history");
 // The fast loop loads a word of input per token.
 constexpr ptrdiff_t IN_MARGIN = 8;
 
@@ -135,11 +135,11 @@ void push(dcl_write_fn write, uint8_t *from, const uint8_t *to) {
 template <unsigned K>
 [[gnu::always_inline]] inline bool distance_and_copy(uint64_t &bitbuf, uint32_t &consumed,
                                                      uint8_t *&out, const uint8_t *valid,
-                                                     unsigned len, bool shrt) {
+                                                     unsigned len, bool len2) {
     const unsigned d = distances.e[bitbuf & 255];
     bitbuf >>= d & 63;
     // A length-2 match reaches back at most 256 bytes.
-    const unsigned low_bits = shrt ? 2 : K;
+    const unsigned low_bits = len2 ? DCL_LEN2_LOW_BITS : K;
     const size_t dist = (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
     bitbuf >>= low_bits;
     consumed = (d & 63) + low_bits;
@@ -173,16 +173,16 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
         len += unsigned(bitbuf & ((1u << extra) - 1));
         bitbuf >>= extra;
         bitsleft -= int(extra);
-        if (len == END_OF_DATA) return bitsleft < 0 ? DCL_BAD_DATA : DCL_OK;
+        if (len == DCL_END_VALUE) return bitsleft < 0 ? DCL_BAD_DATA : DCL_OK;
     }
     uint32_t consumed;
     uint8_t *const before = out;
     // The copy waits for the check that the whole token was there.
     uint64_t probe = bitbuf;
     const unsigned d = distances.e[probe & 255];
-    const unsigned low_bits = (e & TOKEN_SHORT) ? 2 : K;
+    const unsigned low_bits = (e & TOKEN_LEN2) ? DCL_LEN2_LOW_BITS : K;
     if (bitsleft - int((d & 63) + low_bits) < 0) return DCL_BAD_DATA;
-    if (!distance_and_copy<K>(bitbuf, consumed, out, valid, len, e & TOKEN_SHORT)) {
+    if (!distance_and_copy<K>(bitbuf, consumed, out, valid, len, e & TOKEN_LEN2)) {
         out = before;
         return DCL_BAD_DATA;
     }
@@ -201,7 +201,7 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
     out += 1 + ((e >> 28) & 1);
 }
 
-struct Bits {
+struct bit_state {
     uint64_t buf;
     // Only the low byte counts: whole table entries are subtracted from it,
     // and between refills it never drops below 0.
@@ -214,10 +214,10 @@ struct Bits {
 // a refill: up to three literals, or up to two literals (one in ASCII mode)
 // and a match; in ASCII mode it also leaves the 12 bits for the lookup of the
 // next entry. Distances are checked against the start of the output only
-// while Checked: once a whole window has been output no code can reach past
+// while Checked: once a whole history has been output no code can reach past
 // it.
 template <bool Ascii, unsigned K, bool Checked>
-[[gnu::always_inline]] inline int fast_rounds(Bits &b, uint8_t *&out_ref, const uint8_t *valid,
+[[gnu::always_inline]] inline int fast_rounds(bit_state &b, uint8_t *&out_ref, const uint8_t *valid,
                                               const uint8_t *in_fast_end, const uint8_t *out_end) {
     const uint32_t *const tokens = Ascii ? ascii_tokens.e : binary_tokens.e;
     constexpr uint32_t TOKEN_MASK = (1u << TOKEN_BITS) - 1;
@@ -278,7 +278,7 @@ template <bool Ascii, unsigned K, bool Checked>
                 len += unsigned(bitbuf & ((1u << extra) - 1));
                 bitbuf >>= extra;
                 bl -= extra;
-                if (len == END_OF_DATA) {
+                if (len == DCL_END_VALUE) {
                     result = DCL_OK;
                     break;
                 }
@@ -286,7 +286,7 @@ template <bool Ascii, unsigned K, bool Checked>
             const unsigned d = distances.e[bitbuf & 255];
             bitbuf >>= d & 63;
             // A length-2 match reaches back at most 256 bytes.
-            const unsigned low_bits = (e & TOKEN_SHORT) ? 2 : K;
+            const unsigned low_bits = (e & TOKEN_LEN2) ? DCL_LEN2_LOW_BITS : K;
             const size_t dist =
                 (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
             bitbuf >>= low_bits;
@@ -315,7 +315,7 @@ template <bool Ascii, unsigned K, bool Checked>
 // its own so that the compiler lays out and optimises each loop alone.
 template <bool Ascii, unsigned K>
 [[gnu::noinline, gnu::hot]] int decode(Input &in, dcl_write_fn write, uint8_t *obuf) {
-    uint8_t *out = obuf + WINDOW;
+    uint8_t *out = obuf + HISTORY;
     uint8_t *flushed = out;
     // Bytes before this were never output.
     const uint8_t *valid = out;
@@ -326,21 +326,21 @@ template <bool Ascii, unsigned K>
     for (;;) {
         if (out >= out_limit) {
             push(write, flushed, out);
-            memcpy(obuf, out - WINDOW, WINDOW);
-            out = obuf + WINDOW;
+            memcpy(obuf, out - HISTORY, HISTORY);
+            out = obuf + HISTORY;
             flushed = out;
             valid = obuf;
         }
         if (in.end - in.next < IN_MARGIN && !in.eof) top_up(in);
         if (in.end - in.next >= IN_MARGIN) {
-            Bits b{bitbuf, uint32_t(bitsleft), in.next};
+            bit_state b{bitbuf, uint32_t(bitsleft), in.next};
             const uint8_t *const in_fast_end = in.end - IN_MARGIN;
-            if (out - valid >= ptrdiff_t(WINDOW)) {
+            if (out - valid >= ptrdiff_t(HISTORY)) {
                 result = fast_rounds<Ascii, K, false>(b, out, valid, in_fast_end, out_limit);
             } else {
-                const uint8_t *const window_full = valid + WINDOW;
+                const uint8_t *const history_full = valid + HISTORY;
                 result = fast_rounds<Ascii, K, true>(b, out, valid, in_fast_end,
-                                                     window_full < out_limit ? window_full : out_limit);
+                                                     history_full < out_limit ? history_full : out_limit);
             }
             if (result != CONTINUE) break;
             in.next = const_cast<uint8_t *>(b.next);
@@ -369,10 +369,10 @@ int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area) {
     if (got > IN_SIZE) got = IN_SIZE;
     if (got <= 4) return DCL_SHORT_INPUT;
     const unsigned k = work[1];
-    if (k < 4 || k > 6) return DCL_BAD_DICT;
-    if (work[0] > 1) return DCL_BAD_MODE;
+    if (k < DCL_DICT_BYTE_MIN || k > DCL_DICT_BYTE_MAX) return DCL_BAD_DICT;
+    if (work[0] > DCL_CODING_ASCII) return DCL_BAD_MODE;
 
-    Input in{read_fn, work, work + 2, work + got, false};
+    Input in{read_fn, work, work + DCL_HEADER_SIZE, work + got, false};
     uint8_t *const obuf = work + IN_SIZE;
     switch (k * 2 + work[0]) {
     case 8: return decode<false, 4>(in, write_fn, obuf);

@@ -2,6 +2,7 @@
 // that the run expects of the library decoder: one call with an input
 // callback, an output callback and a work area.
 #pragma once
+#include "dcl/format.h"
 
 // The decoder hands a buffer and a reference to the count of bytes it wants;
 // the callback leaves the count unchanged and returns how many bytes it
@@ -22,8 +23,5 @@ enum {
     DCL_BAD_DATA = 4,    // input ran out before the end code, or a copy
                          // distance reaches before the first output byte
 };
-
-// Size of the work area the caller hands over (a working block).
-constexpr unsigned DCL_WORK_AREA_SIZE = 35256;
 
 int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area);

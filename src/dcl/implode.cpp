@@ -21,23 +21,14 @@ struct level_setup {
 };
 
 const level_setup LEVELS[] = {
-    {{8, 32}, parse_greedy, MAX_MATCH + 2},
-    {{512, 258}, parse_lazy, MAX_MATCH + 2},
-    {{1024, 256}, parse_optimal, OPT_BLOCK + MAX_MATCH + 1},
+    {{8, 32}, parse_greedy, DCL_MAX_MATCH + 2},
+    {{512, 258}, parse_lazy, DCL_MAX_MATCH + 2},
+    {{1024, 256}, parse_optimal, OPT_BLOCK + DCL_MAX_MATCH + 1},
 };
 
 struct free_deleter {
     void operator()(encoder *e) const { std::free(e); }
 };
-
-unsigned dict_bits(unsigned dict_size) {
-    switch (dict_size) {
-    case 1024: return 4;
-    case 2048: return 5;
-    case 4096: return 6;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -46,7 +37,7 @@ unsigned dict_bits(unsigned dict_size) {
 int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx, int coding,
                 unsigned dict_size, int level) {
     using namespace dcl_enc;
-    const unsigned k = dict_bits(dict_size);
+    const unsigned k = dcl_dict_byte(dict_size);
     if (k == 0 || (coding != DCL_CODING_BINARY && coding != DCL_CODING_ASCII) ||
         level < DCL_LEVEL_FAST || level > DCL_LEVEL_BEST || !in_fn || !out_fn)
         return DCL_ENC_BAD_PARAM;
@@ -72,7 +63,7 @@ int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
     while (!e.bw.failed) {
         if (!w.eof && w.end - w.cur < ls.lookahead) window_refill(e);
         if (w.cur >= w.end) break; // only at the end of input
-        const size_t limit = w.eof ? w.end : w.end - (MAX_MATCH + 1);
+        const size_t limit = w.eof ? w.end : w.end - (DCL_MAX_MATCH + 1);
         ls.parse(e, limit);
     }
     emit_end(e.bw);

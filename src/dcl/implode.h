@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-enum dcl_coding { DCL_CODING_BINARY = 0, DCL_CODING_ASCII = 1 };
+#include "dcl/format.h"
+
 enum dcl_level { DCL_LEVEL_FAST = 0, DCL_LEVEL_DEFAULT = 1, DCL_LEVEL_BEST = 2 };
 
 // Input: fills buf with up to n bytes, returns how many (0 at the end).

@@ -24,7 +24,7 @@ inline unsigned match_length(const uint8_t *a, const uint8_t *b, unsigned max) {
 unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) {
     const uint32_t pos = mf.base + static_cast<uint32_t>(i);
     const unsigned d = static_cast<uint16_t>(pos - mf.last2[buf[i] | unsigned(buf[i + 1]) << 8]);
-    if (d == 0 || d > MAX_LEN2_DIST || d > i) return 0;
+    if (d == 0 || d > DCL_MAX_LEN2_DIST || d > i) return 0;
     // The table keeps 16 bits of the position, so check the bytes.
     return buf[i - d] == buf[i] && buf[i - d + 1] == buf[i + 1] ? d : 0;
 }
@@ -34,7 +34,7 @@ unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) 
 template <typename Found>
 inline void walk_chain(const match_finder &mf, const uint8_t *buf, size_t i, size_t end,
                        unsigned dict, const search_params &sp, Found found) {
-    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(MAX_MATCH, end - i));
+    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - i));
     if (max_len < 3) return;
     const uint32_t pos = mf.base + static_cast<uint32_t>(i);
     const unsigned reach = static_cast<unsigned>(std::min<size_t>(dict, i));
@@ -82,7 +82,7 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
     mf.last2[buf[i] | unsigned(buf[i + 1]) << 8] = static_cast<uint16_t>(pos);
     if (avail < 3) return n;
 
-    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(MAX_MATCH, avail));
+    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, avail));
     const unsigned reach = static_cast<unsigned>(std::min<size_t>(dict, i));
     const uint8_t *cur = buf + i;
     const uint32_t h = hash3(cur);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "dcl/codes.h"
+#include "dcl/format.h"
 
 namespace dcl_enc {
 
@@ -80,6 +80,6 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
                  const search_params &sp, match *out);
 
 // Upper bound of what mf_tree returns.
-constexpr unsigned MAX_CANDIDATES = MAX_MATCH + 1;
+constexpr unsigned MAX_CANDIDATES = DCL_MAX_MATCH + 1;
 
 } // namespace dcl_enc

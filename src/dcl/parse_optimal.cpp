@@ -47,12 +47,12 @@ void parse_optimal(encoder &e, size_t limit) {
         o.node[0] = {0, 0, 0};
         // Nodes are cleared one match length ahead of the position, so a
         // block cut short by a long match costs no more than it covered.
-        for (size_t j = 1; j <= MAX_MATCH; ++j) o.node[j].cost = UNREACHED;
+        for (size_t j = 1; j <= DCL_MAX_MATCH; ++j) o.node[j].cost = UNREACHED;
         size_t stop = n;
         match forced{0, 0};
         for (size_t j = 0; j < n; ++j) {
             const size_t i = start + j;
-            o.node[j + MAX_MATCH].cost = UNREACHED;
+            o.node[j + DCL_MAX_MATCH].cost = UNREACHED;
             const unsigned count = mf_tree(e.mf, buf, i, w.end, e.dict, e.search, o.cand);
             const uint32_t here = o.node[j].cost;
             relax(o.node[j + 1], here + literal_cost(e.coding, buf[i]), 1, 0);
@@ -68,7 +68,7 @@ void parse_optimal(encoder &e, size_t limit) {
             for (unsigned c = 0; c < count; ++c) {
                 const unsigned d = o.cand[c].dist;
                 if (len == 2) {
-                    if (d <= MAX_LEN2_DIST)
+                    if (d <= DCL_MAX_LEN2_DIST)
                         relax(o.node[j + 2], here + match_cost(2, d, e.k), 2, d);
                     len = 3;
                 }

@@ -10,7 +10,7 @@ namespace dcl_enc {
 
 inline void emit_literal(bit_writer &bw, int coding, uint8_t c) {
     if (coding == DCL_CODING_ASCII)
-        bw_put(bw, uint32_t(LIT_CODES[c].bits) << 1, LIT_CODES[c].len + 1u);
+        bw_put(bw, uint32_t(DCL_LITERAL_CODES[c].field) << 1, DCL_LITERAL_CODES[c].len + 1u);
     else
         bw_put(bw, uint32_t(c) << 1, 9);
 }
@@ -18,17 +18,17 @@ inline void emit_literal(bit_writer &bw, int coding, uint8_t c) {
 // len 2..518, dist 1..dictionary size (1..256 for length 2): the callers
 // keep to the limits, the codes cannot express anything else.
 inline void emit_match(bit_writer &bw, unsigned len, unsigned dist, unsigned k) {
-    const unsigned l = low_bits(len, k);
+    const unsigned l = dcl_low_bits(len, k);
     const unsigned d = dist - 1;
     const length_token &lt = LENGTH_TOKENS[len];
-    const prefix_code &dc = DIST_CODES[d >> l];
-    const uint32_t bits = lt.bits | (uint32_t(dc.bits) << lt.len) |
-                          ((d & ((1u << l) - 1)) << (lt.len + dc.len));
-    bw_put(bw, bits, lt.len + dc.len + l); // at most 30 bits
+    const dcl_code &dc = DCL_DISTANCE_CODES[d >> l];
+    const uint32_t field = lt.field | (uint32_t(dc.field) << lt.len) |
+                           ((d & ((1u << l) - 1)) << (lt.len + dc.len));
+    bw_put(bw, field, lt.len + dc.len + l); // at most 30 bits
 }
 
 inline void emit_end(bit_writer &bw) {
-    bw_put(bw, LENGTH_TOKENS[END_VALUE].bits, LENGTH_TOKENS[END_VALUE].len);
+    bw_put(bw, LENGTH_TOKENS[DCL_END_VALUE].field, LENGTH_TOKENS[DCL_END_VALUE].len);
 }
 
 } // namespace dcl_enc

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "dcl/explode.h"
-#include "dcl/explode_tables.h"
+#include "dcl/format.h"
 
 extern "C" {
 unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
@@ -162,7 +162,7 @@ void StreamWriter::literal(uint8_t byte) {
     if (mode == 0) {
         bits(byte, 8);
     } else {
-        const auto &c = dcl_tables::literal_codes[byte];
+        const dcl_code c = DCL_LITERAL_CODES[byte];
         bits(c.field, c.len);
     }
     expected.push_back(byte);
@@ -170,11 +170,12 @@ void StreamWriter::literal(uint8_t byte) {
 }
 
 static void length_code(StreamWriter &w, unsigned value) {
-    for (const auto &c : dcl_tables::length_codes) {
-        if (value >= c.base && value < c.base + (1u << c.extra)) {
+    for (size_t c = 0; c < DCL_LENGTH_CODES.size(); c++) {
+        const unsigned base = DCL_LENGTH_BASE[c], extra = DCL_LENGTH_EXTRA[c];
+        if (value >= base && value < base + (1u << extra)) {
             w.bits(1, 1);
-            w.bits(c.code.field, c.code.len);
-            w.bits(value - c.base, c.extra);
+            w.bits(DCL_LENGTH_CODES[c].field, DCL_LENGTH_CODES[c].len);
+            w.bits(value - base, extra);
             return;
         }
     }
@@ -185,7 +186,7 @@ void StreamWriter::match(unsigned length, unsigned distance) {
     length_code(*this, length);
     const unsigned low = length == 2 ? 2 : dict_byte;
     const unsigned d = distance - 1;
-    const auto &c = dcl_tables::distance_codes[d >> low];
+    const dcl_code c = DCL_DISTANCE_CODES[d >> low];
     bits(c.field, c.len);
     bits(d & ((1u << low) - 1), low);
     // Past the start of the output the bytes are undefined: the decoder must
@@ -198,7 +199,7 @@ void StreamWriter::match(unsigned length, unsigned distance) {
     token_ends.emplace_back(total_bits, expected.size());
 }
 
-void StreamWriter::end() { length_code(*this, dcl_tables::END_OF_DATA); }
+void StreamWriter::end() { length_code(*this, DCL_END_VALUE); }
 
 Bytes StreamWriter::finish(unsigned pad_bit) const {
     Bytes out = stream;
