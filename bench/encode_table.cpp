@@ -45,7 +45,8 @@ int encode(int enc, const std::vector<uint8_t> &in, int coding, std::vector<uint
     if (enc == ENC_STORM) return storm_implode(in.data(), in.size(), coding, DICT, out);
     out->clear();
     source s{in.data(), in.size()};
-    return dcl_implode(take, &s, put, out, coding, DICT, enc - ENC_FAST);
+    return dcl_implode(take, &s, put, out, static_cast<dcl_coding>(coding), DICT,
+                       static_cast<dcl_level>(enc - ENC_FAST));
 }
 
 bool round_trip(const std::string &path, int enc, int coding, const std::vector<uint8_t> &plain,

@@ -33,8 +33,8 @@ alignas(8) char work[DCL_WORK_AREA_SIZE];
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (size == 0) return 0;
     static const unsigned dicts[] = {1024, 2048, 4096};
-    const int level = data[0] % 3;
-    const int coding = (data[0] / 3) % 2;
+    const auto level = static_cast<dcl_level>(data[0] % 3);
+    const auto coding = static_cast<dcl_coding>((data[0] / 3) % 2);
     const unsigned dict = dicts[(data[0] / 6) % 3];
     std::vector<uint8_t> s = dcl_implode_buffer(data + 1, size - 1, coding, dict, level);
     if (s.size() < 4) abort();

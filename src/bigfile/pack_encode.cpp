@@ -65,7 +65,8 @@ bool encode_measure(const pack_file &file, const pack_settings &settings, pack_p
         file_input in;
         if (!open_input(file, &in, pass == 0 ? progress : nullptr, error)) return false;
         measure_output m{0, {}, true};
-        int r = dcl_implode(read_input, &in, measure_bytes, &m, codings[pass], settings.dict, settings.level);
+        dcl_encode_result r = dcl_implode(read_input, &in, measure_bytes, &m, dcl_coding(codings[pass]),
+                                          settings.dict, dcl_level(settings.level));
         if (!close_input(file, &in, error)) return false;
         if (r != DCL_ENC_OK) {
             *error = "encoder failed on " + file.shown;
@@ -112,7 +113,8 @@ bool encode_write(const pack_file &file, const pack_settings &settings, const en
     file_input in;
     if (!open_input(file, &in, nullptr, error)) return false;
     write_output out{entry.length, LAYOUT_WRITE_OK};
-    int r = dcl_implode(read_input, &in, write_bytes, &out, entry.coding, settings.dict, settings.level);
+    dcl_encode_result r = dcl_implode(read_input, &in, write_bytes, &out, dcl_coding(entry.coding),
+                                      settings.dict, dcl_level(settings.level));
     if (!close_input(file, &in, error)) return false;
     if (out.result != LAYOUT_WRITE_OK) {
         *layout = out.result;

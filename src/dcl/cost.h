@@ -17,7 +17,7 @@ constexpr std::array<uint8_t, 256> build_ascii_literal_costs() {
 constexpr auto ASCII_LITERAL_COST = build_ascii_literal_costs();
 constexpr unsigned BINARY_LITERAL_COST = 9;
 
-inline unsigned literal_cost(int coding, uint8_t c) {
+inline unsigned literal_cost(dcl_coding coding, uint8_t c) {
     return coding == DCL_CODING_ASCII ? ASCII_LITERAL_COST[c] : BINARY_LITERAL_COST;
 }
 

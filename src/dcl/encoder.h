@@ -43,7 +43,7 @@ struct opt_scratch {
 };
 
 struct encoder {
-    int coding;
+    dcl_coding coding;
     unsigned k;    // low distance bits
     unsigned dict; // dictionary size
     search_params search;

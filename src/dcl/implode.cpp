@@ -34,8 +34,17 @@ struct free_deleter {
 
 } // namespace dcl_enc
 
-int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx, int coding,
-                unsigned dict_size, int level) {
+const char *dcl_encode_result_words(dcl_encode_result result) {
+    switch (result) {
+    case DCL_ENC_OK: return "compressed";
+    case DCL_ENC_BAD_PARAM: return "coding, dictionary size or level out of range";
+    case DCL_ENC_OUTPUT: return "the output refused bytes";
+    }
+    return "unknown encoder result";
+}
+
+dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
+                              dcl_coding coding, unsigned dict_size, dcl_level level) {
     using namespace dcl_enc;
     const unsigned k = dcl_dict_byte(dict_size);
     if (k == 0 || (coding != DCL_CODING_BINARY && coding != DCL_CODING_ASCII) ||
@@ -95,8 +104,8 @@ bool append_vector(void *ctx, const uint8_t *buf, size_t n) {
 
 } // namespace
 
-std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, int coding,
-                                        unsigned dict_size, int level) {
+std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,
+                                        unsigned dict_size, dcl_level level) {
     std::vector<uint8_t> out;
     out.reserve(size / 2 + 64);
     memory_source src{data, size};

@@ -7,7 +7,7 @@
 
 #include "dcl/format.h"
 
-enum dcl_level { DCL_LEVEL_FAST = 0, DCL_LEVEL_DEFAULT = 1, DCL_LEVEL_BEST = 2 };
+enum dcl_level : int { DCL_LEVEL_FAST = 0, DCL_LEVEL_DEFAULT = 1, DCL_LEVEL_BEST = 2 };
 
 // Input: fills buf with up to n bytes, returns how many (0 at the end).
 typedef size_t (*dcl_in_fn)(void *ctx, uint8_t *buf, size_t n);
@@ -15,17 +15,21 @@ typedef size_t (*dcl_in_fn)(void *ctx, uint8_t *buf, size_t n);
 // stops the encoder.
 typedef bool (*dcl_out_fn)(void *ctx, const uint8_t *buf, size_t n);
 
-enum {
+enum dcl_encode_result {
     DCL_ENC_OK = 0,
     DCL_ENC_BAD_PARAM = 1,  // coding, dictionary size or level out of range
     DCL_ENC_OUTPUT = 2,     // the output callback refused bytes
 };
 
+// What a result means, for a message.
+const char *dcl_encode_result_words(dcl_encode_result result);
+
 // Compresses everything in_fn delivers. dict_size is 1024, 2048 or 4096.
 // The output is the complete stream: header, tokens, end code, last byte.
-int dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
-                int coding, unsigned dict_size, int level);
+dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
+                              dcl_coding coding, unsigned dict_size, dcl_level level);
 
-// Convenience for data already in memory.
-std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size,
-                                        int coding, unsigned dict_size, int level);
+// Convenience for data already in memory; empty when the settings are out
+// of range.
+std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,
+                                        unsigned dict_size, dcl_level level);

@@ -8,7 +8,7 @@
 
 namespace dcl_enc {
 
-inline void emit_literal(bit_writer &bw, int coding, uint8_t c) {
+inline void emit_literal(bit_writer &bw, dcl_coding coding, uint8_t c) {
     if (coding == DCL_CODING_ASCII)
         bw_put(bw, uint32_t(DCL_LITERAL_CODES[c].field) << 1, DCL_LITERAL_CODES[c].len + 1u);
     else

@@ -12,7 +12,7 @@
 
 namespace {
 
-size_t optimum_bytes(const Bytes &d, int coding, unsigned dict) {
+size_t optimum_bytes(const Bytes &d, dcl_coding coding, unsigned dict) {
     const size_t n = d.size();
     std::vector<uint64_t> best(n + 1, UINT64_MAX);
     best[0] = 0;
@@ -35,7 +35,7 @@ TEST(BestLevel, MatchesTheExhaustiveOptimum) {
     std::vector<Input> cases = {{"words", words(3000, 11)}, {"pairs at 256", pairs_at(256, 3000, 12)}};
     if (exe.size() == 40000) cases.push_back({"/bin/sh part", Bytes(exe.begin() + 30000, exe.begin() + 33000)});
     for (const Input &in : cases)
-        for (int coding : {DCL_CODING_BINARY, DCL_CODING_ASCII})
+        for (dcl_coding coding : {DCL_CODING_BINARY, DCL_CODING_ASCII})
             for (unsigned dict : {1024u, 2048u, 4096u}) {
                 SCOPED_TRACE(testing::Message() << in.name << " coding " << coding << " dict " << dict);
                 const Bytes s = dcl_implode_buffer(in.data.data(), in.data.size(), coding, dict, DCL_LEVEL_BEST);

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Combo = std::tuple<int, int, unsigned>; // level, coding, dictionary size
+using Combo = std::tuple<dcl_level, dcl_coding, unsigned>; // level, coding, dictionary size
 
 class RoundTrip : public ::testing::TestWithParam<Combo> {};
 

@@ -54,8 +54,8 @@ Bytes mixed(size_t n) {
 TEST(Streaming, PieceSizesDoNotChangeTheStream) {
     const Bytes data = mixed(200000);
     const std::vector<std::vector<size_t>> shapes = {{1}, {7, 4093, 1}, {65535, 3}, {0}};
-    for (int level : {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST})
-        for (int coding : {DCL_CODING_BINARY, DCL_CODING_ASCII}) {
+    for (dcl_level level : {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST})
+        for (dcl_coding coding : {DCL_CODING_BINARY, DCL_CODING_ASCII}) {
             const Bytes whole = dcl_implode_buffer(data.data(), data.size(), coding, 4096, level);
             for (const auto &shape : shapes) {
                 SCOPED_TRACE(testing::Message() << "level " << level << " coding " << coding << " first piece " << shape[0]);
@@ -70,11 +70,12 @@ TEST(Streaming, PieceSizesDoNotChangeTheStream) {
 
 TEST(Streaming, RefusedOutputStopsTheEncoder) {
     const Bytes data = random_bytes(1 << 20, 23);
-    for (int level : {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST}) {
+    for (dcl_level level : {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST}) {
         Source src{&data, 0, {0}};
         Sink sink;
         sink.refuse_at = 1;
-        EXPECT_EQ(dcl_implode(read_pieces, &src, write_sink, &sink, 0, 4096, level), DCL_ENC_OUTPUT);
+        EXPECT_EQ(dcl_implode(read_pieces, &src, write_sink, &sink, DCL_CODING_BINARY, 4096, level),
+                  DCL_ENC_OUTPUT);
         EXPECT_EQ(sink.calls, 2u);
         EXPECT_LT(src.pos, data.size() / 4); // it did not go on reading
     }
@@ -111,10 +112,10 @@ long peak_kib() {
 }
 
 TEST(Streaming, MemoryStaysBoundedOverALongInput) {
-    for (int level : {DCL_LEVEL_FAST, DCL_LEVEL_BEST}) {
+    for (dcl_level level : {DCL_LEVEL_FAST, DCL_LEVEL_BEST}) {
         const long before = peak_kib();
         Generator g{uint64_t(48) << 20};
-        ASSERT_EQ(dcl_implode(generate, &g, count_output, &g, 0, 4096, level), DCL_ENC_OK);
+        ASSERT_EQ(dcl_implode(generate, &g, count_output, &g, DCL_CODING_BINARY, 4096, level), DCL_ENC_OK);
         EXPECT_EQ(g.pulled, g.total);
         EXPECT_LT(g.worst_lead, uint64_t(512) << 10);
         EXPECT_LT(peak_kib() - before, 16 * 1024);

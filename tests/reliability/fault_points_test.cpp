@@ -40,7 +40,7 @@ std::string words(size_t n) {
     return s;
 }
 
-std::string encoded(const std::string &data, int coding, unsigned dict) {
+std::string encoded(const std::string &data, dcl_coding coding, unsigned dict) {
     auto v = dcl_implode_buffer((const uint8_t *)data.data(), data.size(), coding, dict, DCL_LEVEL_DEFAULT);
     return std::string(v.begin(), v.end());
 }
