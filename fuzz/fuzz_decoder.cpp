@@ -49,7 +49,7 @@ void sink(char *buf, unsigned short *size) {
 
 alignas(8) char work[DCL_WORK_AREA_SIZE];
 
-int run(const uint8_t *data, size_t size, size_t first, int shape, std::vector<uint8_t> &got) {
+dcl_result run(const uint8_t *data, size_t size, size_t first, int shape, std::vector<uint8_t> &got) {
     in_data = data;
     in_size = size;
     in_pos = 0;
@@ -59,9 +59,9 @@ int run(const uint8_t *data, size_t size, size_t first, int shape, std::vector<u
     chunk_state = uint32_t(size);
     ended = read_after_end = false;
     out.clear();
-    const int r = dcl_explode(feed, sink, work);
+    const dcl_result r = dcl_explode(feed, sink, work);
     if (read_after_end) abort();
-    if (r < DCL_OK || r > DCL_BAD_DATA) abort();
+    if (int(r) < DCL_OK || int(r) > DCL_BAD_DATA) abort();
     if (r != DCL_OK && r != DCL_BAD_DATA && !out.empty()) abort();
     got.swap(out);
     return r;
@@ -71,9 +71,9 @@ int run(const uint8_t *data, size_t size, size_t first, int shape, std::vector<u
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<uint8_t> whole, bytewise, chunked;
-    const int r_whole = run(data, size, 0, 0, whole);
-    const int r_bytes = run(data, size, 5, 1, bytewise);
-    const int r_chunks = run(data, size, 5 + size % 11, 2, chunked);
+    const dcl_result r_whole = run(data, size, 0, 0, whole);
+    const dcl_result r_bytes = run(data, size, 5, 1, bytewise);
+    const dcl_result r_chunks = run(data, size, 5 + size % 11, 2, chunked);
     if (r_whole != r_bytes || whole != bytewise) abort();
     if (r_whole != r_chunks || whole != chunked) abort();
     return 0;

@@ -47,14 +47,7 @@ std::string entry_failure(const entry_outcome &o) {
     case SET_DATA_OPEN_FAILED: return "could not open " + set_display_name(at);
     case SET_DATA_OK: break;
     }
-    switch (o.decoder_result) {
-    case DCL_OK: break;
-    case DCL_SHORT_INPUT: return "compressed data too short (4 bytes or fewer; decoder result 3)";
-    case DCL_BAD_DICT: return "bad dictionary byte in the compressed data (decoder result 1)";
-    case DCL_BAD_MODE: return "bad literal coding byte in the compressed data (decoder result 2)";
-    case DCL_BAD_DATA: return "compressed data truncated or corrupt (decoder result 4)";
-    default: return "decoder result " + std::to_string(o.decoder_result);
-    }
+    if (o.decoder_result != DCL_OK) return dcl_result_words(static_cast<dcl_result>(o.decoder_result));
     if (o.sink_failed) return "write error";
     return "";
 }

@@ -314,7 +314,7 @@ template <bool Ascii, unsigned K, bool Checked>
 // One instance per literal coding and dictionary size, each a function of
 // its own so that the compiler lays out and optimises each loop alone.
 template <bool Ascii, unsigned K>
-[[gnu::noinline, gnu::hot]] int decode(Input &in, dcl_write_fn write, uint8_t *obuf) {
+[[gnu::noinline, gnu::hot]] dcl_result decode(Input &in, dcl_write_fn write, uint8_t *obuf) {
     uint8_t *out = obuf + HISTORY;
     uint8_t *flushed = out;
     // Bytes before this were never output.
@@ -357,12 +357,23 @@ template <bool Ascii, unsigned K>
         if (result != CONTINUE) break;
     }
     push(write, flushed, out);
-    return result;
+    return static_cast<dcl_result>(result);
 }
 
 }  // namespace
 
-int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area) {
+const char *dcl_result_words(dcl_result result) {
+    switch (result) {
+    case DCL_OK: return "decoded to the end of the data";
+    case DCL_BAD_DICT: return "bad dictionary byte in the compressed data";
+    case DCL_BAD_MODE: return "bad literal coding byte in the compressed data";
+    case DCL_SHORT_INPUT: return "compressed data too short (4 bytes or fewer)";
+    case DCL_BAD_DATA: return "compressed data truncated or corrupt";
+    }
+    return "unknown decoder result";
+}
+
+dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area) {
     uint8_t *const work = reinterpret_cast<uint8_t *>(work_area);
     unsigned short size = IN_SIZE;
     unsigned got = read_fn(work_area, &size);

@@ -15,7 +15,7 @@ typedef void (*dcl_write_fn)(char *buf, unsigned short *size);
 // Results, decided in this order: first DCL_SHORT_INPUT, then DCL_BAD_DICT,
 // then DCL_BAD_MODE from the header, then DCL_BAD_DATA or DCL_OK while
 // decoding.
-enum {
+enum dcl_result {
     DCL_OK = 0,          // end-of-data code reached; all output pushed
     DCL_BAD_DICT = 1,    // dictionary byte is not 4, 5 or 6
     DCL_BAD_MODE = 2,    // literal coding byte is not 0 or 1
@@ -24,4 +24,7 @@ enum {
                          // distance reaches before the first output byte
 };
 
-int dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area);
+// What a result means, for a message.
+const char *dcl_result_words(dcl_result result);
+
+dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area);

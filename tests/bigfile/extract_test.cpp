@@ -131,7 +131,7 @@ TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
     run_result r = bigfile({"extract", "F", "-C", "../dest"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "bigfile: BAD: compressed data truncated or corrupt (decoder result 4)\n"
+              "bigfile: BAD: compressed data truncated or corrupt\n"
               "bigfile: ..: unsafe destination path (a \"..\" level)\n");
     EXPECT_EQ(list_tree(dest), std::vector<std::string>{"GOOD"});
 

@@ -67,14 +67,14 @@ TEST_F(Inspect, OneBrokenEntryInTheMiddleIsReportedByBothAndTheSetStaysAsItWas) 
     EXPECT_EQ(l.status, 1);
     EXPECT_EQ(row(l.out, "DATA\\B.BIN"),
               (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size() - 2), "-", "binary", "4096", "L.000",
-                     "error:", "compressed", "data", "truncated", "or", "corrupt", "(decoder", "result", "4)"}));
+                     "error:", "compressed", "data", "truncated", "or", "corrupt"}));
     EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "binary", "4096", "L.002"}));
     EXPECT_NE(l.out.find("3 entries (1 bad)"), std::string::npos);
 
     run_result t = bigfile({"test", "L"});
     EXPECT_EQ(t.status, 1);
     EXPECT_EQ(t.out,
-              "bad entry 2, DATA\\B.BIN (data in L.000): compressed data truncated or corrupt (decoder result 4)\n"
+              "bad entry 2, DATA\\B.BIN (data in L.000): compressed data truncated or corrupt\n"
               "L: 3 entries, 1 bad\n");
     EXPECT_EQ(snapshot(), before);
 }
@@ -87,13 +87,13 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
         std::string summary;
     } cases[] = {
         {"bad dictionary byte", {0, "B", std::string("\x00\x07\x01\xFF\x00", 5)},
-         "bad entry 2, B (data in L.000): bad dictionary byte in the compressed data (decoder result 1)\n",
+         "bad entry 2, B (data in L.000): bad dictionary byte in the compressed data\n",
          "L: 3 entries, 1 bad\n"},
         {"bad coding byte", {0, "B", std::string("\x02\x06\x01\xFF\x00", 5)},
-         "bad entry 2, B (data in L.000): bad literal coding byte in the compressed data (decoder result 2)\n",
+         "bad entry 2, B (data in L.000): bad literal coding byte in the compressed data\n",
          "L: 3 entries, 1 bad\n"},
         {"four bytes", {0, "B", std::string("\x00\x06\x01\xFF", 4)},
-         "bad entry 2, B (data in L.000): compressed data too short (4 bytes or fewer; decoder result 3)\n",
+         "bad entry 2, B (data in L.000): compressed data too short (4 bytes or fewer)\n",
          "L: 3 entries, 1 bad\n"},
         {"no listed directory", {7, "B", literal_stream("b")},
          "bad entry 2, B (data in L.000): directory index names no listed directory\n", "L: 3 entries, 1 bad\n"},
@@ -155,7 +155,7 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
     EXPECT_EQ(p.out,
               "J ['J.000', 'J.001']\n"
               "52c3a9535c01e9542e545854 1 " + a_size + " 700 binary 4096 0 None\n"
-              "51225c42 2 " + b_size + " None binary 4096 1 compressed data truncated or corrupt (decoder result 4)\n"
+              "51225c42 2 " + b_size + " None binary 4096 1 compressed data truncated or corrupt\n"
               "43 0 " + c_size + " 5 binary 4096 1 None\n"
               "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
                   std::to_string(std::stoul(a_size) + std::stoul(b_size) + std::stoul(c_size)) + ", 'decoded': 705, 'big_files': 2, "

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
 
 #include "dcl/explode.h"
 #include "stream_support.h"
@@ -208,6 +209,16 @@ TEST(Handmade, ExtraValue254IsAMatch) {
     const Decoded d = explode_bytes(w.finish());
     EXPECT_EQ(d.result, DCL_OK);
     EXPECT_EQ(d.out, Bytes(519, 'k'));
+}
+
+// Each result has words of its own for the messages built from them.
+TEST(Handmade, EachResultHasItsOwnWords) {
+    std::set<std::string> seen;
+    for (dcl_result r : {DCL_OK, DCL_BAD_DICT, DCL_BAD_MODE, DCL_SHORT_INPUT, DCL_BAD_DATA}) {
+        const std::string words = dcl_result_words(r);
+        EXPECT_FALSE(words.empty()) << r;
+        EXPECT_TRUE(seen.insert(words).second) << words;
+    }
 }
 
 }  // namespace
