@@ -4,58 +4,53 @@
 
 #include "dcl/explode.h"
 
-// The decoder's callbacks get no context pointer, so the stream they serve
-// lives here.
-static const uint8_t *src;
-static size_t src_left;
-static uint8_t *dst;
-static size_t dst_cap;
-static size_t dst_len;
-static std::vector<uint8_t> *dst_grow;
+namespace {
 
-alignas(64) static char work_area[DCL_WORK_AREA_SIZE];
+// The stream one call decodes: the decoder's callbacks' context.
+struct buffers {
+    const uint8_t *src;
+    size_t src_left;
+    uint8_t *dst;
+    size_t dst_cap;
+    size_t dst_len;
+    std::vector<uint8_t> *dst_grow;
+};
 
-static unsigned ours_read(char *buf, unsigned short *size) {
-    size_t n = *size < src_left ? *size : src_left;
-    memcpy(buf, src, n);
-    src += n;
-    src_left -= n;
+alignas(64) char work_area[DCL_WORK_AREA_SIZE];
+
+unsigned ours_read(char *buf, unsigned short *size, void *ctx) {
+    buffers &b = *static_cast<buffers *>(ctx);
+    size_t n = *size < b.src_left ? *size : b.src_left;
+    memcpy(buf, b.src, n);
+    b.src += n;
+    b.src_left -= n;
     return static_cast<unsigned>(n);
 }
 
-static void ours_write(char *buf, unsigned short *size) {
+void ours_write(char *buf, unsigned short *size, void *ctx) {
+    buffers &b = *static_cast<buffers *>(ctx);
     size_t n = *size;
-    if (dst_grow) {
-        dst_grow->insert(dst_grow->end(), buf, buf + n);
-    } else if (dst_len + n <= dst_cap) {
-        memcpy(dst + dst_len, buf, n);
-    } else if (dst_len < dst_cap) {
-        memcpy(dst + dst_len, buf, dst_cap - dst_len);
+    if (b.dst_grow) {
+        b.dst_grow->insert(b.dst_grow->end(), buf, buf + n);
+    } else if (b.dst_len + n <= b.dst_cap) {
+        memcpy(b.dst + b.dst_len, buf, n);
+    } else if (b.dst_len < b.dst_cap) {
+        memcpy(b.dst + b.dst_len, buf, b.dst_cap - b.dst_len);
     }
-    dst_len += n;
+    b.dst_len += n;
 }
 
+}  // namespace
+
 int ours_explode(const uint8_t *in, size_t n, uint8_t *out, size_t cap, size_t *out_len) {
-    src = in;
-    src_left = n;
-    dst = out;
-    dst_cap = cap;
-    dst_len = 0;
-    dst_grow = nullptr;
-    int rc = dcl_explode(ours_read, ours_write, work_area);
-    *out_len = dst_len;
-    if (rc == DCL_OK && dst_len > cap) return -1;
+    buffers b{in, n, out, cap, 0, nullptr};
+    dcl_result rc = dcl_explode(ours_read, ours_write, work_area, &b);
+    *out_len = b.dst_len;
+    if (rc == DCL_OK && b.dst_len > cap) return -1;
     return rc;
 }
 
 int ours_explode_grow(const uint8_t *in, size_t n, std::vector<uint8_t> *out) {
-    src = in;
-    src_left = n;
-    dst = nullptr;
-    dst_cap = 0;
-    dst_len = 0;
-    dst_grow = out;
-    int rc = dcl_explode(ours_read, ours_write, work_area);
-    dst_grow = nullptr;
-    return rc;
+    buffers b{in, n, nullptr, 0, 0, out};
+    return dcl_explode(ours_read, ours_write, work_area, &b);
 }

@@ -11,59 +11,55 @@
 
 namespace {
 
-const uint8_t *in_data;
-size_t in_size, in_pos;
-unsigned calls;
-size_t first_limit;
-// 0: as much as asked; 1: one byte; 2: lengths drawn from the input itself
-int later_shape;
-uint32_t chunk_state;
-bool ended, read_after_end;
-std::vector<uint8_t> out;
+struct run_state {
+    const uint8_t *in_data;
+    size_t in_size, in_pos;
+    unsigned calls;
+    size_t first_limit;
+    // 0: as much as asked; 1: one byte; 2: lengths drawn from the input itself
+    int later_shape;
+    uint32_t chunk_state;
+    bool ended, read_after_end;
+    std::vector<uint8_t> out;
+};
 
-unsigned feed(char *buf, unsigned short *size) {
-    if (ended) read_after_end = true;
+unsigned feed(char *buf, unsigned short *size, void *ctx) {
+    run_state &s = *static_cast<run_state *>(ctx);
+    if (s.ended) s.read_after_end = true;
     size_t n = *size;
-    if (in_size - in_pos < n) n = in_size - in_pos;
+    if (s.in_size - s.in_pos < n) n = s.in_size - s.in_pos;
     size_t limit = 0;
-    if (calls == 0) {
-        limit = first_limit;
-    } else if (later_shape == 1) {
+    if (s.calls == 0) {
+        limit = s.first_limit;
+    } else if (s.later_shape == 1) {
         limit = 1;
-    } else if (later_shape == 2) {
-        chunk_state = chunk_state * 1103515245u + 12345u;
-        limit = 1 + (chunk_state >> 16) % 97;
+    } else if (s.later_shape == 2) {
+        s.chunk_state = s.chunk_state * 1103515245u + 12345u;
+        limit = 1 + (s.chunk_state >> 16) % 97;
     }
     if (limit > 0 && n > limit) n = limit;
-    if (n > 0) memcpy(buf, in_data + in_pos, n);
-    in_pos += n;
-    calls++;
-    if (n == 0) ended = true;
+    if (n > 0) memcpy(buf, s.in_data + s.in_pos, n);
+    s.in_pos += n;
+    s.calls++;
+    if (n == 0) s.ended = true;
     return unsigned(n);
 }
 
-void sink(char *buf, unsigned short *size) {
+void sink(char *buf, unsigned short *size, void *ctx) {
     if (*size == 0) abort();
+    std::vector<uint8_t> &out = static_cast<run_state *>(ctx)->out;
     out.insert(out.end(), buf, buf + *size);
 }
 
 alignas(8) char work[DCL_WORK_AREA_SIZE];
 
 dcl_result run(const uint8_t *data, size_t size, size_t first, int shape, std::vector<uint8_t> &got) {
-    in_data = data;
-    in_size = size;
-    in_pos = 0;
-    calls = 0;
-    first_limit = first;
-    later_shape = shape;
-    chunk_state = uint32_t(size);
-    ended = read_after_end = false;
-    out.clear();
-    const dcl_result r = dcl_explode(feed, sink, work);
-    if (read_after_end) abort();
+    run_state s{data, size, 0, 0, first, shape, uint32_t(size), false, false, {}};
+    const dcl_result r = dcl_explode(feed, sink, work, &s);
+    if (s.read_after_end) abort();
     if (int(r) < DCL_OK || int(r) > DCL_BAD_DATA) abort();
-    if (r != DCL_OK && r != DCL_BAD_DATA && !out.empty()) abort();
-    got.swap(out);
+    if (r != DCL_OK && r != DCL_BAD_DATA && !s.out.empty()) abort();
+    got.swap(s.out);
     return r;
 }
 

@@ -12,19 +12,25 @@
 
 namespace {
 
-const std::vector<uint8_t> *stream;
-size_t stream_pos;
-std::vector<uint8_t> decoded;
+struct pipe {
+    const std::vector<uint8_t> *stream;
+    size_t pos;
+    std::vector<uint8_t> decoded;
+};
 
-unsigned feed(char *buf, unsigned short *size) {
+unsigned feed(char *buf, unsigned short *size, void *ctx) {
+    pipe &p = *static_cast<pipe *>(ctx);
     size_t n = *size;
-    if (stream->size() - stream_pos < n) n = stream->size() - stream_pos;
-    if (n > 0) memcpy(buf, stream->data() + stream_pos, n);
-    stream_pos += n;
+    if (p.stream->size() - p.pos < n) n = p.stream->size() - p.pos;
+    if (n > 0) memcpy(buf, p.stream->data() + p.pos, n);
+    p.pos += n;
     return unsigned(n);
 }
 
-void sink(char *buf, unsigned short *size) { decoded.insert(decoded.end(), buf, buf + *size); }
+void sink(char *buf, unsigned short *size, void *ctx) {
+    std::vector<uint8_t> &decoded = static_cast<pipe *>(ctx)->decoded;
+    decoded.insert(decoded.end(), buf, buf + *size);
+}
 
 alignas(8) char work[DCL_WORK_AREA_SIZE];
 
@@ -41,11 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The decoder wants more than 4 bytes in its first read; a byte after the
     // end code is ignored.
     s.push_back(0);
-    stream = &s;
-    stream_pos = 0;
-    decoded.clear();
-    if (dcl_explode(feed, sink, work) != DCL_OK) abort();
-    if (decoded.size() != size - 1 || (size > 1 && memcmp(decoded.data(), data + 1, size - 1) != 0))
+    pipe p{&s, 0, {}};
+    if (dcl_explode(feed, sink, work, &p) != DCL_OK) abort();
+    if (p.decoded.size() != size - 1 || (size > 1 && memcmp(p.decoded.data(), data + 1, size - 1) != 0))
         abort();
     return 0;
 }

@@ -5,12 +5,16 @@
 #include "set/set_reader.h"
 #include "dcl/explode.h"
 
-// The decoder's callbacks take no context, so the entry is module state.
-static entry_sink_fn sink;
-static entry_outcome outcome;
-static char work_area[DCL_WORK_AREA_SIZE];
+// One entry on its way through the decoder: the callbacks' context.
+struct entry_decoding {
+    entry_sink_fn sink;
+    void *sink_ctx;
+    entry_outcome outcome;
+    char work_area[DCL_WORK_AREA_SIZE];
+};
 
-static unsigned read_data(char *buffer, unsigned short *size) {
+static unsigned read_data(char *buffer, unsigned short *size, void *ctx) {
+    entry_outcome &outcome = static_cast<entry_decoding *>(ctx)->outcome;
     size_t n = set_data_read(buffer, *size);
     // The first two bytes say the coding and the dictionary size.
     for (size_t i = 0; i < n && outcome.dictionary_byte < 0; ++i) {
@@ -20,19 +24,24 @@ static unsigned read_data(char *buffer, unsigned short *size) {
     return (unsigned)n;
 }
 
-static void write_data(char *buffer, unsigned short *size) {
-    outcome.decoded += *size;
-    if (sink && !outcome.sink_failed && *size > 0 && !sink(buffer, *size)) outcome.sink_failed = true;
+static void write_data(char *buffer, unsigned short *size, void *ctx) {
+    entry_decoding *d = static_cast<entry_decoding *>(ctx);
+    d->outcome.decoded += *size;
+    if (d->sink && !d->outcome.sink_failed && *size > 0 && !d->sink(d->sink_ctx, buffer, *size))
+        d->outcome.sink_failed = true;
 }
 
-entry_outcome decode_entry_data(int32_t length, entry_sink_fn to) {
-    sink = to;
-    outcome = entry_outcome{DCL_OK, 0, -1, -1, -1, false};
+entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink, void *sink_ctx) {
+    // Nothing here recurses, so the work area can live on the stack.
+    entry_decoding d;
+    d.sink = sink;
+    d.sink_ctx = sink_ctx;
+    d.outcome = entry_outcome{DCL_OK, 0, -1, -1, -1, false};
     set_data_begin(length);
-    outcome.decoder_result = dcl_explode(read_data, write_data, work_area);
+    d.outcome.decoder_result = dcl_explode(read_data, write_data, d.work_area, &d);
     set_data_skip();
-    outcome.first_big_file = set_data_first_big_file();
-    return outcome;
+    d.outcome.first_big_file = set_data_first_big_file();
+    return d.outcome;
 }
 
 bool entry_good(const entry_outcome &o) {

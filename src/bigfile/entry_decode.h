@@ -8,7 +8,7 @@
 #include "set/layout.h"
 
 // Takes decoded bytes; false when they could not be stored.
-typedef bool (*entry_sink_fn)(const char *data, size_t size);
+typedef bool (*entry_sink_fn)(void *ctx, const char *data, size_t size);
 
 struct entry_outcome {
     int decoder_result;     // DCL_OK or the decoder's failure
@@ -20,9 +20,9 @@ struct entry_outcome {
 };
 
 // Decodes the entry of `length` bytes whose fields were just read, handing
-// the output to `sink` (null: to nowhere), then drops whatever data the
-// decoder left, so that the set stands at the next entry.
-entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink);
+// the output to `sink` with `sink_ctx` (null: to nowhere), then drops
+// whatever data the decoder left, so that the set stands at the next entry.
+entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink, void *sink_ctx);
 
 // True when the entry's bytes were all there and the decoder ended well.
 bool entry_good(const entry_outcome &outcome);

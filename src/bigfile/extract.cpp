@@ -35,7 +35,7 @@ static const option_def extract_options[] = {
 
 static host_file *destination;
 
-static bool write_destination(const char *data, size_t size) { return host_write(data, size, destination) == size; }
+static bool write_destination(void *, const char *data, size_t size) { return host_write(data, size, destination) == size; }
 
 enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
 
@@ -84,7 +84,7 @@ static void extract_entry(const layout_entry &entry) {
         return;
     }
 
-    entry_outcome outcome = decode_entry_data(entry.compressed_length, write_destination);
+    entry_outcome outcome = decode_entry_data(entry.compressed_length, write_destination, nullptr);
     bool flushed = host_flush(destination) == 0;
     bool closed = host_close(destination) == 0;
     destination = nullptr;

@@ -49,7 +49,7 @@ static long list_visit(const layout_entry &entry, const std::string &refusal, co
         row.big_file = set_data_first_big_file();
         if (!pass_failure.empty()) stopped = pass_failure;
     } else {
-        entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
+        entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr, nullptr);
         row.coding_byte = outcome.coding_byte;
         row.dictionary_byte = outcome.dictionary_byte;
         row.big_file = outcome.first_big_file;

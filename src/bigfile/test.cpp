@@ -36,7 +36,7 @@ static long test_visit(const layout_entry &entry, const std::string &refusal, co
                    pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
         return entries;
     }
-    entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr);
+    entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr, nullptr);
     if (!entry_good(outcome)) {
         ++bad;
         report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));

@@ -40,8 +40,11 @@ constexpr ptrdiff_t IN_MARGIN = 8;
 
 constexpr int CONTINUE = -1;
 
-struct Input {
+// The callbacks, their context and the input buffer.
+struct io {
     dcl_read_fn read;
+    dcl_write_fn write;
+    void *ctx;
     uint8_t *buf;
     uint8_t *next;
     uint8_t *end;
@@ -60,7 +63,7 @@ inline void store16(uint8_t *p, uint16_t v) { memcpy(p, &v, 2); }
 
 // Keeps the unconsumed bytes and asks for more until the buffer is full or the
 // input has ended; a short delivery is not the end.
-void top_up(Input &in) {
+void top_up(io &in) {
     const size_t keep = size_t(in.end - in.next);
     memmove(in.buf, in.next, keep);
     in.next = in.buf;
@@ -68,7 +71,7 @@ void top_up(Input &in) {
     while (!in.eof && in.end < in.buf + IN_SIZE) {
         const auto want = static_cast<unsigned short>(in.buf + IN_SIZE - in.end);
         unsigned short size = want;
-        const unsigned got = in.read(reinterpret_cast<char *>(in.end), &size);
+        const unsigned got = in.read(reinterpret_cast<char *>(in.end), &size, in.ctx);
         if (got == 0) {
             in.eof = true;
         } else {
@@ -77,11 +80,11 @@ void top_up(Input &in) {
     }
 }
 
-void push(dcl_write_fn write, uint8_t *from, const uint8_t *to) {
+void push(const io &in, uint8_t *from, const uint8_t *to) {
     while (from < to) {
         const size_t left = size_t(to - from);
         unsigned short size = static_cast<unsigned short>(left < 65535 ? left : 65535);
-        write(reinterpret_cast<char *>(from), &size);
+        in.write(reinterpret_cast<char *>(from), &size, in.ctx);
         from += size;
     }
 }
@@ -314,7 +317,7 @@ template <bool Ascii, unsigned K, bool Checked>
 // One instance per literal coding and dictionary size, each a function of
 // its own so that the compiler lays out and optimises each loop alone.
 template <bool Ascii, unsigned K>
-[[gnu::noinline, gnu::hot]] dcl_result decode(Input &in, dcl_write_fn write, uint8_t *obuf) {
+[[gnu::noinline, gnu::hot]] dcl_result decode(io &in, uint8_t *obuf) {
     uint8_t *out = obuf + HISTORY;
     uint8_t *flushed = out;
     // Bytes before this were never output.
@@ -325,7 +328,7 @@ template <bool Ascii, unsigned K>
     int result;
     for (;;) {
         if (out >= out_limit) {
-            push(write, flushed, out);
+            push(in, flushed, out);
             memcpy(obuf, out - HISTORY, HISTORY);
             out = obuf + HISTORY;
             flushed = out;
@@ -356,7 +359,7 @@ template <bool Ascii, unsigned K>
         result = careful_token<Ascii, K>(bitbuf, bitsleft, out, valid);
         if (result != CONTINUE) break;
     }
-    push(write, flushed, out);
+    push(in, flushed, out);
     return static_cast<dcl_result>(result);
 }
 
@@ -373,24 +376,24 @@ const char *dcl_result_words(dcl_result result) {
     return "unknown decoder result";
 }
 
-dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area) {
+dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area, void *ctx) {
     uint8_t *const work = reinterpret_cast<uint8_t *>(work_area);
     unsigned short size = IN_SIZE;
-    unsigned got = read_fn(work_area, &size);
+    unsigned got = read_fn(work_area, &size, ctx);
     if (got > IN_SIZE) got = IN_SIZE;
     if (got <= 4) return DCL_SHORT_INPUT;
     const unsigned k = work[1];
     if (k < DCL_DICT_BYTE_MIN || k > DCL_DICT_BYTE_MAX) return DCL_BAD_DICT;
     if (work[0] > DCL_CODING_ASCII) return DCL_BAD_MODE;
 
-    Input in{read_fn, work, work + DCL_HEADER_SIZE, work + got, false};
+    io in{read_fn, write_fn, ctx, work, work + DCL_HEADER_SIZE, work + got, false};
     uint8_t *const obuf = work + IN_SIZE;
     switch (k * 2 + work[0]) {
-    case 8: return decode<false, 4>(in, write_fn, obuf);
-    case 9: return decode<true, 4>(in, write_fn, obuf);
-    case 10: return decode<false, 5>(in, write_fn, obuf);
-    case 11: return decode<true, 5>(in, write_fn, obuf);
-    case 12: return decode<false, 6>(in, write_fn, obuf);
-    default: return decode<true, 6>(in, write_fn, obuf);
+    case 8: return decode<false, 4>(in, obuf);
+    case 9: return decode<true, 4>(in, obuf);
+    case 10: return decode<false, 5>(in, obuf);
+    case 11: return decode<true, 5>(in, obuf);
+    case 12: return decode<false, 6>(in, obuf);
+    default: return decode<true, 6>(in, obuf);
     }
 }

@@ -1,16 +1,16 @@
-// The decoder of the compressed entry format, behind the calling interface
-// that the run expects of the library decoder: one call with an input
-// callback, an output callback and a work area.
+// The decoder of the compressed entry format: one call with an input
+// callback, an output callback, a work area of DCL_WORK_AREA_SIZE bytes and
+// a context pointer that both callbacks receive.
 #pragma once
 #include "dcl/format.h"
 
 // The decoder hands a buffer and a reference to the count of bytes it wants;
 // the callback leaves the count unchanged and returns how many bytes it
 // delivered (0 at end of input, never a failure by itself).
-typedef unsigned (*dcl_read_fn)(char *buf, unsigned short *size);
+typedef unsigned (*dcl_read_fn)(char *buf, unsigned short *size, void *ctx);
 
 // The decoder hands a buffer and a reference to the count of bytes in it.
-typedef void (*dcl_write_fn)(char *buf, unsigned short *size);
+typedef void (*dcl_write_fn)(char *buf, unsigned short *size, void *ctx);
 
 // Results, decided in this order: first DCL_SHORT_INPUT, then DCL_BAD_DICT,
 // then DCL_BAD_MODE from the header, then DCL_BAD_DATA or DCL_OK while
@@ -27,4 +27,4 @@ enum dcl_result {
 // What a result means, for a message.
 const char *dcl_result_words(dcl_result result);
 
-dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area);
+dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area, void *ctx);

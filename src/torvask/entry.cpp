@@ -28,11 +28,11 @@ host_file *open_destination(const char *path) {
     return destination_stream;
 }
 
-unsigned decoder_read(char *buffer, unsigned short *count) {
+unsigned decoder_read(char *buffer, unsigned short *count, void *) {
     return (unsigned)host_read(buffer, *count, decoder_input);
 }
 
-void decoder_write(char *buffer, unsigned short *count) {
+void decoder_write(char *buffer, unsigned short *count, void *) {
     if (output_failed || *count == 0) return;
     if (host_write(buffer, *count, decoder_output) != *count) output_failed = true;
 }
@@ -43,7 +43,7 @@ void decode_entry(const char *destination_path) {
     output_failed = false;
     printf("Uncompressing %s\n", destination_path);
 
-    if (dcl_explode(decoder_read, decoder_write, working_block[3]) != 0) {
+    if (dcl_explode(decoder_read, decoder_write, working_block[3], nullptr) != DCL_OK) {
         printf("ERROR - could not uncompress compressed file -> %s\n", destination_path);
         // Deleted while both streams are still open; fatal_exit closes them.
         if (host_delete(temporary_name.c_str()) != 0)

@@ -8,8 +8,8 @@ host_file *open_destination(const char *path);
 
 // The decoder's callbacks: one read request from the temporary working file,
 // one write to the destination file.
-unsigned decoder_read(char *buffer, unsigned short *count);
-void decoder_write(char *buffer, unsigned short *count);
+unsigned decoder_read(char *buffer, unsigned short *count, void *ctx);
+void decoder_write(char *buffer, unsigned short *count, void *ctx);
 
 // Decodes the staged entry (the temporary working file, closed) into its
 // destination; returns only on success.

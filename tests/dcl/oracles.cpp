@@ -49,13 +49,12 @@ size_t dyn_write(void *buf, size_t size, void *cookie) {
     return size;
 }
 
-// Our decoder's callbacks carry no context.
-Pipe *ours_pipe;
-unsigned ours_read(char *buf, unsigned short *size) {
-    return static_cast<unsigned>(pull(*ours_pipe, buf, *size));
+unsigned ours_read(char *buf, unsigned short *size, void *ctx) {
+    return static_cast<unsigned>(pull(*static_cast<Pipe *>(ctx), buf, *size));
 }
-void ours_write(char *buf, unsigned short *size) {
-    ours_pipe->out.insert(ours_pipe->out.end(), buf, buf + *size);
+void ours_write(char *buf, unsigned short *size, void *ctx) {
+    auto &p = *static_cast<Pipe *>(ctx);
+    p.out.insert(p.out.end(), buf, buf + *size);
 }
 
 Bytes padded(const Bytes &s) {
@@ -84,10 +83,7 @@ std::optional<Bytes> ours_decode(const Bytes &stream) {
     const Bytes s = padded(stream);
     std::vector<char> work(DCL_WORK_AREA_SIZE, 0);
     Pipe p{s.data(), s.size(), {}};
-    ours_pipe = &p;
-    const int rc = dcl_explode(ours_read, ours_write, work.data());
-    ours_pipe = nullptr;
-    if (rc != DCL_OK) return std::nullopt;
+    if (dcl_explode(ours_read, ours_write, work.data(), &p) != DCL_OK) return std::nullopt;
     return p.out;
 }
 

@@ -33,11 +33,11 @@ struct Feed {
     unsigned calls;
     bool ended;
     bool read_after_end;
-} feed;
+    Bytes sink;
+};
 
-Bytes sink;
-
-unsigned feed_read(char *buf, unsigned short *size) {
+unsigned feed_read(char *buf, unsigned short *size, void *ctx) {
+    Feed &feed = *static_cast<Feed *>(ctx);
     if (feed.ended) feed.read_after_end = true;
     size_t n = std::min<size_t>(*size, feed.data->size() - feed.pos);
     size_t limit = feed.calls == 0 ? feed.how.first : feed.how.chunk;
@@ -51,7 +51,10 @@ unsigned feed_read(char *buf, unsigned short *size) {
     return unsigned(n);
 }
 
-void sink_write(char *buf, unsigned short *size) { sink.insert(sink.end(), buf, buf + *size); }
+void sink_write(char *buf, unsigned short *size, void *ctx) {
+    Bytes &sink = static_cast<Feed *>(ctx)->sink;
+    sink.insert(sink.end(), buf, buf + *size);
+}
 
 // Kept across runs on purpose: a run must not depend on a clean work area.
 // On the heap and of the exact size, so that the sanitizer sees any overrun.
@@ -94,11 +97,10 @@ size_t dyn_write(void *buf, size_t size, void *cookie) {
 }  // namespace
 
 Decoded explode_bytes(const Bytes &stream, Delivery how) {
-    feed = Feed{&stream, 0, how, std::mt19937(12345), 0, false, false};
-    sink.clear();
-    int result = dcl_explode(feed_read, sink_write, work_area.data());
+    Feed feed{&stream, 0, how, std::mt19937(12345), 0, false, false, {}};
+    const dcl_result result = dcl_explode(feed_read, sink_write, work_area.data(), &feed);
     EXPECT_FALSE(feed.read_after_end) << "read again after the end of input";
-    return {result, sink};
+    return {result, std::move(feed.sink)};
 }
 
 Bytes ref_implode(const Bytes &data, unsigned type, unsigned dict_size) {
