@@ -8,8 +8,8 @@
 #include "torvask/temporary.h"
 #include "host/host.h"
 
-// The callbacks receive nothing but a buffer and a count, so the streams
-// they work on are module state.
+// The unpacker keeps its streams as module state, as the rest of the run
+// does; the decoder's context pointer is not needed.
 static host_file *decoder_input;
 static host_file *decoder_output;
 static bool output_failed;  // recorded here, reported once the decoder returns
