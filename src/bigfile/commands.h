@@ -1,7 +1,18 @@
 // The commands of the bigfile tool. Each takes the arguments after its
 // name and returns the exit status: 0 done, 1 a data error, 2 a usage error.
+// A new command is a file of its own and a row of the table.
 #pragma once
 #include <string>
+
+struct command {
+    const char *name;
+    const char *arguments;  // as the tool's help shows them after the name
+    const char *summary;    // the help's lines for it, "\n" between them
+    int (*run)(int argc, char **argv);
+};
+
+// In the order of the tool's help; ends with a row whose name is null.
+extern const command bigfile_commands[];
 
 int command_pack(int argc, char **argv);
 int command_list(int argc, char **argv);

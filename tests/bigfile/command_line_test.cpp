@@ -26,6 +26,22 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     }
 }
 
+TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
+    run_result r = bigfile({"--help"});
+    EXPECT_EQ(r.out,
+              "usage: bigfile COMMAND [arguments]\n"
+              "\n"
+              "  pack NAME DIR      pack the tree below DIR into NAME.000, NAME.001, ...\n"
+              "  list NAME [COUNT]  list the entries, directories and totals of a set\n"
+              "  test NAME [COUNT]  decode every entry to nowhere and report failures\n"
+              "  extract NAME [COUNT] [-C DIR]  write the tree as torvask would,\n"
+              "                     leaving the set as it is\n"
+              "\n"
+              "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
+              "without a gap. \"bigfile COMMAND --help\" tells more.\n"
+              "Exit status: 0 done, 1 a data error, 2 a usage error.\n");
+}
+
 TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
     std::vector<std::string> cases[] = {
         {},
