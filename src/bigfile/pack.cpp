@@ -37,27 +37,29 @@ static const option_def pack_options[] = {
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
     {"help", 'h', false},     {nullptr, 0, false}};
 
-constexpr uint64_t DEFAULT_VOLUME_SIZE = 1457664;
+constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
 // A FAT file holds at most 4 GB - 1.
-constexpr uint64_t MAX_VOLUME_SIZE = 4294967295u;
+constexpr uint64_t MAX_BIG_FILE_SIZE = 4294967295u;
 
-static uint64_t progress_base;
-static long entries_done;
+// One run of the command: where the set goes, its writer, and progress.
+struct pack_run {
+    pack_output output;
+    layout_writer writer;
+    uint64_t progress_base = 0;  // bytes of the files before the current one
+    long entries_done = 0;
+};
 
-static void show_progress(uint64_t bytes_of_file) { progress_update(progress_base + bytes_of_file, entries_done); }
-
-static const char *layout_write_failure(layout_write_result r) {
-    switch (r) {
-    case LAYOUT_WRITE_OK: return "";
-    case LAYOUT_WRITE_FAILED: return output_failure().c_str();
-    case LAYOUT_WRITE_TOO_MANY_BIG_FILES: return "the set would need more than 1000 big files";
-    case LAYOUT_WRITE_HEADER_TOO_BIG: return "the directory list does not fit in one big file";
-    case LAYOUT_WRITE_BAD_RECORD: return "a record the set cannot hold";
-    }
-    return "";
+static void show_progress(void *ctx, uint64_t bytes_of_file) {
+    pack_run *p = static_cast<pack_run *>(ctx);
+    progress_update(p->progress_base + bytes_of_file, p->entries_done);
 }
 
-static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *volume_size,
+// The sink knows best why a write failed.
+static std::string write_failure(const pack_run *p, layout_write_result r) {
+    return r == LAYOUT_WRITE_FAILED ? p->output.failure : layout_write_result_words(r);
+}
+
+static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *big_file_size,
                            std::string *error) {
     int codings = opts.has("binary") + opts.has("ascii") + opts.has("auto");
     if (codings > 1) {
@@ -86,55 +88,56 @@ static bool parse_settings(const parsed_options &opts, pack_settings *settings, 
             return false;
         }
     }
-    unsigned long long size = DEFAULT_VOLUME_SIZE;
+    unsigned long long size = DEFAULT_BIG_FILE_SIZE;
     if (opts.has("volume-size") &&
-        !parse_number(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_VOLUME_SIZE, &size)) {
+        !parse_number(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_BIG_FILE_SIZE, &size)) {
         *error = "--volume-size takes a number of bytes from " + std::to_string(LAYOUT_MAX_ENTRY_FIELDS) +
-                 " to " + std::to_string(MAX_VOLUME_SIZE);
+                 " to " + std::to_string(MAX_BIG_FILE_SIZE);
         return false;
     }
-    *volume_size = size;
+    *big_file_size = size;
     return true;
 }
 
 // Writes the whole set; false with *error on any failure.
-static bool write_set(const pack_tree &tree, const pack_settings &settings, uint64_t volume_size,
+static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &settings, uint64_t big_file_size,
                       std::string *error) {
     std::vector<const char *> names;
     for (const std::string &d : tree.directories) names.push_back(d.c_str());
-    layout_writer_start(volume_size, output_start, output_write);
-    layout_write_result r = layout_write_directories(names.data(), (int)names.size());
+    layout_writer *writer = &p->writer;
+    layout_writer_start(writer, big_file_size, output_start, output_write, &p->output);
+    layout_write_result r = layout_write_directories(writer, names.data(), (int)names.size());
     if (r == LAYOUT_WRITE_HEADER_TOO_BIG) {
         *error = "the directory list (" + std::to_string(layout_header_size(names.data(), (int)names.size())) +
-                 " bytes) does not fit in a big file of " + std::to_string(volume_size) + " bytes";
+                 " bytes) does not fit in a big file of " + std::to_string(big_file_size) + " bytes";
         return false;
     }
     if (r != LAYOUT_WRITE_OK) {
-        *error = layout_write_failure(r);
+        *error = write_failure(p, r);
         return false;
     }
     progress_start(tree.total_size, (long)tree.files.size());
-    progress_base = 0;
-    entries_done = 0;
+    p->progress_base = 0;
+    p->entries_done = 0;
     for (const pack_file &file : tree.files) {
         encoded_entry entry;
-        if (!encode_measure(file, settings, show_progress, &entry, error)) return false;
+        if (!encode_measure(file, settings, show_progress, p, &entry, error)) return false;
         if (entry.length > (uint64_t)INT32_MAX) {
             *error = "the compressed entry of " + file.shown + " is longer than 2147483647 bytes";
             return false;
         }
-        r = layout_write_entry(file.directory_index, file.name.c_str(), (int32_t)entry.length);
+        r = layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)entry.length);
         if (r == LAYOUT_WRITE_OK) {
             // A failure of the file itself has its message in *error already.
-            if (!encode_write(file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
+            if (!encode_write(writer, file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
         }
         if (r != LAYOUT_WRITE_OK) {
-            *error = layout_write_failure(r);
+            *error = write_failure(p, r);
             return false;
         }
-        progress_base += file.size;
-        ++entries_done;
-        progress_update(progress_base, entries_done);
+        p->progress_base += file.size;
+        ++p->entries_done;
+        progress_update(p->progress_base, p->entries_done);
     }
     progress_end();
     return true;
@@ -150,8 +153,8 @@ int command_pack(int argc, char **argv) {
     }
     if (opts.positional.size() != 2) return usage_error("pack", "pack takes NAME and DIR");
     pack_settings settings;
-    uint64_t volume_size;
-    if (!parse_settings(opts, &settings, &volume_size, &error)) return usage_error("pack", error);
+    uint64_t big_file_size;
+    if (!parse_settings(opts, &settings, &big_file_size, &error)) return usage_error("pack", error);
 
     const std::string &name = opts.positional[0];
     size_t slash = name.find_last_of('/');
@@ -160,6 +163,7 @@ int command_pack(int argc, char **argv) {
     // torvask takes a base name of at most 8 characters.
     if (base.empty() || base.size() > 8) return usage_error("pack", "the base name of NAME must have 1 to 8 characters");
     if (base.find('\\') != std::string::npos) return usage_error("pack", "NAME must not hold a \"\\\"");
+    pack_run p;
     progress_setup(opts.has("quiet"));
 
     pack_tree tree;
@@ -167,26 +171,26 @@ int command_pack(int argc, char **argv) {
         complain("%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
-    if (!output_prepare(dir, base, opts.has("force"), &error)) {
+    if (!output_prepare(&p.output, dir, base, opts.has("force"), &error)) {
         complain("%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
-    if (!write_set(tree, settings, volume_size, &error)) {
+    if (!write_set(&p, tree, settings, big_file_size, &error)) {
         progress_end();
-        output_abandon();
+        output_abandon(&p.output);
         complain("%s; nothing written\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
     std::string warning;
-    int count = layout_big_files();
-    if (!output_finish(count, &error, &warning)) {
+    int count = layout_big_files(&p.writer);
+    if (!output_finish(&p.output, count, &error, &warning)) {
         complain("%s; nothing written\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
     if (!warning.empty()) complain("warning: %s\n", warning.c_str());
     say("%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
-        (unsigned long long)tree.total_size, (unsigned long long)output_bytes());
+        (unsigned long long)tree.total_size, (unsigned long long)p.output.written);
     say("%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return 0;
 }

@@ -11,6 +11,7 @@ struct file_input {
     uint64_t read;
     bool failed;
     pack_progress_fn progress;
+    void *progress_ctx;
 };
 
 static size_t read_input(void *ctx, uint8_t *buf, size_t n) {
@@ -18,7 +19,7 @@ static size_t read_input(void *ctx, uint8_t *buf, size_t n) {
     size_t got = host_read(buf, n, in->file);
     if (got < n && !host_eof(in->file)) in->failed = true;
     in->read += got;
-    if (in->progress) in->progress(in->read);
+    if (in->progress) in->progress(in->progress_ctx, in->read);
     return got;
 }
 
@@ -41,8 +42,9 @@ static bool measure_bytes(void *ctx, const uint8_t *buf, size_t n) {
     return true;
 }
 
-static bool open_input(const pack_file &file, file_input *in, pack_progress_fn progress, std::string *error) {
-    *in = file_input{host_open_dos(file.reach.c_str(), "rb"), 0, false, progress};
+static bool open_input(const pack_file &file, file_input *in, pack_progress_fn progress, void *progress_ctx,
+                       std::string *error) {
+    *in = file_input{host_open_dos(file.reach.c_str(), "rb"), 0, false, progress, progress_ctx};
     if (!in->file) *error = "cannot read file " + file.shown;
     return in->file != nullptr;
 }
@@ -54,7 +56,7 @@ static bool close_input(const pack_file &file, file_input *in, std::string *erro
 }
 
 bool encode_measure(const pack_file &file, const pack_settings &settings, pack_progress_fn progress,
-                    encoded_entry *out, std::string *error) {
+                    void *progress_ctx, encoded_entry *out, std::string *error) {
     int codings[2] = {settings.coding, -1};
     if (settings.coding == PACK_CODING_AUTO) {
         codings[0] = DCL_CODING_BINARY;
@@ -63,7 +65,7 @@ bool encode_measure(const pack_file &file, const pack_settings &settings, pack_p
     bool have = false;
     for (int pass = 0; pass < 2 && codings[pass] >= 0; ++pass) {
         file_input in;
-        if (!open_input(file, &in, pass == 0 ? progress : nullptr, error)) return false;
+        if (!open_input(file, &in, pass == 0 ? progress : nullptr, progress_ctx, error)) return false;
         measure_output m{0, {}, true};
         dcl_encode_result r = dcl_implode(read_input, &in, measure_bytes, &m, dcl_coding(codings[pass]),
                                           settings.dict, dcl_level(settings.level));
@@ -91,6 +93,7 @@ bool encode_measure(const pack_file &file, const pack_settings &settings, pack_p
 // Output of the writing pass: into the set, never beyond the measured
 // length (the file changed if it grows).
 struct write_output {
+    layout_writer *writer;
     uint64_t left;
     layout_write_result result;
 };
@@ -99,20 +102,20 @@ static bool write_bytes(void *ctx, const uint8_t *buf, size_t n) {
     write_output *out = static_cast<write_output *>(ctx);
     if (n > out->left) return false;
     out->left -= n;
-    out->result = layout_write_data(buf, n);
+    out->result = layout_write_data(out->writer, buf, n);
     return out->result == LAYOUT_WRITE_OK;
 }
 
-bool encode_write(const pack_file &file, const pack_settings &settings, const encoded_entry &entry,
-                  layout_write_result *layout, std::string *error) {
+bool encode_write(layout_writer *writer, const pack_file &file, const pack_settings &settings,
+                  const encoded_entry &entry, layout_write_result *layout, std::string *error) {
     *layout = LAYOUT_WRITE_OK;
     if (entry.held_whole) {
-        *layout = layout_write_data(entry.held.data(), entry.held.size());
+        *layout = layout_write_data(writer, entry.held.data(), entry.held.size());
         return *layout == LAYOUT_WRITE_OK;
     }
     file_input in;
-    if (!open_input(file, &in, nullptr, error)) return false;
-    write_output out{entry.length, LAYOUT_WRITE_OK};
+    if (!open_input(file, &in, nullptr, nullptr, error)) return false;
+    write_output out{writer, entry.length, LAYOUT_WRITE_OK};
     dcl_encode_result r = dcl_implode(read_input, &in, write_bytes, &out, dcl_coding(entry.coding),
                                       settings.dict, dcl_level(settings.level));
     if (!close_input(file, &in, error)) return false;

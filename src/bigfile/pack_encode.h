@@ -28,17 +28,17 @@ struct encoded_entry {
 };
 
 // Told how many bytes of the file the first pass has read, for progress.
-typedef void (*pack_progress_fn)(uint64_t bytes_of_file);
+typedef void (*pack_progress_fn)(void *ctx, uint64_t bytes_of_file);
 
 // Compresses the file to learn its entry; false with *error on a read failure.
 bool encode_measure(const pack_file &file, const pack_settings &settings, pack_progress_fn progress,
-                    encoded_entry *out, std::string *error);
+                    void *progress_ctx, encoded_entry *out, std::string *error);
 
 // Writes the entry's data through the layout writer (its fields are
 // written already). False with *error, or with *layout set when the
 // writer failed.
-bool encode_write(const pack_file &file, const pack_settings &settings, const encoded_entry &entry,
-                  layout_write_result *layout, std::string *error);
+bool encode_write(layout_writer *writer, const pack_file &file, const pack_settings &settings,
+                  const encoded_entry &entry, layout_write_result *layout, std::string *error);
 
 // The decoders refuse a stream whose first read gives 4 bytes or fewer, and
 // an empty file compresses to 4; padding bytes after the end code change

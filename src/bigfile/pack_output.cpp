@@ -14,15 +14,9 @@
 #include "host/host.h"
 #include "host/host_tree.h"
 
-static std::string out_dir;  // ends in "/" unless empty
-static std::string output_base;
-static bool replacing;
-static host_file *current;
-static std::string failure;
-static uint64_t written;
-
 // Host paths of the temporary big files; filled before the count grows, so
-// that the signal handler only ever sees whole names.
+// that the signal handler only ever sees whole names. They are at file
+// scope because the handler can reach nothing else.
 static char *temp_paths[LAYOUT_MAX_BIG_FILES];
 static volatile sig_atomic_t temp_count;
 
@@ -32,27 +26,29 @@ static void remove_temporaries_on_signal(int sig) {
     raise(sig);
 }
 
-std::string output_name(int index) { return big_file_name(output_base, index); }
+// The name a big file of the set is given: NAME and ".NNN".
+static std::string output_name(const pack_output *o, int index) { return big_file_name(o->base, index); }
 
 // The DOS path of a name in the output directory, for the host layer.
-static std::string reach(const std::string &name) { return host_reach_as_dos(out_dir + name); }
+static std::string reach(const pack_output *o, const std::string &name) { return host_reach_as_dos(o->dir + name); }
 
-bool output_prepare(const std::string &dir, const std::string &base, bool replace, std::string *error) {
-    out_dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
-    output_base = base;
-    replacing = replace;
-    current = nullptr;
+bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace,
+                    std::string *error) {
+    *o = pack_output{};
+    o->dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    o->base = base;
+    o->replacing = replace;
     temp_count = 0;
-    if (!out_dir.empty() && host_stat(out_dir.c_str(), true).kind != HOST_KIND_DIRECTORY) {
+    if (!o->dir.empty() && host_stat(o->dir.c_str(), true).kind != HOST_KIND_DIRECTORY) {
         *error = "no such directory: " + dir;
         return false;
     }
-    if (reach(output_name(0)).empty()) {
+    if (reach(o, output_name(o, 0)).empty()) {
         *error = "cannot write into " + dir + " (a \"\\\" in its path)";
         return false;
     }
-    if (!replace && host_exists_dos(reach(output_name(0)).c_str()) != HOST_MISSING) {
-        *error = out_dir + output_name(0) + " exists (use --force to replace the set)";
+    if (!replace && host_exists_dos(reach(o, output_name(o, 0)).c_str()) != HOST_MISSING) {
+        *error = o->dir + output_name(o, 0) + " exists (use --force to replace the set)";
         return false;
     }
     signal(SIGINT, remove_temporaries_on_signal);
@@ -61,60 +57,59 @@ bool output_prepare(const std::string &dir, const std::string &base, bool replac
     return true;
 }
 
-static bool close_current() {
-    if (!current) return true;
-    host_file *f = current;
-    current = nullptr;
+static bool close_current(pack_output *o) {
+    if (!o->current) return true;
+    host_file *f = o->current;
+    o->current = nullptr;
     // A full disk may show only at the flush or the close.
     bool flushed = host_flush(f) == 0;
     bool closed = host_close(f) == 0;
-    if (!flushed || !closed) failure = "write error in " + out_dir + output_name(temp_count - 1);
+    if (!flushed || !closed) o->failure = "write error in " + o->dir + output_name(o, temp_count - 1);
     return flushed && closed;
 }
 
-bool output_start(int index) {
-    if (!close_current()) return false;
+bool output_start(void *ctx, int index) {
+    pack_output *o = static_cast<pack_output *>(ctx);
+    if (!close_current(o)) return false;
     char name[64];
     snprintf(name, sizeof name, ".bigfile-%ld-%03d.tmp", (long)getpid(), index);
-    std::string dos = reach(name);
+    std::string dos = reach(o, name);
     if (host_exists_dos(dos.c_str()) != HOST_MISSING) {
-        failure = "temporary name in use: " + out_dir + name;
+        o->failure = "temporary name in use: " + o->dir + name;
         return false;
     }
     temp_paths[index] = strdup(host_map_dos_path(dos.c_str()).c_str());
     temp_count = index + 1;
-    current = host_open_dos(dos.c_str(), "wb");
-    if (!current) failure = "cannot create " + out_dir + name;
-    return current != nullptr;
+    o->current = host_open_dos(dos.c_str(), "wb");
+    if (!o->current) o->failure = "cannot create " + o->dir + name;
+    return o->current != nullptr;
 }
 
-bool output_write(const unsigned char *data, size_t size) {
-    written += size;
-    if (host_write(data, size, current) == size) return true;
-    failure = "write error in " + out_dir + output_name(temp_count - 1);
+bool output_write(void *ctx, const unsigned char *data, size_t size) {
+    pack_output *o = static_cast<pack_output *>(ctx);
+    o->written += size;
+    if (host_write(data, size, o->current) == size) return true;
+    o->failure = "write error in " + o->dir + output_name(o, temp_count - 1);
     return false;
 }
 
-const std::string &output_failure() { return failure; }
-uint64_t output_bytes() { return written; }
-
-void output_abandon() {
-    if (current) host_close(current);
-    current = nullptr;
+void output_abandon(pack_output *o) {
+    if (o->current) host_close(o->current);
+    o->current = nullptr;
     for (int i = 0; i < temp_count; ++i) host_delete(temp_paths[i]);
 }
 
-bool output_finish(int count, std::string *error, std::string *warning) {
-    if (!close_current()) {
-        *error = failure;
-        output_abandon();
+bool output_finish(pack_output *o, int count, std::string *error, std::string *warning) {
+    if (!close_current(o)) {
+        *error = o->failure;
+        output_abandon(o);
         return false;
     }
-    if (!replacing) {
+    if (!o->replacing) {
         for (int i = 0; i < count; ++i) {
-            if (host_exists_dos(reach(output_name(i)).c_str()) != HOST_MISSING) {
-                *error = out_dir + output_name(i) + " exists (use --force to replace the set)";
-                output_abandon();
+            if (host_exists_dos(reach(o, output_name(o, i)).c_str()) != HOST_MISSING) {
+                *error = o->dir + output_name(o, i) + " exists (use --force to replace the set)";
+                output_abandon(o);
                 return false;
             }
         }
@@ -130,14 +125,14 @@ bool output_finish(int count, std::string *error, std::string *warning) {
     bool ok = true;
     for (int i = 0; i < count && ok; ++i) {
         // An existing big file of the name (any case) is replaced in place.
-        finals[i] = host_map_dos_path(reach(output_name(i)).c_str());
-        if (host_exists_dos(reach(output_name(i)).c_str()) == HOST_MISSING) {
+        finals[i] = host_map_dos_path(reach(o, output_name(o, i)).c_str());
+        if (host_exists_dos(reach(o, output_name(o, i)).c_str()) == HOST_MISSING) {
             asides.emplace_back();
             continue;
         }
         char name[64];
         snprintf(name, sizeof name, ".bigfile-%ld-old-%03d.tmp", (long)getpid(), i);
-        asides.push_back(host_map_dos_path(reach(name).c_str()));
+        asides.push_back(host_map_dos_path(reach(o, name).c_str()));
         if (host_rename(finals[i].c_str(), asides[i].c_str()) != 0) {
             *error = "cannot move " + finals[i] + " aside";
             asides.back().clear();
@@ -168,10 +163,10 @@ bool output_finish(int count, std::string *error, std::string *warning) {
     // Big files of an older set after the new last one would be read as part
     // of the new set by anyone who does not give the count.
     for (int i = count; i < LAYOUT_MAX_BIG_FILES; ++i) {
-        std::string dos = reach(output_name(i));
+        std::string dos = reach(o, output_name(o, i));
         if (host_exists_dos(dos.c_str()) == HOST_MISSING) break;
-        if (!replacing) {
-            *warning = out_dir + output_name(i) + " of an older set is left; give the count " +
+        if (!o->replacing) {
+            *warning = o->dir + output_name(o, i) + " of an older set is left; give the count " +
                        std::to_string(count) + " when reading the new set";
             break;
         }

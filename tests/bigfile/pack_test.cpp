@@ -68,17 +68,17 @@ TEST_F(Pack, TheSetIsCutOnlyWhereTheLayoutAllows) {
     for (int i = 1; i <= 12; ++i)
         files[std::string("D").append(std::to_string(i % 3)) + "/" + std::string((size_t)i, (char)('A' + i))] = noise((size_t)(i * 37), (unsigned)i);
     make_tree(tree, files);
-    for (int volume : {18, 19, 23, 31, 64, 200}) {
-        SCOPED_TRACE(volume);
+    for (int big_file_size : {18, 19, 23, 31, 64, 200}) {
+        SCOPED_TRACE(big_file_size);
         remove_tree(out);
         out = fresh("out");
-        run_result r = bigfile({"pack", "../out/CUT", "../tree", "--volume-size", std::to_string(volume)});
+        run_result r = bigfile({"pack", "../out/CUT", "../tree", "--volume-size", std::to_string(big_file_size)});
         ASSERT_EQ(r.status, 0) << r.err;
         std::vector<std::string> parts = read_big_files(out, "CUT");
         std::vector<size_t> ends;  // offset in the stream at which each big file ends
         std::string stream;
         for (auto &p : parts) {
-            EXPECT_LE(p.size(), (size_t)volume);
+            EXPECT_LE(p.size(), (size_t)big_file_size);
             EXPECT_FALSE(p.empty());
             stream += p;
             ends.push_back(stream.size());
@@ -91,10 +91,10 @@ TEST_F(Pack, TheSetIsCutOnlyWhereTheLayoutAllows) {
                 EXPECT_FALSE(e.fields_start < ends[k] && ends[k] < e.fields_end)
                     << "fields of " << e.file_name << " split at " << ends[k];
             // A big file ends short only where the next fields would not fit.
-            if (parts[k].size() < (size_t)volume) {
+            if (parts[k].size() < (size_t)big_file_size) {
                 bool fields_follow = false;
                 for (auto &e : set.entries)
-                    if (e.fields_start == ends[k]) fields_follow = parts[k].size() + (e.fields_end - e.fields_start) > (size_t)volume;
+                    if (e.fields_start == ends[k]) fields_follow = parts[k].size() + (e.fields_end - e.fields_start) > (size_t)big_file_size;
                 EXPECT_TRUE(fields_follow) << "big file " << k << " ends early at " << ends[k];
             }
         }
