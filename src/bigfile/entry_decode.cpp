@@ -7,6 +7,7 @@
 
 // One entry on its way through the decoder: the callbacks' context.
 struct entry_decoding {
+    set_reader *set;
     entry_sink_fn sink;
     void *sink_ctx;
     entry_outcome outcome;
@@ -14,8 +15,9 @@ struct entry_decoding {
 };
 
 static unsigned read_data(char *buffer, unsigned short *size, void *ctx) {
-    entry_outcome &outcome = static_cast<entry_decoding *>(ctx)->outcome;
-    size_t n = set_data_read(buffer, *size);
+    entry_decoding *d = static_cast<entry_decoding *>(ctx);
+    entry_outcome &outcome = d->outcome;
+    size_t n = set_data_read(d->set, buffer, *size);
     // The first two bytes say the coding and the dictionary size.
     for (size_t i = 0; i < n && outcome.dictionary_byte < 0; ++i) {
         if (outcome.coding_byte < 0) outcome.coding_byte = (unsigned char)buffer[i];
@@ -31,31 +33,26 @@ static void write_data(char *buffer, unsigned short *size, void *ctx) {
         d->outcome.sink_failed = true;
 }
 
-entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink, void *sink_ctx) {
+entry_outcome decode_entry_data(set_reader *set, int32_t length, entry_sink_fn sink, void *sink_ctx) {
     // Nothing here recurses, so the work area can live on the stack.
     entry_decoding d;
+    d.set = set;
     d.sink = sink;
     d.sink_ctx = sink_ctx;
     d.outcome = entry_outcome{DCL_OK, 0, -1, -1, -1, false};
-    set_data_begin(length);
+    set_data_begin(set, length);
     d.outcome.decoder_result = dcl_explode(read_data, write_data, d.work_area, &d);
-    set_data_skip();
-    d.outcome.first_big_file = set_data_first_big_file();
+    set_data_skip(set);
+    d.outcome.first_big_file = set_data_first_big_file(set);
     return d.outcome;
 }
 
-bool entry_good(const entry_outcome &o) {
-    return set_data_status() == SET_DATA_OK && o.decoder_result == DCL_OK && !o.sink_failed;
+bool entry_good(const set_reader *set, const entry_outcome &o) {
+    return set_data_status(set) == SET_DATA_OK && o.decoder_result == DCL_OK && !o.sink_failed;
 }
 
-std::string entry_failure(const entry_outcome &o) {
-    int at = set_data_failed_big_file();
-    switch (set_data_status()) {
-    case SET_DATA_RAN_OUT: return "data runs past the end of the last big file, " + set_display_name(at);
-    case SET_DATA_READ_ERROR: return "read error in " + set_display_name(at);
-    case SET_DATA_OPEN_FAILED: return "could not open " + set_display_name(at);
-    case SET_DATA_OK: break;
-    }
+std::string entry_failure(const set_reader *set, const entry_outcome &o) {
+    if (set_data_status(set) != SET_DATA_OK) return set_data_failure(set);
     if (o.decoder_result != DCL_OK) return dcl_result_words(static_cast<dcl_result>(o.decoder_result));
     if (o.sink_failed) return "write error";
     return "";

@@ -7,6 +7,8 @@
 
 #include "set/layout.h"
 
+struct set_reader;
+
 // Takes decoded bytes; false when they could not be stored.
 typedef bool (*entry_sink_fn)(void *ctx, const char *data, size_t size);
 
@@ -19,15 +21,16 @@ struct entry_outcome {
     bool sink_failed;
 };
 
-// Decodes the entry of `length` bytes whose fields were just read, handing
-// the output to `sink` with `sink_ctx` (null: to nowhere), then drops
-// whatever data the decoder left, so that the set stands at the next entry.
-entry_outcome decode_entry_data(int32_t length, entry_sink_fn sink, void *sink_ctx);
+// Decodes the entry of `length` bytes whose fields were just read from
+// `set`, handing the output to `sink` with `sink_ctx` (null: to nowhere),
+// then drops whatever data the decoder left, so that the set stands at the
+// next entry.
+entry_outcome decode_entry_data(set_reader *set, int32_t length, entry_sink_fn sink, void *sink_ctx);
 
 // True when the entry's bytes were all there and the decoder ended well.
-bool entry_good(const entry_outcome &outcome);
+bool entry_good(const set_reader *set, const entry_outcome &outcome);
 // Why an entry failed, for a message: "" when it did not.
-std::string entry_failure(const entry_outcome &outcome);
+std::string entry_failure(const set_reader *set, const entry_outcome &outcome);
 
 // "binary"/"ascii" and the dictionary size; null/0 when the byte is not valid.
 const char *coding_name(int coding_byte);

@@ -33,9 +33,10 @@ static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
     {"quiet", 'q', false},    {"help", 'h', false},    {nullptr, 0, false}};
 
-static host_file *destination;
-
-static bool write_destination(void *, const char *data, size_t size) { return host_write(data, size, destination) == size; }
+// The decoder's sink: ctx is the destination file.
+static bool write_destination(void *ctx, const char *data, size_t size) {
+    return host_write(data, size, static_cast<host_file *>(ctx)) == size;
+}
 
 enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
 
@@ -44,66 +45,72 @@ struct extract_counts {
     uint64_t bytes = 0;
 };
 
-static extract_counts counts;
-static bool verbose;
-static existing_rule rule;
+// One run of the command: the set, what to do with existing files, and
+// the counts so far.
+struct extract_run {
+    inspect_set set;
+    existing_rule rule = EXISTING_REFUSE;
+    bool verbose = false;
+    extract_counts counts;
+};
 
-static void report_failed(const layout_entry &entry, const std::string &why) {
-    ++counts.failed;
+static void report_failed(extract_run *x, const layout_entry &entry, const std::string &why) {
+    ++x->counts.failed;
     complain("%s: %s\n", printable(entry.destination).c_str(), why.c_str());
 }
 
 // Decodes one entry into its destination; the data is passed over in
 // every case, so the set stands at the next entry afterwards.
-static void extract_entry(const layout_entry &entry) {
+static void extract_entry(extract_run *x, const layout_entry &entry) {
+    set_reader *reader = &x->set.reader;
     const char *path = entry.destination;
     host_presence present = host_exists_dos(path);
     std::string refusal;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
-    else if (present == HOST_PRESENT && rule == EXISTING_REFUSE)
+    else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
         refusal = "exists (use --overwrite or --skip-existing)";
-    else if (present == HOST_PRESENT && rule == EXISTING_OVERWRITE) {
+    else if (present == HOST_PRESENT && x->rule == EXISTING_OVERWRITE) {
         host_info info = host_stat(host_map_dos_path(path).c_str());
         if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
         // The set is never changed, not even by one of its own entries.
-        else if (set_holds(info.device, info.inode)) refusal = "is a big file of the set being read";
+        else if (set_holds(reader, info.device, info.inode)) refusal = "is a big file of the set being read";
     }
-    if (present == HOST_PRESENT && rule == EXISTING_SKIP) {
-        ++counts.skipped;
-        if (verbose) say("skipped %s (exists)\n", printable(path).c_str());
+    if (present == HOST_PRESENT && x->rule == EXISTING_SKIP) {
+        ++x->counts.skipped;
+        if (x->verbose) say("skipped %s (exists)\n", printable(path).c_str());
     }
-    bool writing = refusal.empty() && !(present == HOST_PRESENT && rule == EXISTING_SKIP);
+    bool writing = refusal.empty() && !(present == HOST_PRESENT && x->rule == EXISTING_SKIP);
+    host_file *destination = nullptr;
     if (writing) {
         destination = host_open_dos(path, "wb");
         if (!destination) refusal = "cannot create the file";
     }
     if (!writing) {
         std::string failure;
-        if (!inspect_pass_over(entry.compressed_length, &failure)) refusal += refusal.empty() ? failure : "; " + failure;
-        if (!refusal.empty()) report_failed(entry, refusal);
+        if (!inspect_pass_over(&x->set, entry.compressed_length, &failure)) refusal += refusal.empty() ? failure : "; " + failure;
+        if (!refusal.empty()) report_failed(x, entry, refusal);
         return;
     }
 
-    entry_outcome outcome = decode_entry_data(entry.compressed_length, write_destination, nullptr);
+    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, write_destination, destination);
     bool flushed = host_flush(destination) == 0;
     bool closed = host_close(destination) == 0;
-    destination = nullptr;
-    if (entry_good(outcome) && flushed && closed) {
-        ++counts.extracted;
-        counts.bytes += outcome.decoded;
-        if (verbose) say("%s\n", printable(path).c_str());
+    if (entry_good(reader, outcome) && flushed && closed) {
+        ++x->counts.extracted;
+        x->counts.bytes += outcome.decoded;
+        if (x->verbose) say("%s\n", printable(path).c_str());
         return;
     }
     // What is there now is not the entry: leave no file that looks whole.
     host_delete(host_map_dos_path(path).c_str());
-    report_failed(entry, entry_good(outcome) ? "write error" : entry_failure(outcome));
+    report_failed(x, entry, entry_good(reader, outcome) ? "write error" : entry_failure(reader, outcome));
 }
 
 // Makes every listed directory, as torvask does before the first entry.
-static bool make_directories() {
-    for (int i = 0; i < inspect_count; ++i) {
+static bool make_directories(extract_run *x) {
+    for (int i = 0; i < x->set.count; ++i) {
         char path[LAYOUT_DIRECTORY_NAME_CAPACITY];
-        memcpy(path, inspect_directory(i), sizeof path);
+        memcpy(path, inspect_directory(&x->set, i), sizeof path);
         if (make_directory_path(path) != 0) {
             // The path is left cut behind the level that failed.
             complain("cannot create directory %s\n", printable(path).c_str());
@@ -113,10 +120,12 @@ static bool make_directories() {
     return true;
 }
 
-static long extract_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
-    if (!refusal.empty()) report_failed(entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
-    else extract_entry(entry);
-    return counts.extracted + counts.skipped + counts.failed;
+static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
+                          const std::string &pass_failure) {
+    extract_run *x = static_cast<extract_run *>(ctx);
+    if (!refusal.empty()) report_failed(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+    else extract_entry(x, entry);
+    return x->counts.extracted + x->counts.skipped + x->counts.failed;
 }
 
 int command_extract(int argc, char **argv) {
@@ -129,12 +138,14 @@ int command_extract(int argc, char **argv) {
     }
     if (opts.has("overwrite") && opts.has("skip-existing"))
         return usage_error("extract", "give --overwrite or --skip-existing, not both");
-    rule = opts.has("overwrite") ? EXISTING_OVERWRITE
-                         : opts.has("skip-existing") ? EXISTING_SKIP
-                                                     : EXISTING_REFUSE;
-    verbose = opts.has("verbose");
+    extract_run x;
+    x.rule = opts.has("overwrite") ? EXISTING_OVERWRITE
+             : opts.has("skip-existing") ? EXISTING_SKIP
+                                         : EXISTING_REFUSE;
+    x.verbose = opts.has("verbose");
+    inspect_set *set = &x.set;
     progress_setup(opts.has("quiet"));
-    if (int status = inspect_open(opts.positional, "extract")) return status;
+    if (int status = inspect_open(set, opts.positional, "extract")) return status;
 
     // The host layer maps every DOS path below the current directory, so the
     // extraction root becomes the current directory; the big files were
@@ -142,20 +153,22 @@ int command_extract(int argc, char **argv) {
     std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
     if (host_change_directory(root.c_str()) != 0) {
         complain("cannot enter directory %s\n", root.c_str());
-        set_close();
+        set_close(&set->reader);
         return EXIT_DATA_ERROR;
     }
 
     std::string stopped;
-    if (inspect_read_header(&stopped) && make_directories()) {
-        stopped = inspect_walk(extract_visit);
+    if (inspect_read_header(set, &stopped) && make_directories(&x)) {
+        stopped = inspect_walk(set, extract_visit, &x);
     } else if (stopped.empty()) {
-        set_close();
+        set_close(&set->reader);
         return EXIT_DATA_ERROR;  // a directory could not be made; reported
     }
-    set_close();
+    set_close(&set->reader);
     if (!stopped.empty()) complain("stopped: %s\n", stopped.c_str());
-    say("%s extracted (%s)%s%s%s\n", count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
+    const extract_counts &counts = x.counts;
+    say("%s extracted (%s)%s%s%s\n",
+        count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
         count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
         counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
         stopped.empty() ? "" : ", stopped before the end");

@@ -7,47 +7,40 @@
 #include <vector>
 
 #include "set/layout.h"
+#include "set/set_reader.h"
 
-// The directory list as read (64 slots of 260 bytes) and its count.
-extern char inspect_table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
-extern int16_t inspect_count;
+struct inspect_set {
+    std::string name;  // as given, for reports
+    set_reader reader;
+    // The directory list as read (64 slots of 260 bytes) and its count.
+    char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
+    int16_t count = 0;
+};
 
 // Finds the set of positional[0] with the optional count positional[1] and
 // opens NAME.000. On failure prints the message and returns the exit status
 // (usage or data error); 0 on success.
-int inspect_open(const std::vector<std::string> &positional, const char *command);
-
-// The set's name as given, for reports.
-const std::string &inspect_name();
+int inspect_open(inspect_set *set, const std::vector<std::string> &positional, const char *command);
 
 // Reads the header; false with *failure when it is broken (nothing after it
 // can be found then).
-bool inspect_read_header(std::string *failure);
-
-enum inspect_step {
-    INSPECT_ENTRY,     // fields read; the data follows
-    INSPECT_REFUSED,   // fields read but refused (*failure says why); the
-                       // data must be passed over with inspect_pass_over
-    INSPECT_END,       // the set ended between entries
-    INSPECT_STOP,      // broken fields or an unreadable big file: *failure
-};
-inspect_step inspect_next(layout_entry *entry, std::string *failure);
+bool inspect_read_header(inspect_set *set, std::string *failure);
 
 // Passes over the data of a refused entry: false with *failure when the set
 // cannot deliver it (then nothing after it can be found).
-bool inspect_pass_over(int32_t length, std::string *failure);
+bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure);
 
 // What a command does with one entry. `refusal` is empty for an entry whose
 // data follows, else why its fields were refused; its data has then been
 // passed over already, and `pass_failure` says why that failed, which ends
 // the walk. Returns the number of entries done, for the progress line.
-typedef long (*inspect_visit)(const layout_entry &entry, const std::string &refusal,
+typedef long (*inspect_visit)(void *ctx, const layout_entry &entry, const std::string &refusal,
                               const std::string &pass_failure);
 
 // Walks the entries after the header, showing progress, up to the end of
 // the set or an entry after which nothing more can be found. Returns why the
 // entry fields stopped the walk, or "" when they did not.
-std::string inspect_walk(inspect_visit visit);
+std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx);
 
 // Path of a directory-list slot.
-const char *inspect_directory(int index);
+const char *inspect_directory(const inspect_set *set, int index);

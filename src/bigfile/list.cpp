@@ -39,35 +39,40 @@ struct list_row {
     std::string error;
 };
 
-static std::vector<list_row> rows;
-static std::string stopped;  // why the walk stopped before the set's end
+// One run of the command: the set and what was found in it.
+struct list_run {
+    inspect_set set;
+    std::vector<list_row> rows;
+    std::string stopped;  // why the walk stopped before the set's end
+};
 
-static long list_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
+static long list_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
+                       const std::string &pass_failure) {
+    list_run *l = static_cast<list_run *>(ctx);
+    set_reader *reader = &l->set.reader;
     list_row row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
     if (!refusal.empty()) {
         row.error = refusal;
-        row.big_file = set_data_first_big_file();
-        if (!pass_failure.empty()) stopped = pass_failure;
+        row.big_file = set_data_first_big_file(reader);
+        if (!pass_failure.empty()) l->stopped = pass_failure;
     } else {
-        entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr, nullptr);
+        entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
         row.coding_byte = outcome.coding_byte;
         row.dictionary_byte = outcome.dictionary_byte;
         row.big_file = outcome.first_big_file;
-        if (entry_good(outcome)) row.decoded = (int64_t)outcome.decoded;
-        else row.error = entry_failure(outcome);
+        if (entry_good(reader, outcome)) row.decoded = (int64_t)outcome.decoded;
+        else row.error = entry_failure(reader, outcome);
         // Past the last big file nothing more can be found.
-        if (set_data_status() != SET_DATA_OK) stopped = row.error;
+        if (set_data_status(reader) != SET_DATA_OK) l->stopped = row.error;
     }
-    rows.push_back(row);
-    return (long)rows.size();
+    l->rows.push_back(row);
+    return (long)l->rows.size();
 }
 
-static void walk_set() {
-    rows.clear();
-    stopped.clear();
-    if (!inspect_read_header(&stopped)) return;
-    std::string fields = inspect_walk(list_visit);
-    if (!fields.empty()) stopped = fields;
+static void walk_set(list_run *l) {
+    if (!inspect_read_header(&l->set, &l->stopped)) return;
+    std::string fields = inspect_walk(&l->set, list_visit, l);
+    if (!fields.empty()) l->stopped = fields;
 }
 
 struct list_totals {
@@ -75,9 +80,9 @@ struct list_totals {
     uint64_t compressed = 0, decoded = 0;
 };
 
-static list_totals add_up() {
+static list_totals add_up(const list_run *l) {
     list_totals t;
-    for (const list_row &r : rows) {
+    for (const list_row &r : l->rows) {
         t.compressed += (uint64_t)(r.compressed < 0 ? 0 : r.compressed);
         if (r.decoded >= 0) t.decoded += (uint64_t)r.decoded;
         if (!r.error.empty()) ++t.bad;
@@ -85,40 +90,46 @@ static list_totals add_up() {
     return t;
 }
 
-static std::string big_file_shown(int index) { return index < 0 ? "-" : set_file_name(index); }
+static std::string big_file_shown(const list_run *l, int index) {
+    return index < 0 ? "-" : set_file_name(&l->set.reader, index);
+}
 
-static void print_text() {
+static void print_text(list_run *l) {
+    const set_reader *reader = &l->set.reader;
     size_t width = 4;
-    for (const list_row &r : rows) width = std::max(width, printable(r.path).size());
+    for (const list_row &r : l->rows) width = std::max(width, printable(r.path).size());
     say("%-*s %10s %10s %-6s %5s  %s\n", (int)width, "PATH", "COMPRESSED", "DECODED", "CODING", "DICT",
         "STARTS IN");
-    for (const list_row &r : rows) {
+    for (const list_row &r : l->rows) {
         const char *coding = coding_name(r.coding_byte);
         unsigned dict = dictionary_size(r.dictionary_byte);
         std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
         std::string dict_text = dict ? std::to_string(dict) : "-";
         say("%-*s %10lld %10s %-6s %5s  %s%s%s\n", (int)width, printable(r.path).c_str(), (long long)r.compressed,
-            decoded.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(r.big_file).c_str(),
+            decoded.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(l, r.big_file).c_str(),
             r.error.empty() ? "" : "  error: ", r.error.c_str());
     }
-    say("\ndirectories (%d):\n", (int)inspect_count);
-    for (int i = 0; i < inspect_count; ++i) say("%4d  %s\n", i + 1, printable(inspect_directory(i)).c_str());
-    list_totals t = add_up();
+    say("\ndirectories (%d):\n", (int)l->set.count);
+    for (int i = 0; i < l->set.count; ++i)
+        say("%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
+    list_totals t = add_up(l);
     say("\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
-        count_of(rows.size(), "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
-        (unsigned long long)t.decoded, count_of((unsigned long long)set_count(), "big file", "big files").c_str(),
-        (unsigned long long)set_total_size());
-    if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
+        count_of(l->rows.size(), "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
+        (unsigned long long)t.decoded,
+        count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
+        (unsigned long long)set_total_size(reader));
+    if (!l->stopped.empty()) say("stopped: %s\n", l->stopped.c_str());
 }
 
-static void print_json() {
-    std::string out = "{\"set\": " + json_string(inspect_name()) + ",\n \"big_files\": [";
-    for (int i = 0; i < set_count(); ++i)
-        out += std::string(i ? ", " : "") + "{\"name\": " + json_string(set_display_name(i)) +
-               ", \"size\": " + std::to_string(set_size(i)) + "}";
+static void print_json(list_run *l) {
+    const set_reader *reader = &l->set.reader;
+    std::string out = "{\"set\": " + json_string(l->set.name) + ",\n \"big_files\": [";
+    for (int i = 0; i < set_count(reader); ++i)
+        out += std::string(i ? ", " : "") + "{\"name\": " + json_string(set_display_name(reader, i)) +
+               ", \"size\": " + std::to_string(set_size(reader, i)) + "}";
     out += "],\n \"entries\": [";
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const list_row &r = rows[i];
+    for (size_t i = 0; i < l->rows.size(); ++i) {
+        const list_row &r = l->rows[i];
         const char *coding = coding_name(r.coding_byte);
         unsigned dict = dictionary_size(r.dictionary_byte);
         out += std::string(i ? ",\n  " : "\n  ") + "{\"path\": " + json_string(r.path) +
@@ -131,12 +142,14 @@ static void print_json() {
                ", \"error\": " + (r.error.empty() ? "null" : json_string(r.error)) + "}";
     }
     out += "],\n \"directories\": [";
-    for (int i = 0; i < inspect_count; ++i) out += std::string(i ? ", " : "") + json_string(inspect_directory(i));
-    list_totals t = add_up();
-    out += "],\n \"totals\": {\"entries\": " + std::to_string(rows.size()) + ", \"bad\": " + std::to_string(t.bad) +
+    for (int i = 0; i < l->set.count; ++i)
+        out += std::string(i ? ", " : "") + json_string(inspect_directory(&l->set, i));
+    list_totals t = add_up(l);
+    out += "],\n \"totals\": {\"entries\": " + std::to_string(l->rows.size()) + ", \"bad\": " + std::to_string(t.bad) +
            ", \"compressed\": " + std::to_string(t.compressed) + ", \"decoded\": " + std::to_string(t.decoded) +
-           ", \"big_files\": " + std::to_string(set_count()) + ", \"bytes\": " + std::to_string(set_total_size()) +
-           "},\n \"stopped\": " + (stopped.empty() ? "null" : json_string(stopped)) + "}\n";
+           ", \"big_files\": " + std::to_string(set_count(reader)) +
+           ", \"bytes\": " + std::to_string(set_total_size(reader)) +
+           "},\n \"stopped\": " + (l->stopped.empty() ? "null" : json_string(l->stopped)) + "}\n";
     say("%s", out.c_str());
 }
 
@@ -148,11 +161,12 @@ int command_list(int argc, char **argv) {
         fputs(list_help, stdout);
         return 0;
     }
+    list_run l;
     progress_setup(opts.has("quiet"));
-    if (int status = inspect_open(opts.positional, "list")) return status;
-    walk_set();
-    set_close();
-    if (opts.has("json")) print_json();
-    else print_text();
-    return stopped.empty() && add_up().bad == 0 ? 0 : EXIT_DATA_ERROR;
+    if (int status = inspect_open(&l.set, opts.positional, "list")) return status;
+    walk_set(&l);
+    set_close(&l.set.reader);
+    if (opts.has("json")) print_json(&l);
+    else print_text(&l);
+    return l.stopped.empty() && add_up(&l).bad == 0 ? 0 : EXIT_DATA_ERROR;
 }

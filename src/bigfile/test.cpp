@@ -21,27 +21,35 @@ static const char test_help[] =
 
 static const option_def test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
 
-static void report_bad(long number, const layout_entry &entry, int big_file, const std::string &why) {
-    std::string where = big_file >= 0 ? " (data in " + set_file_name(big_file) + ")" : "";
-    say("bad entry %ld, %s%s: %s\n", number, printable(entry.destination).c_str(), where.c_str(), why.c_str());
+// One run of the command: the set and the counts so far.
+struct test_run {
+    inspect_set set;
+    long entries = 0, bad = 0;
+};
+
+static void report_bad(test_run *t, const layout_entry &entry, int big_file, const std::string &why) {
+    std::string where = big_file >= 0 ? " (data in " + set_file_name(&t->set.reader, big_file) + ")" : "";
+    say("bad entry %ld, %s%s: %s\n", t->entries, printable(entry.destination).c_str(),
+        where.c_str(), why.c_str());
 }
 
-static long entries, bad;
-
-static long test_visit(const layout_entry &entry, const std::string &refusal, const std::string &pass_failure) {
-    ++entries;
+static long test_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
+                       const std::string &pass_failure) {
+    test_run *t = static_cast<test_run *>(ctx);
+    set_reader *reader = &t->set.reader;
+    ++t->entries;
     if (!refusal.empty()) {
-        ++bad;
-        report_bad(entries, entry, set_data_first_big_file(),
+        ++t->bad;
+        report_bad(t, entry, set_data_first_big_file(reader),
                    pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
-        return entries;
+        return t->entries;
     }
-    entry_outcome outcome = decode_entry_data(entry.compressed_length, nullptr, nullptr);
-    if (!entry_good(outcome)) {
-        ++bad;
-        report_bad(entries, entry, outcome.first_big_file, entry_failure(outcome));
+    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
+    if (!entry_good(reader, outcome)) {
+        ++t->bad;
+        report_bad(t, entry, outcome.first_big_file, entry_failure(reader, outcome));
     }
-    return entries;
+    return t->entries;
 }
 
 int command_test(int argc, char **argv) {
@@ -52,17 +60,19 @@ int command_test(int argc, char **argv) {
         fputs(test_help, stdout);
         return 0;
     }
+    test_run t;
+    inspect_set *set = &t.set;
     progress_setup(opts.has("quiet"));
-    if (int status = inspect_open(opts.positional, "test")) return status;
+    if (int status = inspect_open(set, opts.positional, "test")) return status;
 
-    entries = bad = 0;
     std::string stopped;
-    if (inspect_read_header(&stopped)) stopped = inspect_walk(test_visit);
-    set_close();
+    if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
+    set_close(&set->reader);
     if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
-    std::string counted = count_of((unsigned long long)entries, "entry", "entries");
-    if (bad == 0 && stopped.empty()) say("%s: %s, all good\n", inspect_name().c_str(), counted.c_str());
-    else say("%s: %s, %ld bad%s\n", inspect_name().c_str(), counted.c_str(), bad,
+    std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
+    if (t.bad == 0 && stopped.empty())
+        say("%s: %s, all good\n", set->name.c_str(), counted.c_str());
+    else say("%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
              stopped.empty() ? "" : ", stopped before the end");
-    return bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+    return t.bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
 }

@@ -1,42 +1,19 @@
-#include "set/paths.h"
 #include "set/set_reader.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "host/host.h"
 #include "host/host_tree.h"
-
-struct big_file {
-    std::string path;      // absolute host path
-    std::string display;   // for messages
-    std::string name;      // spelling found on disk
-    uint64_t size;
-    uint64_t device, inode;
-};
-
-static std::vector<big_file> files;
-static int beyond_gap = -1;
-
-static host_file *stream;
-static int current = -1;
-static uint64_t done_before;   // sizes of the big files before the current one
-static uint64_t read_in_current;
-static char stream_buffer[65536];
-
-static int64_t data_left;
-static set_data_state data_state;
-static int data_first;
-static int data_failed;
+#include "set/paths.h"
 
 static std::string last_level(const std::string &path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-set_find_result set_find(const char *name, int count, int *missing) {
-    files.clear();
-    beyond_gap = -1;
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing) {
+    set->files.clear();
+    set->beyond_gap = -1;
     std::string text = name;
     size_t slash = text.find_last_of('/');
     std::string dir = slash == std::string::npos ? "" : text.substr(0, slash + 1);
@@ -56,7 +33,7 @@ set_find_result set_find(const char *name, int count, int *missing) {
         }
         // The host layer maps below the current directory: "./..." from here.
         std::string mapped = host_map_dos_path(reach.c_str());
-        big_file f;
+        set_big_file f;
         f.path = cwd + mapped.substr(1);
         f.name = last_level(mapped);
         f.display = dir + f.name;
@@ -64,14 +41,14 @@ set_find_result set_find(const char *name, int count, int *missing) {
         f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
         f.device = info.device;
         f.inode = info.inode;
-        files.push_back(f);
+        set->files.push_back(f);
     }
     if (count == 0) {
         // A big file after a gap is not part of the set; tell the caller.
-        for (int i = (int)files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
+        for (int i = (int)set->files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
             std::string reach = host_reach_as_dos(big_file_name(text, i));
             if (host_exists_dos(reach.c_str()) == HOST_PRESENT) {
-                beyond_gap = i;
+                set->beyond_gap = i;
                 break;
             }
         }
@@ -79,132 +56,170 @@ set_find_result set_find(const char *name, int count, int *missing) {
     return SET_FOUND;
 }
 
-int set_count() { return (int)files.size(); }
-const std::string &set_display_name(int index) { return files[(size_t)index].display; }
-const std::string &set_file_name(int index) { return files[(size_t)index].name; }
-int set_beyond_gap() { return beyond_gap; }
+std::string set_find_result_words(set_find_result result, const char *name, int count, int missing) {
+    switch (result) {
+    case SET_FOUND: break;
+    case SET_BAD_NAME: return "cannot use \"" + std::string(name) + "\" as a set name";
+    case SET_MISSING:
+        if (missing == 0) return "no big file " + big_file_name(name, 0);
+        return big_file_name(name, missing) + " is missing (the count says " + std::to_string(count) + ")";
+    }
+    return "";
+}
 
-bool set_holds(uint64_t device, uint64_t inode) {
-    for (const big_file &f : files)
+int set_count(const set_reader *set) { return (int)set->files.size(); }
+const std::string &set_display_name(const set_reader *set, int index) { return set->files[(size_t)index].display; }
+const std::string &set_file_name(const set_reader *set, int index) { return set->files[(size_t)index].name; }
+int set_beyond_gap(const set_reader *set) { return set->beyond_gap; }
+
+bool set_holds(const set_reader *set, uint64_t device, uint64_t inode) {
+    for (const set_big_file &f : set->files)
         if (f.device == device && f.inode == inode) return true;
     return false;
 }
 
-uint64_t set_size(int index) { return files[(size_t)index].size; }
+uint64_t set_size(const set_reader *set, int index) { return set->files[(size_t)index].size; }
 
-uint64_t set_total_size() {
+uint64_t set_total_size(const set_reader *set) {
     uint64_t total = 0;
-    for (const big_file &f : files) total += f.size;
+    for (const set_big_file &f : set->files) total += f.size;
     return total;
 }
 
-static bool open_big_file(int index) {
-    std::string reach = host_reach_as_dos(files[(size_t)index].path);
-    stream = reach.empty() ? nullptr : host_open_dos(reach.c_str(), "rb");
-    current = index;
-    read_in_current = 0;
-    if (!stream) return false;
-    if (host_setvbuf(stream, stream_buffer, sizeof stream_buffer) != 0) {
-        host_close(stream);
-        stream = nullptr;
+static bool open_big_file(set_reader *set, int index) {
+    std::string reach = host_reach_as_dos(set->files[(size_t)index].path);
+    set->stream = reach.empty() ? nullptr : host_open_dos(reach.c_str(), "rb");
+    set->current = index;
+    set->read_in_current = 0;
+    if (!set->stream) return false;
+    if (host_setvbuf(set->stream, set->stream_buffer, sizeof set->stream_buffer) != 0) {
+        host_close(set->stream);
+        set->stream = nullptr;
         return false;
     }
     return true;
 }
 
-bool set_start() {
-    set_close();
-    done_before = 0;
-    return open_big_file(0);
+bool set_start(set_reader *set) {
+    set_close(set);
+    set->done_before = 0;
+    return open_big_file(set, 0);
 }
 
-host_file *set_stream() { return stream; }
-int set_current() { return current; }
+host_file *set_stream(const set_reader *set) { return set->stream; }
+int set_current(const set_reader *set) { return set->current; }
 
-void set_close() {
-    if (stream) host_close(stream);  // read only: the result says nothing
-    stream = nullptr;
+void set_close(set_reader *set) {
+    if (set->stream) host_close(set->stream);  // read only: the result says nothing
+    set->stream = nullptr;
 }
 
 // 0: the next big file is open; 1: the set is exhausted; -1: it would not open.
-static int advance() {
-    set_close();
-    done_before += files[(size_t)current].size;
-    if (current + 1 >= (int)files.size()) {
-        current = (int)files.size();
+static int advance(set_reader *set) {
+    set_close(set);
+    set->done_before += set->files[(size_t)set->current].size;
+    if (set->current + 1 >= (int)set->files.size()) {
+        set->current = (int)set->files.size();
         return 1;
     }
-    return open_big_file(current + 1) ? 0 : -1;
+    return open_big_file(set, set->current + 1) ? 0 : -1;
 }
 
-set_entry_result set_read_entry(const char *table, int16_t count, layout_entry *entry,
+set_entry_result set_read_entry(set_reader *set, const char *table, int16_t count, layout_entry *entry,
                                 layout_result *why) {
     for (;;) {
-        if (!stream) return current >= (int)files.size() ? SET_ENTRY_END : SET_ENTRY_OPEN_FAILED;
-        layout_result r = layout_read_entry(stream, table, count, entry);
+        if (!set->stream)
+            return set->current >= (int)set->files.size() ? SET_ENTRY_END : SET_ENTRY_OPEN_FAILED;
+        layout_result r = layout_read_entry(set->stream, table, count, entry);
         if (r == LAYOUT_OK) return SET_ENTRY_OK;
         if (r != LAYOUT_END) {
             *why = r;
             return SET_ENTRY_BAD;
         }
-        int next = advance();
+        int next = advance(set);
         if (next == 1) return SET_ENTRY_END;
         if (next == -1) return SET_ENTRY_OPEN_FAILED;
     }
 }
 
-void set_data_begin(int32_t length) {
-    data_left = length < 0 ? 0 : length;
-    data_state = SET_DATA_OK;
-    data_first = -1;
-    data_failed = -1;
+const char *set_entry_result_words(set_entry_result result) {
+    switch (result) {
+    case SET_ENTRY_OK:
+    case SET_ENTRY_END:
+    case SET_ENTRY_BAD: return "";
+    case SET_ENTRY_OPEN_FAILED: return "cannot open";
+    }
+    return "";
 }
 
-size_t set_data_read(void *buffer, size_t size) {
+void set_data_begin(set_reader *set, int32_t length) {
+    set->data_left = length < 0 ? 0 : length;
+    set->data_state = SET_DATA_OK;
+    set->data_first = -1;
+    set->data_failed = -1;
+}
+
+size_t set_data_read(set_reader *set, void *buffer, size_t size) {
     unsigned char *out = static_cast<unsigned char *>(buffer);
     size_t got = 0;
-    while (got < size && data_left > 0 && data_state == SET_DATA_OK) {
-        if (!stream) {
-            bool exhausted = current >= (int)files.size();
-            data_failed = exhausted ? (int)files.size() - 1 : current;
-            data_state = exhausted ? SET_DATA_RAN_OUT : SET_DATA_OPEN_FAILED;
+    while (got < size && set->data_left > 0 && set->data_state == SET_DATA_OK) {
+        if (!set->stream) {
+            bool exhausted = set->current >= (int)set->files.size();
+            set->data_failed = exhausted ? (int)set->files.size() - 1 : set->current;
+            set->data_state = exhausted ? SET_DATA_RAN_OUT : SET_DATA_OPEN_FAILED;
             break;
         }
         size_t want = size - got;
-        if ((int64_t)want > data_left) want = (size_t)data_left;
-        size_t n = host_read(out + got, want, stream);
-        if (n > 0 && data_first < 0) data_first = current;
+        if ((int64_t)want > set->data_left) want = (size_t)set->data_left;
+        size_t n = host_read(out + got, want, set->stream);
+        if (n > 0 && set->data_first < 0) set->data_first = set->current;
         got += n;
-        data_left -= (int64_t)n;
-        read_in_current += n;
+        set->data_left -= (int64_t)n;
+        set->read_in_current += n;
         if (n == want) continue;
         // A short read: the end of this big file, where the data runs on
         // into the next one, or a failure.
-        int here = current;
-        if (!host_eof(stream)) {
-            data_failed = here;
-            data_state = SET_DATA_READ_ERROR;
+        int here = set->current;
+        if (!host_eof(set->stream)) {
+            set->data_failed = here;
+            set->data_state = SET_DATA_READ_ERROR;
             break;
         }
-        int next = advance();
+        int next = advance(set);
         if (next == 1) {
-            data_failed = here;
-            data_state = SET_DATA_RAN_OUT;
+            set->data_failed = here;
+            set->data_state = SET_DATA_RAN_OUT;
         } else if (next == -1) {
-            data_failed = current;
-            data_state = SET_DATA_OPEN_FAILED;
+            set->data_failed = set->current;
+            set->data_state = SET_DATA_OPEN_FAILED;
         }
     }
     return got;
 }
 
-void set_data_skip() {
-    static unsigned char sink[65536];
-    while (data_left > 0 && data_state == SET_DATA_OK) set_data_read(sink, sizeof sink);
+void set_data_skip(set_reader *set) {
+    unsigned char sink[65536];
+    while (set->data_left > 0 && set->data_state == SET_DATA_OK) set_data_read(set, sink, sizeof sink);
 }
 
-set_data_state set_data_status() { return data_state; }
-int set_data_first_big_file() { return data_first; }
-int set_data_failed_big_file() { return data_failed; }
+set_data_state set_data_status(const set_reader *set) { return set->data_state; }
 
-uint64_t set_bytes_done() { return done_before + read_in_current; }
+const char *set_data_state_words(set_data_state state) {
+    switch (state) {
+    case SET_DATA_OK: return "";
+    case SET_DATA_RAN_OUT: return "data runs past the end of the last big file,";
+    case SET_DATA_READ_ERROR: return "read error in";
+    case SET_DATA_OPEN_FAILED: return "could not open";
+    }
+    return "";
+}
+
+std::string set_data_failure(const set_reader *set) {
+    if (set->data_state == SET_DATA_OK) return "";
+    return set_data_state_words(set->data_state) + (" " + set_display_name(set, set->data_failed));
+}
+
+int set_data_first_big_file(const set_reader *set) { return set->data_first; }
+int set_data_failed_big_file(const set_reader *set) { return set->data_failed; }
+
+uint64_t set_bytes_done(const set_reader *set) { return set->done_before + set->read_in_current; }

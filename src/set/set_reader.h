@@ -6,10 +6,46 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "set/layout.h"
 
 struct host_file;
+
+struct set_big_file {
+    std::string path;     // absolute host path
+    std::string display;  // for messages
+    std::string name;     // spelling found on disk
+    uint64_t size;
+    uint64_t device, inode;
+};
+
+enum set_data_state {
+    SET_DATA_OK,
+    SET_DATA_RAN_OUT,     // the last big file ended inside the data
+    SET_DATA_READ_ERROR,  // a read failed (not at an end of file)
+    SET_DATA_OPEN_FAILED, // the next big file could not be opened
+};
+
+// One set being read. Set up by set_find; every set_* call takes it.
+struct set_reader {
+    // The big files found.
+    std::vector<set_big_file> files;
+    int beyond_gap = -1;
+
+    // The big file being read.
+    host_file *stream = nullptr;
+    int current = -1;
+    uint64_t done_before = 0;  // sizes of the big files before the current one
+    uint64_t read_in_current = 0;
+    char stream_buffer[65536];
+
+    // The current entry's data.
+    int64_t data_left = 0;
+    set_data_state data_state = SET_DATA_OK;
+    int data_first = -1;
+    int data_failed = -1;
+};
 
 enum set_find_result {
     SET_FOUND,
@@ -20,28 +56,31 @@ enum set_find_result {
 // Finds NAME.000, NAME.001, ... (matched without regard to case, as the
 // unpacking run matches them): exactly `count` of them, or with a count of
 // 0 as many as exist without a gap. NAME may hold a host directory.
-set_find_result set_find(const char *name, int count, int *missing);
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing);
+// What a result of set_find(name, count) that left *missing means, as a
+// message: "" for SET_FOUND.
+std::string set_find_result_words(set_find_result result, const char *name, int count, int missing);
 
-int set_count();
+int set_count(const set_reader *set);
 // The big file's name as the user would write it: NAME's directory and the
 // spelling found on disk.
-const std::string &set_display_name(int index);
+const std::string &set_display_name(const set_reader *set, int index);
 // The found spelling alone (no directory).
-const std::string &set_file_name(int index);
-uint64_t set_size(int index);
-uint64_t set_total_size();
+const std::string &set_file_name(const set_reader *set, int index);
+uint64_t set_size(const set_reader *set, int index);
+uint64_t set_total_size(const set_reader *set);
 // True when the host file is one of the set's big files, by whatever name.
-bool set_holds(uint64_t device, uint64_t inode);
+bool set_holds(const set_reader *set, uint64_t device, uint64_t inode);
 // Without a count: the first big file of that name that lies beyond the
 // gap, which the set does not include; -1 when there is none.
-int set_beyond_gap();
+int set_beyond_gap(const set_reader *set);
 
 // Reading, from the start of NAME.000. Paths are absolute once found, so
 // the current directory may change between set_find and set_start.
-bool set_start();  // false: NAME.000 could not be opened
-host_file *set_stream();
-int set_current();  // index of the current big file
-void set_close();
+bool set_start(set_reader *set);  // false: NAME.000 could not be opened
+host_file *set_stream(const set_reader *set);
+int set_current(const set_reader *set);  // index of the current big file
+void set_close(set_reader *set);
 
 enum set_entry_result {
     SET_ENTRY_OK,
@@ -52,28 +91,31 @@ enum set_entry_result {
 
 // Reads the next entry's fields, moving on over big files that end (or are
 // empty) before it.
-set_entry_result set_read_entry(const char *table, int16_t count, layout_entry *entry,
+set_entry_result set_read_entry(set_reader *set, const char *table, int16_t count, layout_entry *entry,
                                 layout_result *why);
+// What a result means, in words that the current big file's name follows;
+// "" for SET_ENTRY_OK, SET_ENTRY_END and SET_ENTRY_BAD (whose `why` says it).
+const char *set_entry_result_words(set_entry_result result);
 
 // Entry data: begin with the entry's length, then read it in any pieces.
-void set_data_begin(int32_t length);
+void set_data_begin(set_reader *set, int32_t length);
 // Up to `size` bytes of the entry's data, taken across big files; fewer
 // only at the entry's end or when the set cannot deliver more.
-size_t set_data_read(void *buffer, size_t size);
+size_t set_data_read(set_reader *set, void *buffer, size_t size);
 // Reads and drops what is left of the entry's data.
-void set_data_skip();
+void set_data_skip(set_reader *set);
 
-enum set_data_state {
-    SET_DATA_OK,
-    SET_DATA_RAN_OUT,     // the last big file ended inside the data
-    SET_DATA_READ_ERROR,  // a read failed (not at an end of file)
-    SET_DATA_OPEN_FAILED, // the next big file could not be opened
-};
-set_data_state set_data_status();
+set_data_state set_data_status(const set_reader *set);
+// What a state means, in words that the name of the big file of
+// set_data_failed_big_file follows; "" for SET_DATA_OK.
+const char *set_data_state_words(set_data_state state);
+// Why the entry's data stopped short, naming the big file; "" when it did
+// not.
+std::string set_data_failure(const set_reader *set);
 // The big file that held the entry's first data byte; -1 before any.
-int set_data_first_big_file();
+int set_data_first_big_file(const set_reader *set);
 // The big file being read when the data stopped (for messages).
-int set_data_failed_big_file();
+int set_data_failed_big_file(const set_reader *set);
 
 // Bytes of the set read so far (entry fields aside), for progress.
-uint64_t set_bytes_done();
+uint64_t set_bytes_done(const set_reader *set);
