@@ -56,7 +56,7 @@ struct extract_run {
 
 static void report_failed(extract_run *x, const layout_entry &entry, const std::string &why) {
     ++x->counts.failed;
-    complain("%s: %s\n", printable(entry.destination).c_str(), why.c_str());
+    complain(&x->set.progress, "%s: %s\n", printable(entry.destination).c_str(), why.c_str());
 }
 
 // Decodes one entry into its destination; the data is passed over in
@@ -77,7 +77,7 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
     }
     if (present == HOST_PRESENT && x->rule == EXISTING_SKIP) {
         ++x->counts.skipped;
-        if (x->verbose) say("skipped %s (exists)\n", printable(path).c_str());
+        if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(path).c_str());
     }
     bool writing = refusal.empty() && !(present == HOST_PRESENT && x->rule == EXISTING_SKIP);
     host_file *destination = nullptr;
@@ -98,7 +98,7 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
     if (entry_good(reader, outcome) && flushed && closed) {
         ++x->counts.extracted;
         x->counts.bytes += outcome.decoded;
-        if (x->verbose) say("%s\n", printable(path).c_str());
+        if (x->verbose) say(&x->set.progress, "%s\n", printable(path).c_str());
         return;
     }
     // What is there now is not the entry: leave no file that looks whole.
@@ -113,7 +113,7 @@ static bool make_directories(extract_run *x) {
         memcpy(path, inspect_directory(&x->set, i), sizeof path);
         if (make_directory_path(path) != 0) {
             // The path is left cut behind the level that failed.
-            complain("cannot create directory %s\n", printable(path).c_str());
+            complain(&x->set.progress, "cannot create directory %s\n", printable(path).c_str());
             return false;
         }
     }
@@ -144,7 +144,7 @@ int command_extract(int argc, char **argv) {
                                          : EXISTING_REFUSE;
     x.verbose = opts.has("verbose");
     inspect_set *set = &x.set;
-    progress_setup(opts.has("quiet"));
+    progress_setup(&set->progress, opts.has("quiet"));
     if (int status = inspect_open(set, opts.positional, "extract")) return status;
 
     // The host layer maps every DOS path below the current directory, so the
@@ -152,7 +152,7 @@ int command_extract(int argc, char **argv) {
     // found by absolute path and are read from wherever they are.
     std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
     if (host_change_directory(root.c_str()) != 0) {
-        complain("cannot enter directory %s\n", root.c_str());
+        complain(&set->progress, "cannot enter directory %s\n", root.c_str());
         set_close(&set->reader);
         return EXIT_DATA_ERROR;
     }
@@ -165,9 +165,9 @@ int command_extract(int argc, char **argv) {
         return EXIT_DATA_ERROR;  // a directory could not be made; reported
     }
     set_close(&set->reader);
-    if (!stopped.empty()) complain("stopped: %s\n", stopped.c_str());
+    if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
     const extract_counts &counts = x.counts;
-    say("%s extracted (%s)%s%s%s\n",
+    say(&set->progress, "%s extracted (%s)%s%s%s\n",
         count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
         count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
         counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",

@@ -21,15 +21,15 @@ int inspect_open(inspect_set *set, const std::vector<std::string> &positional, c
     case SET_FOUND: break;
     case SET_BAD_NAME: return usage_error(command, why);
     case SET_MISSING:
-        complain("%s\n", why.c_str());
+        complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }
     if (set_beyond_gap(reader) >= 0)
-        complain("warning: %s lies after the missing %s and is not part of the set\n",
+        complain(&set->progress, "warning: %s lies after the missing %s and is not part of the set\n",
                  big_file_name(set->name, set_beyond_gap(reader)).c_str(),
                  big_file_name(set->name, set_count(reader)).c_str());
     if (!set_start(reader)) {
-        complain("cannot open %s\n", set_display_name(reader, 0).c_str());
+        complain(&set->progress, "cannot open %s\n", set_display_name(reader, 0).c_str());
         return EXIT_DATA_ERROR;
     }
     return 0;
@@ -82,7 +82,7 @@ bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure) {
 }
 
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
-    progress_start(set_total_size(&set->reader), -1);
+    progress_start(&set->progress, set_total_size(&set->reader), -1);
     std::string stopped;
     layout_entry entry;
     std::string failure;
@@ -100,10 +100,10 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             if (!passed) break;
             continue;
         }
-        progress_update(set_bytes_done(&set->reader), visit(ctx, entry, "", ""));
+        progress_update(&set->progress, set_bytes_done(&set->reader), visit(ctx, entry, "", ""));
         if (set_data_status(&set->reader) != SET_DATA_OK) break;  // nothing after it can be found
     }
-    progress_end();
+    progress_end(&set->progress);
     return stopped;
 }
 

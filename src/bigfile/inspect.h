@@ -8,6 +8,7 @@
 
 #include "set/layout.h"
 #include "set/set_reader.h"
+#include "bigfile/progress.h"
 
 struct inspect_set {
     std::string name;  // as given, for reports
@@ -15,6 +16,7 @@ struct inspect_set {
     // The directory list as read (64 slots of 260 bytes) and its count.
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
     int16_t count = 0;
+    progress_display progress;
 };
 
 // Finds the set of positional[0] with the optional count positional[1] and

@@ -96,29 +96,30 @@ static std::string big_file_shown(const list_run *l, int index) {
 
 static void print_text(list_run *l) {
     const set_reader *reader = &l->set.reader;
+    progress_display *shown = &l->set.progress;
     size_t width = 4;
     for (const list_row &r : l->rows) width = std::max(width, printable(r.path).size());
-    say("%-*s %10s %10s %-6s %5s  %s\n", (int)width, "PATH", "COMPRESSED", "DECODED", "CODING", "DICT",
+    say(shown, "%-*s %10s %10s %-6s %5s  %s\n", (int)width, "PATH", "COMPRESSED", "DECODED", "CODING", "DICT",
         "STARTS IN");
     for (const list_row &r : l->rows) {
         const char *coding = coding_name(r.coding_byte);
         unsigned dict = dictionary_size(r.dictionary_byte);
         std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
         std::string dict_text = dict ? std::to_string(dict) : "-";
-        say("%-*s %10lld %10s %-6s %5s  %s%s%s\n", (int)width, printable(r.path).c_str(), (long long)r.compressed,
+        say(shown, "%-*s %10lld %10s %-6s %5s  %s%s%s\n", (int)width, printable(r.path).c_str(), (long long)r.compressed,
             decoded.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(l, r.big_file).c_str(),
             r.error.empty() ? "" : "  error: ", r.error.c_str());
     }
-    say("\ndirectories (%d):\n", (int)l->set.count);
+    say(shown, "\ndirectories (%d):\n", (int)l->set.count);
     for (int i = 0; i < l->set.count; ++i)
-        say("%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
+        say(shown, "%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
     list_totals t = add_up(l);
-    say("\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
+    say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
         count_of(l->rows.size(), "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
         (unsigned long long)t.decoded,
         count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
         (unsigned long long)set_total_size(reader));
-    if (!l->stopped.empty()) say("stopped: %s\n", l->stopped.c_str());
+    if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
 }
 
 static void print_json(list_run *l) {
@@ -150,7 +151,7 @@ static void print_json(list_run *l) {
            ", \"big_files\": " + std::to_string(set_count(reader)) +
            ", \"bytes\": " + std::to_string(set_total_size(reader)) +
            "},\n \"stopped\": " + (l->stopped.empty() ? "null" : json_string(l->stopped)) + "}\n";
-    say("%s", out.c_str());
+    say(&l->set.progress, "%s", out.c_str());
 }
 
 int command_list(int argc, char **argv) {
@@ -162,7 +163,7 @@ int command_list(int argc, char **argv) {
         return 0;
     }
     list_run l;
-    progress_setup(opts.has("quiet"));
+    progress_setup(&l.set.progress, opts.has("quiet"));
     if (int status = inspect_open(&l.set, opts.positional, "list")) return status;
     walk_set(&l);
     set_close(&l.set.reader);

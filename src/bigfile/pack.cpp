@@ -41,17 +41,19 @@ constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
 // A FAT file holds at most 4 GB - 1.
 constexpr uint64_t MAX_BIG_FILE_SIZE = 4294967295u;
 
-// One run of the command: where the set goes, its writer, and progress.
+// One run of the command: where the set goes, its writer, and the progress
+// display.
 struct pack_run {
     pack_output output;
     layout_writer writer;
+    progress_display progress;
     uint64_t progress_base = 0;  // bytes of the files before the current one
     long entries_done = 0;
 };
 
 static void show_progress(void *ctx, uint64_t bytes_of_file) {
     pack_run *p = static_cast<pack_run *>(ctx);
-    progress_update(p->progress_base + bytes_of_file, p->entries_done);
+    progress_update(&p->progress, p->progress_base + bytes_of_file, p->entries_done);
 }
 
 // The sink knows best why a write failed.
@@ -116,7 +118,7 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
         *error = write_failure(p, r);
         return false;
     }
-    progress_start(tree.total_size, (long)tree.files.size());
+    progress_start(&p->progress, tree.total_size, (long)tree.files.size());
     p->progress_base = 0;
     p->entries_done = 0;
     for (const pack_file &file : tree.files) {
@@ -137,9 +139,9 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
         }
         p->progress_base += file.size;
         ++p->entries_done;
-        progress_update(p->progress_base, p->entries_done);
+        progress_update(&p->progress, p->progress_base, p->entries_done);
     }
-    progress_end();
+    progress_end(&p->progress);
     return true;
 }
 
@@ -164,33 +166,34 @@ int command_pack(int argc, char **argv) {
     if (base.empty() || base.size() > 8) return usage_error("pack", "the base name of NAME must have 1 to 8 characters");
     if (base.find('\\') != std::string::npos) return usage_error("pack", "NAME must not hold a \"\\\"");
     pack_run p;
-    progress_setup(opts.has("quiet"));
+    progress_display *shown = &p.progress;
+    progress_setup(shown, opts.has("quiet"));
 
     pack_tree tree;
     if (!walk_tree(opts.positional[1], &tree, &error)) {
-        complain("%s\n", error.c_str());
+        complain(shown, "%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
     if (!output_prepare(&p.output, dir, base, opts.has("force"), &error)) {
-        complain("%s\n", error.c_str());
+        complain(shown, "%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
     if (!write_set(&p, tree, settings, big_file_size, &error)) {
-        progress_end();
+        progress_end(shown);
         output_abandon(&p.output);
-        complain("%s; nothing written\n", error.c_str());
+        complain(shown, "%s; nothing written\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
     std::string warning;
     int count = layout_big_files(&p.writer);
     if (!output_finish(&p.output, count, &error, &warning)) {
-        complain("%s; nothing written\n", error.c_str());
+        complain(shown, "%s; nothing written\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
-    if (!warning.empty()) complain("warning: %s\n", warning.c_str());
-    say("%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
+    if (!warning.empty()) complain(shown, "warning: %s\n", warning.c_str());
+    say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
         (unsigned long long)tree.total_size, (unsigned long long)p.output.written);
-    say("%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
+    say(shown, "%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return 0;
 }

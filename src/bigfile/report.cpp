@@ -5,8 +5,8 @@
 
 #include "bigfile/progress.h"
 
-void say(const char *format, ...) {
-    progress_hide();
+void say(progress_display *display, const char *format, ...) {
+    progress_hide(display);
     va_list args;
     va_start(args, format);
     vprintf(format, args);
@@ -14,8 +14,8 @@ void say(const char *format, ...) {
     fflush(stdout);
 }
 
-void complain(const char *format, ...) {
-    progress_hide();
+void complain(progress_display *display, const char *format, ...) {
+    progress_hide(display);
     fputs("bigfile: ", stderr);
     va_list args;
     va_start(args, format);

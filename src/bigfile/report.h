@@ -1,12 +1,14 @@
 // Lines for the user: results on standard output, failures and warnings on
-// standard error. Each clears a progress display first, so that a line never
-// lands in the middle of it.
+// standard error. Each clears the command's progress display first, so that
+// a line never lands in the middle of it.
 #pragma once
 #include <string>
 
-void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+struct progress_display;
+
+void say(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // "bigfile: " and the message, on standard error.
-void complain(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void complain(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // A stored name made safe for a terminal: control bytes as \xNN, the rest
 // as stored (names may be in any code page).

@@ -29,7 +29,7 @@ struct test_run {
 
 static void report_bad(test_run *t, const layout_entry &entry, int big_file, const std::string &why) {
     std::string where = big_file >= 0 ? " (data in " + set_file_name(&t->set.reader, big_file) + ")" : "";
-    say("bad entry %ld, %s%s: %s\n", t->entries, printable(entry.destination).c_str(),
+    say(&t->set.progress, "bad entry %ld, %s%s: %s\n", t->entries, printable(entry.destination).c_str(),
         where.c_str(), why.c_str());
 }
 
@@ -62,17 +62,17 @@ int command_test(int argc, char **argv) {
     }
     test_run t;
     inspect_set *set = &t.set;
-    progress_setup(opts.has("quiet"));
+    progress_setup(&set->progress, opts.has("quiet"));
     if (int status = inspect_open(set, opts.positional, "test")) return status;
 
     std::string stopped;
     if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
     set_close(&set->reader);
-    if (!stopped.empty()) say("stopped: %s\n", stopped.c_str());
+    if (!stopped.empty()) say(&set->progress, "stopped: %s\n", stopped.c_str());
     std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
     if (t.bad == 0 && stopped.empty())
-        say("%s: %s, all good\n", set->name.c_str(), counted.c_str());
-    else say("%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
+        say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
+    else say(&set->progress, "%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
              stopped.empty() ? "" : ", stopped before the end");
     return t.bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
 }
