@@ -204,7 +204,8 @@ void set_data_skip(set_reader *set) {
 
 set_data_state set_data_status(const set_reader *set) { return set->data_state; }
 
-const char *set_data_state_words(set_data_state state) {
+// Words that the name of the big file follows.
+static const char *set_data_state_words(set_data_state state) {
     switch (state) {
     case SET_DATA_OK: return "";
     case SET_DATA_RAN_OUT: return "data runs past the end of the last big file,";

@@ -106,11 +106,8 @@ size_t set_data_read(set_reader *set, void *buffer, size_t size);
 void set_data_skip(set_reader *set);
 
 set_data_state set_data_status(const set_reader *set);
-// What a state means, in words that the name of the big file of
-// set_data_failed_big_file follows; "" for SET_DATA_OK.
-const char *set_data_state_words(set_data_state state);
-// Why the entry's data stopped short, naming the big file; "" when it did
-// not.
+// What the state means, for a message, with the name of the big file where
+// the data stopped; "" while it is SET_DATA_OK.
 std::string set_data_failure(const set_reader *set);
 // The big file that held the entry's first data byte; -1 before any.
 int set_data_first_big_file(const set_reader *set);
