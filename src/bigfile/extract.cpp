@@ -27,7 +27,8 @@ static const char extract_help[] =
     "An existing destination file is an error unless --overwrite (replace\n"
     "it) or --skip-existing (keep it) says otherwise. A failed entry leaves no\n"
     "file; it is reported, the others are extracted, and the exit status is 1.\n"
-    "  --verbose   print each destination path\n";
+    "  -C DIR, --directory DIR  write into DIR, which must exist\n"
+    "  --verbose                print each destination path\n";
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},

@@ -24,7 +24,8 @@ static void print_help() {
     }
     fputs("\n"
           "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-          "without a gap. \"bigfile COMMAND --help\" tells more.\n"
+          "without a gap. \"bigfile COMMAND --help\" tells more;\n"
+          "\"bigfile --version\" prints the version.\n"
           "Exit status: 0 done, 1 a data error, 2 a usage error.\n",
           stdout);
 }

@@ -28,9 +28,11 @@ static const char pack_help[] =
     "  --force               replace an existing set of that name\n"
     "  --quiet               no progress display\n"
     "\n"
-    "Refused: symlinks and special files in DIR, file names longer than 12\n"
-    "characters, directory paths longer than 259, more than 64 directories,\n"
-    "more than 1000 big files, entries longer than 2147483647 bytes.\n";
+    "Refused: symlinks and special files in DIR, unreadable files or\n"
+    "directories, file names longer than 12 characters, names holding a \"\\\"\n"
+    "or starting like a drive (\"C:\"), directory or destination paths longer\n"
+    "than 259, more than 64 directories, more than 1000 big files, entries\n"
+    "longer than 2147483647 bytes, a directory list larger than one big file.\n";
 
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
