@@ -147,6 +147,7 @@ int host_make_directory_dos(const char *dos_path) {
 
 int host_delete(const char *host_path) {
     if (host_call("delete", host_path)) return -1;
-    host_forget_listings();
-    return unlink(host_path) == 0 ? 0 : -1;
+    if (unlink(host_path) != 0) return -1;
+    host_note_deleted(host_path);
+    return 0;
 }

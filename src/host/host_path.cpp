@@ -3,20 +3,23 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "host/dos_path.h"
 #include "host/host.h"
 #include "host/listings.h"
 
 // The names of each directory searched so far, by their ASCII lower case;
-// for names that differ only in case, the first in byte order, so that the
-// choice is stable. Scanning a directory for every new file would make a
-// set of many files in one directory quadratic; the tool is the only writer
-// during a run, and it records what it creates.
-using name_index = std::unordered_map<std::string, std::string>;
+// each key holds every spelling seen, in byte order, and the first that still
+// exists is the match, so that the choice is stable. Scanning a directory for
+// every new file would make a set of many files in one directory quadratic;
+// the tool is the only writer during a run, and it records what it creates
+// and deletes.
+using name_index = std::unordered_map<std::string, std::vector<std::string>>;
 static std::unordered_map<std::string, name_index> directory_names;
 
 static std::string lower_case(const std::string &s) {
@@ -26,8 +29,9 @@ static std::string lower_case(const std::string &s) {
 }
 
 static void index_name(name_index &index, const std::string &name) {
-    auto [it, added] = index.emplace(lower_case(name), name);
-    if (!added && name < it->second) it->second = name;
+    std::vector<std::string> &spellings = index[lower_case(name)];
+    auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
+    if (at == spellings.end() || *at != name) spellings.insert(at, name);
 }
 
 static name_index &names_of(const std::string &dir) {
@@ -54,19 +58,42 @@ static std::string match_level(const std::string &dir, const std::string &level,
     name_index &index = names_of(dir);
     auto it = index.find(lower_case(level));
     // A name recorded earlier may have gone since (deleted by someone else).
-    if (it != index.end() && lstat((dir + "/" + it->second).c_str(), &st) == 0) {
-        *found = true;
-        return it->second;
+    if (it != index.end()) {
+        for (const std::string &name : it->second) {
+            if (lstat((dir + "/" + name).c_str(), &st) == 0) {
+                *found = true;
+                return name;
+            }
+        }
     }
     *found = false;
     return level;
 }
 
-void host_note_created(const std::string &host_path) {
+// The remembered listing of the directory that holds a host path, if any.
+static name_index *listing_holding(const std::string &host_path, std::string *name) {
     size_t slash = host_path.find_last_of('/');
-    if (slash == std::string::npos) return;
+    if (slash == std::string::npos) return nullptr;
     auto it = directory_names.find(host_path.substr(0, slash));
-    if (it != directory_names.end()) index_name(it->second, host_path.substr(slash + 1));
+    if (it == directory_names.end()) return nullptr;
+    *name = host_path.substr(slash + 1);
+    return &it->second;
+}
+
+void host_note_created(const std::string &host_path) {
+    std::string name;
+    if (name_index *index = listing_holding(host_path, &name)) index_name(*index, name);
+}
+
+void host_note_deleted(const std::string &host_path) {
+    std::string name;
+    name_index *index = listing_holding(host_path, &name);
+    if (!index) return;
+    auto it = index->find(lower_case(name));
+    if (it == index->end()) return;
+    std::vector<std::string> &spellings = it->second;
+    spellings.erase(std::remove(spellings.begin(), spellings.end(), name), spellings.end());
+    if (spellings.empty()) index->erase(it);
 }
 
 void host_forget_listings() { directory_names.clear(); }

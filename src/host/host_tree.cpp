@@ -45,10 +45,11 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names) 
 
 int host_rename(const char *from, const char *to) {
     if (host_call("rename", to)) return -1;
-    // A name goes and another comes: the mapping's remembered listings no
-    // longer hold.
-    host_forget_listings();
-    return rename(from, to) == 0 ? 0 : -1;
+    if (rename(from, to) != 0) return -1;
+    // A name goes and another comes; the rest of the listings still hold.
+    host_note_deleted(from);
+    host_note_created(to);
+    return 0;
 }
 
 std::string host_current_directory() {

@@ -1,0 +1,69 @@
+// The host layer remembers the directories it has listed to match names
+// without regard to case. A deletion or a rename changes one or two names
+// of one listing; the others must stay remembered, or a set of many files
+// with failures among them is listed again at every failure.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host/host.h"
+#include "host/host_tree.h"
+#include "set_fixture.h"
+
+namespace {
+
+class Listings : public SetTest {
+protected:
+    std::string home;
+    void SetUp() override {
+        SetTest::SetUp();
+        home = host_current_directory();
+        ASSERT_EQ(host_change_directory(work.c_str()), 0);  // forgets every listing
+        ASSERT_EQ(mkdir("D", 0755), 0);
+        ASSERT_EQ(mkdir("E", 0755), 0);
+    }
+    void TearDown() override {
+        host_change_directory(home.c_str());
+        SetTest::TearDown();
+    }
+    // A name made behind the host layer's back shows only where D is listed
+    // anew.
+    bool d_listed_again() {
+        write_file("D/Behind", "");
+        bool again = host_map_dos_path("D\\BEHIND") == "./D/Behind";
+        unlink("D/Behind");
+        return again;
+    }
+};
+
+TEST_F(Listings, ADeletionForgetsOnlyItsOwnName) {
+    for (const char *name : {"D/ABC", "D/Abc", "D/other", "E/gone"}) write_file(name, "");
+    ASSERT_EQ(host_map_dos_path("d\\abc"), "./D/ABC");  // lists the work directory and D
+    ASSERT_EQ(host_map_dos_path("e\\GONE"), "./E/gone");
+
+    ASSERT_EQ(host_delete("./E/gone"), 0);
+    EXPECT_FALSE(d_listed_again()) << "a deletion in E made D be listed again";
+    EXPECT_EQ(host_map_dos_path("E\\GONE"), "./E/GONE");
+
+    // Of two spellings, the other is still known once the first is deleted.
+    ASSERT_EQ(host_delete("./D/ABC"), 0);
+    EXPECT_EQ(host_map_dos_path("D\\abc"), "./D/Abc");
+    EXPECT_FALSE(d_listed_again());
+}
+
+TEST_F(Listings, ARenameForgetsTheOldNameAndLearnsTheNew) {
+    write_file("D/First", "");
+    ASSERT_EQ(host_map_dos_path("D\\FIRST"), "./D/First");
+    ASSERT_EQ(host_map_dos_path("E\\X"), "./E/X");
+    ASSERT_EQ(host_rename("./D/First", "./E/Moved"), 0);
+    EXPECT_FALSE(d_listed_again());
+    EXPECT_EQ(host_map_dos_path("D\\FIRST"), "./D/FIRST");
+    EXPECT_EQ(host_map_dos_path("E\\MOVED"), "./E/Moved");
+}
+
+TEST_F(Listings, AChangeOfDirectoryForgetsThemAll) {
+    ASSERT_EQ(host_map_dos_path("D\\X"), "./D/X");
+    ASSERT_EQ(host_change_directory("."), 0);
+    EXPECT_TRUE(d_listed_again());
+}
+
+}  // namespace
