@@ -4,9 +4,15 @@
 // mapped onto the host in one place.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct host_file;  // a binary stdio stream, opaque to the callers
+
+// Which file a name reaches, however it is named.
+struct host_identity {
+    uint64_t device, inode;
+};
 
 // --- Path mapping -----------------------------------------------------------
 // A DOS path ("\\" or "/" between levels, maybe "X:" or a leading separator
@@ -19,11 +25,25 @@ std::string host_map_dos_path(const char *dos_path);
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the
 // host path that was opened is stored in *opened (when given).
+// "rb" opens regular files alone (symlinks to one are followed) and never
+// blocks: a FIFO, a device, a socket or a directory is refused.
+// "wb" reaches the file's directory level by level without passing a
+// symlink at any level (see beneath.h for a host path the user named) and
+// writes a regular file of one link alone: a symlink or a file of several
+// hard links at the name is removed and a new file made in its place, what
+// it led to untouched; a directory, a FIFO or anything else there is
+// refused, and so is the temporary working file under any name.
 host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened = nullptr);
+// Opens a DOS path for writing as host_open_dos does, and refuses it as well
+// (errno EEXIST) when the file already there, however reached, links
+// followed, is one of the `count` files of `keep`.
+host_file *host_create_dos(const char *dos_path, const host_identity *keep, size_t count);
 // Opens the temporary working file by its host name (used as it is). The first
 // "wb" creates it exclusively, refusing any entry of that name; every later
-// open refuses a symlink and must find the same file again.
+// open refuses a symlink and must find the same file again. No open blocks.
 host_file *host_open_temporary(const char *host_name, const char *mode);
+// The file an open stream reads or writes.
+host_identity host_identity_of(const host_file *f);
 // Full buffering on a caller buffer; 0 on success.
 int host_setvbuf(host_file *f, char *buffer, size_t size);
 size_t host_read(void *buffer, size_t size, host_file *f);
@@ -41,5 +61,18 @@ host_presence host_exists_dos(const char *dos_path);
 host_presence host_exists(const char *host_path);
 // Whether a host path names an existing path (symlinks followed).
 bool host_is_existing_path(const char *host_path);
-int host_make_directory_dos(const char *dos_path);  // 0 on success
+// Whether a host path names a directory (symlinks followed) that this user
+// may write in and search; counted as an "exists" call.
+bool host_is_writable_directory(const char *host_path);
+// Whether the DOS path names an entry reached from the current directory
+// without a symlink at any level, its last too: HOST_PRESENT, HOST_MISSING,
+// or HOST_UNKNOWN when a level is a symlink or the test itself fails.
+// Counted as an "exists" call.
+host_presence host_exists_beneath_dos(const char *dos_path);
+// Which file a DOS path names now, symlinks followed: HOST_PRESENT with *id,
+// HOST_MISSING, or HOST_UNKNOWN when the test fails. Counted as "stat".
+host_presence host_identify_dos(const char *dos_path, host_identity *id);
+// Makes the last level of a DOS path, its levels above reached as a "wb"
+// open reaches them (no symlink); 0 on success.
+int host_make_directory_dos(const char *dos_path);
 int host_delete(const char *host_path);  // 0 on success

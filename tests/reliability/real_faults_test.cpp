@@ -77,11 +77,11 @@ TEST_F(RealFaults, AFullTemporaryDirectoryStopsTheStaging) {
     EXPECT_EQ(outside_damage(d), "");
 }
 
-TEST_F(RealFaults, ADirectoryInPlaceOfTheFirstBigFileIsAReadError) {
+TEST_F(RealFaults, ADirectoryInPlaceOfTheFirstBigFileIsRefusedAtTheOpen) {
     ASSERT_EQ(mkdir(at("G.000").c_str(), 0700), 0);
     write_file(at("G.000/inside"), "kept");
     run_result r = run({"G", "1"});
-    EXPECT_EQ(r.out, "ERROR - Could not read number of directories from big file\n");
+    EXPECT_EQ(r.out, "Could not open -> G.000 <- for reading\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(list_tree(d.work), (std::vector<std::string>{"G.000/", "G.000/inside"}));
     EXPECT_EQ(read_file(at("G.000/inside")), "kept");

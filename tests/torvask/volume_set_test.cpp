@@ -1,5 +1,7 @@
 // The volume set: entries across big-file boundaries, empty big files, the
 // end of the set, and the set kept whole until the run has succeeded.
+#include <unistd.h>
+
 #include "set_fixture.h"
 
 namespace {
@@ -102,7 +104,8 @@ TEST_F(VolumeSet, DataRunningPastTheLastBigFileNamesItAndKeepsTheSet) {
 }
 
 TEST_F(VolumeSet, AReadErrorThatIsNotAnEndOfFileIsReported) {
-    // A directory in place of a big file opens, but reading it fails.
+    // A big file that opens but cannot be read: the tool's own memory, whose
+    // first page is never mapped (a directory is refused at the open).
     struct Case {
         size_t cut;
         std::string out;
@@ -118,7 +121,7 @@ TEST_F(VolumeSet, AReadErrorThatIsNotAnEndOfFileIsReported) {
         set.entries = {{0, "A", literal_stream("a")}};
         ASSERT_EQ(set_stream(set).size(), 2 + 1 + 2 + 4 + 6u);
         write_big_files(work, "G", {set_stream(set).substr(0, c.cut)});
-        mkdir(at("G.001").c_str(), 0755);
+        ASSERT_EQ(symlink("/proc/self/mem", at("G.001").c_str()), 0);
         run_result r = torvask({"G", "3"});
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 1);

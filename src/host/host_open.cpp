@@ -1,0 +1,137 @@
+// Opening streams: the set's files for reading, destinations for writing,
+// the temporary working file. Each open is one call of the failure switch.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "host/beneath.h"
+#include "host/fault.h"
+#include "host/listings.h"
+#include "host/stream.h"
+
+// The temporary working file as the first open created it.
+static bool temp_known = false;
+static host_identity temp_id;
+
+static host_identity identity(const struct stat &st) { return {(uint64_t)st.st_dev, (uint64_t)st.st_ino}; }
+
+static bool same(const host_identity &a, const host_identity &b) {
+    return a.device == b.device && a.inode == b.inode;
+}
+
+// A file no write may reach: one of `keep`, or the temporary working file.
+static bool kept(const struct stat &st, const host_identity *keep, size_t count) {
+    host_identity id = identity(st);
+    if (temp_known && same(id, temp_id)) return true;
+    for (size_t i = 0; i < count; ++i)
+        if (same(id, keep[i])) return true;
+    return false;
+}
+
+host_file *host_stream_on(int fd, const char *mode, bool cut_at_close) {
+    struct stat st;
+    FILE *stream = fstat(fd, &st) == 0 ? fdopen(fd, mode) : nullptr;
+    if (!stream) {
+        close(fd);
+        return nullptr;
+    }
+    return new host_file{stream, false, cut_at_close, identity(st)};
+}
+
+static int failed(int error, int dir = -1) {
+    if (dir >= 0) close(dir);
+    errno = error;
+    return -1;
+}
+
+// A regular file of one link at the host path, made anew when a symlink or
+// a file of several links stands there, emptied when it is ours alone; its
+// descriptor, or -1.
+static int open_for_writing(const std::string &path, const host_identity *keep, size_t count) {
+    std::string name;
+    int dir = host_open_parent(path, &name);
+    if (dir < 0) return -1;
+    if (name.empty() || name == "." || name == "..") return failed(EISDIR, dir);
+    struct stat st, target;
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        bool reaches = fstatat(dir, name.c_str(), &target, 0) == 0;
+        if ((reaches && kept(target, keep, count)) || kept(st, keep, count)) return failed(EEXIST, dir);
+        if (S_ISDIR(st.st_mode)) return failed(EISDIR, dir);
+        if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return failed(EEXIST, dir);
+        // Writing through a link would change a file outside the tree, or
+        // one the set does not name: the link goes, its target stays.
+        if ((S_ISLNK(st.st_mode) || st.st_nlink > 1) && unlinkat(dir, name.c_str(), 0) != 0)
+            return failed(errno, dir);
+    }
+    int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    int error = errno;
+    close(dir);
+    if (fd < 0) return failed(error);
+    // Whatever was swapped in since the test is refused rather than written.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || kept(st, keep, count) ||
+        ftruncate(fd, 0) != 0 || !host_blocking_again(fd)) {
+        close(fd);
+        return failed(EEXIST);
+    }
+    return fd;
+}
+
+static host_file *open_mapped(const char *dos_path, const char *mode, std::string *opened,
+                              const host_identity *keep, size_t count) {
+    std::string path = host_map_dos_path(dos_path);
+    if (host_call("open", path.c_str())) {
+        errno = EIO;
+        return nullptr;
+    }
+    bool writing = mode[0] == 'w';
+    int fd = writing ? open_for_writing(path, keep, count) : host_open_regular(path.c_str(), O_RDONLY);
+    if (fd < 0) return nullptr;
+    host_file *f = host_stream_on(fd, writing ? "wb" : "rb", false);
+    if (f && writing) host_note_created(path);
+    if (f && opened) *opened = path;
+    return f;
+}
+
+host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened) {
+    return open_mapped(dos_path, mode, opened, nullptr, 0);
+}
+
+host_file *host_create_dos(const char *dos_path, const host_identity *keep, size_t count) {
+    return open_mapped(dos_path, "wb", nullptr, keep, count);
+}
+
+host_file *host_open_temporary(const char *host_name, const char *mode) {
+    if (host_call("open", host_name)) {
+        errno = EIO;
+        return nullptr;
+    }
+    bool writing = mode[0] == 'w';
+    // Never through a symlink, and never waiting on a FIFO planted there.
+    int flags = (writing ? O_WRONLY : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    // Created exclusively, readable by us alone.
+    int fd = !temp_known && writing ? open(host_name, flags | O_CREAT | O_EXCL, 0600) : open(host_name, flags);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (temp_known && !same(identity(st), temp_id)) ||
+        !host_blocking_again(fd)) {
+        // Someone replaced the file we made: never write through their entry.
+        close(fd);
+        errno = EEXIST;
+        return nullptr;
+    }
+    if (!temp_known) {
+        temp_known = true;
+        temp_id = identity(st);
+    }
+    // The file is rewritten from its start and cut where the writing ends
+    // when it is closed, rather than emptied now: emptying a file and
+    // writing it again makes some file systems force it to disk at every
+    // close, which for a set of many small entries costs more than all the
+    // decoding.
+    return host_stream_on(fd, writing ? "wb" : "rb", writing);
+}
+
+host_identity host_identity_of(const host_file *f) { return f->id; }

@@ -1,0 +1,16 @@
+// The host layer's stream, shared by the files that open and use it.
+#pragma once
+#include <cstdio>
+
+#include "host/host.h"
+
+struct host_file {
+    FILE *stream;
+    bool failed;         // a switched failure, which stdio's own flags do not show
+    bool cut_at_close;   // the file ends where the writing ended
+    host_identity id;    // the file it reads or writes
+};
+
+// A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
+// descriptor and gives null when stdio cannot take it.
+host_file *host_stream_on(int fd, const char *mode, bool cut_at_close);
