@@ -1,5 +1,7 @@
 // The layout readers on their own: every result of an entry's fields and of
 // the header, what each consumes, and which refusals let a walk go on.
+#include <unistd.h>
+
 #include <cstring>
 
 #include "scratch_dir.h"
@@ -85,8 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                    false, ""}));
 
 TEST_F(ScratchDirTest, AnEntryThatCannotBeReadIsAReadErrorNotTheEnd) {
-    // A directory opens as a stream whose reads fail without an end of file.
-    ASSERT_EQ(host_make_directory_dos("NOTFILE"), 0);
+    // A file whose reads fail without an end of file: the test's own memory,
+    // whose first page is never mapped (a directory is refused at the open).
+    ASSERT_EQ(symlink("/proc/self/mem", "NOTFILE"), 0);
     host_file *stream = host_open_dos("NOTFILE", "rb");
     ASSERT_NE(stream, nullptr);
     layout_entry entry{};

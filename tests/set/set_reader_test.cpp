@@ -2,6 +2,7 @@
 // big file ends inside it (empty big files too), in pieces of any size, and
 // the set left at the next entry; what it tells when the data stops short.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "scratch_dir.h"
 #include "set/set_reader.h"
@@ -141,8 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         stop_case{"next big file unreadable",
                   10,
                   [](const std::string &f) {
+                      // Reads fail without an end of file: the process's own
+                      // memory, whose first page is never mapped.
                       unlink((f + "/SET.001").c_str());
-                      mkdir((f + "/SET.001").c_str(), 0755);
+                      symlink("/proc/self/mem", (f + "/SET.001").c_str());
                   },
                   "01234", SET_DATA_READ_ERROR, "read error in stop/SET.001"}));
 
