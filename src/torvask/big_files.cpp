@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "torvask/shown.h"
 #include "torvask/state.h"
 #include "set/paths.h"
 #include "host/host.h"
@@ -13,26 +14,36 @@ char current_big_file_name[260];
 static int16_t big_file_index;
 static char extension_text[5] = ".000";
 static std::vector<std::string> opened_big_files;  // host paths, in order
+// The files of the set, however a destination may reach them: each big file
+// that exists at the start, and each as it is opened.
+static std::vector<host_identity> set_files;
 
 void start_big_file_set() {
     big_file_index = 0;
     memcpy(extension_text, ".000", 5);
     snprintf(current_big_file_name, sizeof current_big_file_name, "%s%s", base_name, extension_text);
+    // A failed test leaves that big file to the test by name until it is
+    // opened.
+    for (int i = 0; i < number_of_big_files; ++i) {
+        host_identity id;
+        if (host_identify_dos(big_file_name(base_name, i).c_str(), &id) == HOST_PRESENT) set_files.push_back(id);
+    }
 }
 
 host_file *open_volume(const char *name) {
     std::string opened;
     host_file *f = host_open_dos(name, "rb", &opened);
     if (!f) {
-        printf("Could not open -> %s <- for reading\n", name);
+        printf("Could not open -> %s <- for reading\n", shown(name));
         fatal_exit();
     }
     // Recorded at once, so the file the tool opened is the one it deletes.
     opened_big_files.push_back(opened);
+    set_files.push_back(host_identity_of(f));
     if (host_setvbuf(f, working_block[0], STREAM_BUFFER_SIZE) != 0) {
         // The stream is the caller's only once this returns: close it here.
         host_close(f);
-        printf("Could not assign buffer for -> %s\n", name);
+        printf("Could not assign buffer for -> %s\n", shown(name));
         fatal_exit();
     }
     return f;
@@ -69,17 +80,17 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
         size_t n = host_read(working_block[3], chunk, *current);
         if (n < chunk) {
             if (!host_eof(*current)) {
-                printf("Error reading %s\n", current_big_file_name);
+                printf("Error reading %s\n", shown(current_big_file_name));
                 fatal_exit();
             }
             if (next_volume(current) == 1) {
-                printf("ERROR - unexpected end of file reading %s\n", current_big_file_name);
+                printf("ERROR - unexpected end of file reading %s\n", shown(current_big_file_name));
                 fatal_exit();
             }
             // The next big file is current; it is read from the next pass on.
         }
         if (n > 0 && host_write(working_block[3], n, temporary) < n) {
-            printf("Error writing %s\n", destination_path);
+            printf("Error writing %s\n", shown(destination_path));
             fatal_exit();
         }
         remaining -= (int32_t)n;
@@ -88,6 +99,11 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
 
 bool names_big_file_of_set(const char *dos_path) {
     return dos_path_names_big_file(dos_path, base_name, number_of_big_files);
+}
+
+host_file *create_outside_set(const char *dos_path) {
+    if (names_big_file_of_set(dos_path)) return nullptr;
+    return host_create_dos(dos_path, set_files.data(), set_files.size());
 }
 
 void delete_read_big_files() {

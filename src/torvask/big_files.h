@@ -9,7 +9,8 @@ struct host_file;
 // still names the big file after that one has been closed.
 extern char current_big_file_name[260];
 
-// Sets the current name to the base name and ".000" (big file 0).
+// Sets the current name to the base name and ".000" (big file 0), and
+// notes which files the set's big files are.
 void start_big_file_set();
 
 // Opens the named big file for reading, buffered on working block 0;
@@ -30,6 +31,11 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
 // case, with "." and empty levels and a leading drive or root left out.
 // Writing there would destroy the set, read or not.
 bool names_big_file_of_set(const char *dos_path);
+
+// Creates a destination that is none of the set's big files by name, nor by
+// identity, whatever path or link reaches it (nor the temporary working
+// file); null when it is one or cannot be created.
+host_file *create_outside_set(const char *dos_path);
 
 // Deletes every big file that was opened, in order; called only once the
 // whole set has been unpacked, so a failed run leaves the set as it was.

@@ -4,6 +4,7 @@
 
 #include "torvask/big_files.h"
 #include "dcl/explode.h"
+#include "torvask/shown.h"
 #include "torvask/state.h"
 #include "torvask/temporary.h"
 #include "host/host.h"
@@ -16,13 +17,13 @@ static bool output_failed;  // recorded here, reported once the decoder returns
 
 host_file *open_destination(const char *path) {
     // A big file of the set is never truncated: the set must survive a run.
-    destination_stream = names_big_file_of_set(path) ? nullptr : host_open_dos(path, "wb");
+    destination_stream = create_outside_set(path);
     if (!destination_stream) {
-        printf("Could not open destination file -> %s\n", path);
+        printf("Could not open destination file -> %s\n", shown(path));
         fatal_exit();
     }
     if (host_setvbuf(destination_stream, working_block[2], STREAM_BUFFER_SIZE) != 0) {
-        printf("Could not assign buffer for destination file -> %s\n", path);
+        printf("Could not assign buffer for destination file -> %s\n", shown(path));
         fatal_exit();
     }
     return destination_stream;
@@ -41,20 +42,19 @@ void decode_entry(const char *destination_path) {
     decoder_input = open_temporary("rb");
     decoder_output = open_destination(destination_path);
     output_failed = false;
-    printf("Uncompressing %s\n", destination_path);
+    printf("Uncompressing %s\n", shown(destination_path));
 
     if (dcl_explode(decoder_read, decoder_write, working_block[3], nullptr) != DCL_OK) {
-        printf("ERROR - could not uncompress compressed file -> %s\n", destination_path);
+        printf("ERROR - could not uncompress compressed file -> %s\n", shown(destination_path));
         // Deleted while both streams are still open; fatal_exit closes them.
-        if (host_delete(temporary_name.c_str()) != 0)
-            printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
+        delete_temporary();
         fatal_exit();
     }
 
     host_close(decoder_input);  // the result is not examined
     temporary_stream = nullptr;
     if (output_failed) {
-        printf("Error writing %s\n", destination_path);
+        printf("Error writing %s\n", shown(destination_path));
         fatal_exit();
     }
     close_written(&destination_stream, destination_path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "set/layout.h"
+#include "torvask/shown.h"
 #include "torvask/state.h"
 
 // The run's message for a result: a format with at most one "%s".
@@ -34,7 +35,7 @@ void read_directory_list(host_file *stream) {
     if (r == LAYOUT_TOO_MANY_DIRS)
         printf(layout_message(r), std::to_string(directory_count).c_str());
     else if (r == LAYOUT_UNSAFE_DIR)
-        printf(layout_message(r), directory_slot(failed_slot));
+        printf(layout_message(r), shown(directory_slot(failed_slot)));
     else
         fputs(layout_message(r), stdout);
     fatal_exit();
@@ -46,7 +47,7 @@ int read_entry_header(char *destination_path, int32_t *compressed_length, host_f
     if (r == LAYOUT_END) return 1;
     if (r != LAYOUT_OK) {
         const char *subject = r == LAYOUT_BAD_INDEX ? entry.file_name : entry.destination;
-        printf(layout_message(r), subject);
+        printf(layout_message(r), shown(subject));
         fatal_exit();
     }
     memcpy(destination_path, entry.destination, strlen(entry.destination) + 1);

@@ -11,6 +11,7 @@
 #include "torvask/headers.h"
 #include "torvask/entry.h"
 #include "torvask/state.h"
+#include "torvask/stop_signals.h"
 #include "torvask/temporary.h"
 #include "host/host.h"
 
@@ -53,6 +54,10 @@ static void allocate_or_exit(char **block, size_t size) {
 
 int torvask_run(int argc, char **argv) {
     std::set_new_handler(out_of_memory);
+    // Each line is out at once, into a pipe too: a run that stops has shown
+    // every entry it started.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    catch_stop_signals();
     if (argc != 3) {
         fputs(usage_text, stdout);
         return 1;
@@ -91,10 +96,12 @@ int torvask_run(int argc, char **argv) {
         decode_entry(destination_path);
     }
 
-    // Only now that the whole set is unpacked are its big files deleted.
+    // Only now that the whole set is unpacked are its big files deleted, and
+    // a signal from here on waits for the end: a set cut in half by a signal
+    // would be worse than either a whole set or none.
+    hold_stop_signals();
     delete_read_big_files();
-    if (host_delete(temporary_name.c_str()) != 0)
-        printf("Could not delete temporary working file: %s\n", temporary_name.c_str());
+    delete_temporary();
     fputs("All done!\n\n", stdout);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "host/host.h"
+#include "torvask/shown.h"
 
 char *working_block[4];
 char *directory_table;
@@ -24,13 +25,13 @@ static void close_once(host_file **stream) {
 
 void close_written(host_file **slot, const char *destination_path) {
     if (host_flush(*slot) != 0) {
-        printf("Error writing %s\n", destination_path);
+        printf("Error writing %s\n", shown(destination_path));
         fatal_exit();  // closes the stream, still in its slot
     }
     host_file *stream = *slot;
     *slot = nullptr;
     if (host_close(stream) != 0) {
-        printf("Error writing %s\n", destination_path);
+        printf("Error writing %s\n", shown(destination_path));
         fatal_exit();
     }
 }

@@ -4,18 +4,22 @@
 #include <cstdlib>
 #include <string>
 
+#include "torvask/shown.h"
 #include "torvask/state.h"
+#include "torvask/stop_signals.h"
 #include "host/dos_path.h"
 #include "host/host.h"
 
-// The temporary directory: TMP, then TMPDIR, when set and naming an existing
-// path; else /tmp, the host's counterpart of the drive root; else ".".
+// The temporary directory: TMP, then TMPDIR, when set and naming a directory
+// we may write in and search; else /tmp, the host's counterpart of the drive
+// root, on the same terms; else ".". A name that is no such directory would
+// make every number look taken.
 static std::string temporary_directory() {
     for (const char *var : {"TMP", "TMPDIR"}) {
         const char *dir = getenv(var);
-        if (dir && host_is_existing_path(dir)) return dir;
+        if (dir && host_is_writable_directory(dir)) return dir;
     }
-    if (host_is_existing_path("/tmp")) return "/tmp";
+    if (host_is_writable_directory("/tmp")) return "/tmp";
     return ".";
 }
 
@@ -30,19 +34,35 @@ void choose_temporary_name() {
         temporary_name = dir + std::to_string(n);
         if (host_exists(temporary_name.c_str()) == HOST_MISSING) return;
     }
-    printf("Could not open temporary file -> %s\n", temporary_name.c_str());
+    printf("Could not open temporary file -> %s\n", shown(temporary_name.c_str()));
     exit(1);
 }
 
+static bool made = false;
+
 host_file *open_temporary(const char *mode) {
+    // The first open for writing makes the file; a signal then deletes it.
+    bool making = !made && mode[0] == 'w';
+    if (making) hold_stop_signals();
     temporary_stream = host_open_temporary(temporary_name.c_str(), mode);
+    if (making) {
+        made = temporary_stream != nullptr;
+        if (made) temporary_made(temporary_name.c_str());
+        release_stop_signals();
+    }
     if (!temporary_stream) {
-        printf("Could not open temporary file -> %s\n", temporary_name.c_str());
+        printf("Could not open temporary file -> %s\n", shown(temporary_name.c_str()));
         fatal_exit();
     }
     if (host_setvbuf(temporary_stream, working_block[1], STREAM_BUFFER_SIZE) != 0) {
-        printf("Could not assign buffer for temporary file -> %s\n", temporary_name.c_str());
+        printf("Could not assign buffer for temporary file -> %s\n", shown(temporary_name.c_str()));
         fatal_exit();
     }
     return temporary_stream;
+}
+
+void delete_temporary() {
+    temporary_gone();
+    if (host_delete(temporary_name.c_str()) != 0)
+        printf("Could not delete temporary working file: %s\n", shown(temporary_name.c_str()));
 }

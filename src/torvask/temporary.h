@@ -9,3 +9,7 @@ void choose_temporary_name();
 // Opens the temporary working file ("wb" or "rb"), buffered on working block
 // 1, and records it as the temporary stream; returns only on success.
 host_file *open_temporary(const char *mode);
+
+// Deletes the temporary working file; a failure is reported, and the run goes
+// on.
+void delete_temporary();

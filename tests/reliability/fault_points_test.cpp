@@ -4,8 +4,9 @@
 // directory. Each faulted run must end with the message that its failing
 // call calls for and status 1, or, where the tool deliberately passes over
 // the result (closing a read stream, deleting at the end, an existence test
-// with a safe fallback, the decoder's last read, which meets the end of the
-// data), with status 0 and everything extracted. A failed run keeps every big
+// with a safe fallback, noting which file a big file is, the decoder's last
+// read, which meets the end of the data), with status 0 and everything
+// extracted. A failed run keeps every big
 // file and writes nothing outside the scratch directory.
 #include <sstream>
 
@@ -15,8 +16,8 @@
 
 namespace {
 
-const std::vector<std::string> services = {"open", "read",   "write",  "flush", "close",
-                                           "setvbuf", "delete", "exists", "mkdir"};
+const std::vector<std::string> services = {"open",    "read",   "write",  "flush", "close",
+                                           "setvbuf", "delete", "exists", "mkdir", "stat"};
 
 struct extracted {
     std::string path;  // DOS form, as printed
@@ -191,6 +192,11 @@ std::vector<expectation> expectations(const std::vector<traced_call> &calls, con
             bool then_made = next && next->service == "mkdir" && next->name == c.name;
             if (phase == SETUP || then_made) e.status = 0;
             else e.message = "ERROR - Could not create sub-directory -> " + dos(c.name);
+        } else if (c.service == "stat") {
+            // Which file a big file is, noted at the start so that no
+            // destination reaches it: a failed test leaves that big file to
+            // the test by its name, and to its identity once it is opened.
+            e.status = 0;
         } else if (c.service == "mkdir") {
             e.message = "ERROR - Could not create sub-directory -> " + dos(c.name);
         } else if (c.service == "delete") {

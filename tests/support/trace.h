@@ -5,7 +5,7 @@
 
 struct traced_call {
     unsigned long number;
-    std::string service;  // open, read, write, flush, close, setvbuf, exists, mkdir, delete
+    std::string service;  // open, read, write, flush, close, setvbuf, exists, mkdir, delete, stat, ...
     std::string name;
 };
 

@@ -1,0 +1,19 @@
+// SIGINT, SIGTERM and SIGHUP: the run stops at once with status 128 + the
+// signal, deleting the temporary working file if it made it; the big files
+// stay as they are, since they are deleted only at the end.
+#pragma once
+
+// Installs the handler for the three signals.
+void catch_stop_signals();
+
+// The three signals wait, pending, until released; a signal that waits when
+// the run ends is not acted on.
+void hold_stop_signals();
+void release_stop_signals();
+
+// The run has made the temporary working file of that host name: a signal
+// from now on deletes it. Called with the signals held, so that no signal
+// comes between the creation and this.
+void temporary_made(const char *host_name);
+// The temporary working file is no longer the run's to delete.
+void temporary_gone();
