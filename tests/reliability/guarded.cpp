@@ -50,6 +50,20 @@ run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &ar
     return run_binary("/bin/sh", d.work, wrapped, env);
 }
 
+launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
+                        std::map<std::string, std::string> env, launch_options opts) {
+    if (!env.count("TMP")) env["TMP"] = d.tmp;
+    if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
+    opts.file_limit = 64u << 20;
+    return launch_binary(torvask_binary(), d.work, args, env, opts);
+}
+
+run_result run_guarded_with(const guarded_dirs &d, const std::vector<std::string> &args,
+                            std::map<std::string, std::string> env, launch_options opts) {
+    launched l = launch_guarded(d, args, std::move(env), opts);
+    return collect_run(&l, guarded_time_limit);
+}
+
 std::string outside_damage(const guarded_dirs &d, const std::set<std::string> &also_allowed) {
     std::string damage;
     std::set<std::string> allowed{"work", "tmp", "tmp2", "outside"};

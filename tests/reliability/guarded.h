@@ -30,6 +30,16 @@ guarded_dirs make_guarded_dirs();
 run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
                        std::map<std::string, std::string> env = {});
 
+// The same run started directly, with launch options (a terminal, another
+// user), within the same limits.
+run_result run_guarded_with(const guarded_dirs &d, const std::vector<std::string> &args,
+                            std::map<std::string, std::string> env, launch_options opts);
+// Starts it and returns at once; collect it with collect_run and
+// guarded_time_limit.
+launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
+                        std::map<std::string, std::string> env, launch_options opts = {});
+constexpr std::chrono::seconds guarded_time_limit{20};
+
 // What is wrong with the scratch directory outside the work directory and the
 // temporary directories: an unexpected entry at the top, or a touched
 // canary. `also_allowed` names extra top-level entries. Empty when all is well.

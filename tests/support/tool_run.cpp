@@ -1,14 +1,17 @@
 #include "tool_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -59,7 +62,8 @@ bool path_exists(const std::string &path) {
 std::vector<std::string> list_tree(const std::string &dir) {
     std::vector<std::string> out;
     for (auto &e : fs::recursive_directory_iterator(dir)) {
-        std::string rel = fs::relative(e.path(), dir).string();
+        // Lexically: a symlink is listed under its own name, not its target's.
+        std::string rel = e.path().lexically_relative(dir).string();
         if (e.is_directory() && !e.is_symlink()) rel += "/";
         out.push_back(rel);
     }
@@ -134,11 +138,22 @@ std::string literal_stream(const std::string &data) {
     return out;
 }
 
-run_result run_binary(const std::string &binary, const std::string &cwd,
-                      const std::vector<std::string> &args,
-                      const std::map<std::string, std::string> &env) {
+launched launch_binary(const std::string &binary, const std::string &cwd, const std::vector<std::string> &args,
+                       const std::map<std::string, std::string> &env, const launch_options &opts) {
     int out_pipe[2], err_pipe[2];
-    if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    int terminal = -1;
+    if (opts.out_on_terminal) {
+        if (openpty(&out_pipe[0], &out_pipe[1], nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+        // Raw: the bytes arrive as the tool wrote them, no "\r" added.
+        struct termios raw;
+        tcgetattr(out_pipe[1], &raw);
+        cfmakeraw(&raw);
+        tcsetattr(out_pipe[1], TCSANOW, &raw);
+        terminal = out_pipe[1];
+    } else if (pipe(out_pipe) != 0) {
+        throw std::runtime_error("pipe");
+    }
+    if (pipe(err_pipe) != 0) throw std::runtime_error("pipe");
     std::map<std::string, std::string> vars;
     for (char **e = environ; *e; ++e) {
         const char *eq = strchr(*e, '=');
@@ -169,36 +184,50 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
 
     pid_t pid = fork();
     if (pid == 0) {
+        if (terminal >= 0) {
+            setsid();
+            ioctl(terminal, TIOCSCTTY, 0);
+        }
         dup2(out_pipe[1], 1);
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);
-        // A runaway writer must not fill the disk: no file over 1 GiB.
-        struct rlimit fsize = {1u << 30, 1u << 30};
+        // A runaway writer must not fill the disk.
+        struct rlimit fsize = {(rlim_t)opts.file_limit, (rlim_t)opts.file_limit};
         setrlimit(RLIMIT_FSIZE, &fsize);
         int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
+        if (opts.uid >= 0) {
+            if (setgroups(0, nullptr) != 0 || setresgid((gid_t)opts.gid, (gid_t)opts.gid, (gid_t)opts.gid) != 0 ||
+                setresuid((uid_t)opts.uid, (uid_t)opts.uid, (uid_t)opts.uid) != 0)
+                _exit(126);
+        }
         if (chdir(cwd.c_str()) != 0) _exit(127);
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(out_pipe[1]);
     close(err_pipe[1]);
+    return {pid, out_pipe[0], err_pipe[0]};
+}
+
+run_result collect_run(launched *l, std::chrono::seconds limit) {
     run_result r;
-    struct pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    struct pollfd fds[2] = {{l->out, POLLIN, 0}, {l->err, POLLIN, 0}};
     int open_fds = 2;
-    // A run that hangs is killed after two minutes and reported as killed.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    // A run that hangs is killed at the limit and reported as killed.
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (open_fds > 0) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            kill(pid, SIGKILL);
+            kill(l->pid, SIGKILL);
             break;
         }
         if (poll(fds, 2, (int)left.count()) < 0) break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[65536];
+            // A terminal whose other side has closed reads as an error.
             ssize_t n = read(fds[i].fd, buf, sizeof buf);
             if (n <= 0) {
                 close(fds[i].fd);
@@ -212,9 +241,16 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
     for (auto &fd : fds)
         if (fd.fd >= 0) close(fd.fd);
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(l->pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
+}
+
+run_result run_binary(const std::string &binary, const std::string &cwd,
+                      const std::vector<std::string> &args,
+                      const std::map<std::string, std::string> &env) {
+    launched l = launch_binary(binary, cwd, args, env);
+    return collect_run(&l, std::chrono::minutes(2));
 }
 
 std::string torvask_binary() { return TORVASK_BINARY; }

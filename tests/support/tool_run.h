@@ -1,6 +1,7 @@
 // Test support: scratch directories, big-file sets written from a
 // description, and runs of the real binaries.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -56,6 +57,26 @@ struct run_result {
 run_result run_binary(const std::string &binary, const std::string &cwd,
                       const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env = {});
+
+// A binary started by launch_binary: its process and the reading ends of its
+// standard output and error.
+struct launched {
+    int pid = -1;
+    int out = -1, err = -1;
+};
+
+struct launch_options {
+    bool out_on_terminal = false;  // standard output on a pseudo-terminal, raw
+    int uid = -1, gid = -1;        // run as this user and group (as root)
+    uint64_t file_limit = 1u << 30;  // no file it writes grows past this
+};
+
+// Starts a binary as run_binary does, and returns at once.
+launched launch_binary(const std::string &binary, const std::string &cwd, const std::vector<std::string> &args,
+                       const std::map<std::string, std::string> &env = {}, const launch_options &opts = {});
+// Reads its output until it ends; past the limit it is killed (status
+// 128 + SIGKILL).
+run_result collect_run(launched *l, std::chrono::seconds limit);
 
 // The torvask binary under test.
 std::string torvask_binary();
