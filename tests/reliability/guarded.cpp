@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 
@@ -18,8 +19,18 @@ std::map<std::string, std::string> big_files_in(const std::string &dir, const st
             isdigit((unsigned char)n[name.size() + 3])) {
             struct stat st;
             std::string path = dir + "/" + n;
-            // A directory standing in for a big file is recorded as such.
-            files[n] = stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? "<dir>" : read_file(path);
+            // Anything but a regular file standing in for a big file is
+            // recorded by its kind (a symlink by its target too), never read.
+            if (lstat(path.c_str(), &st) != 0) continue;
+            if (S_ISREG(st.st_mode)) {
+                files[n] = read_file(path);
+            } else if (S_ISLNK(st.st_mode)) {
+                char target[4096];
+                ssize_t len = readlink(path.c_str(), target, sizeof target);
+                files[n] = "<link to " + std::string(target, len > 0 ? (size_t)len : 0) + ">";
+            } else {
+                files[n] = S_ISDIR(st.st_mode) ? "<dir>" : "<special>";
+            }
         }
     }
     closedir(d);
