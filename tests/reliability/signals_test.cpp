@@ -31,21 +31,25 @@ struct SignalCase {
 void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.what; }
 
 // A big entry staged over several big files and decoded, between small
-// ones, in a listed directory; empty big files after the last entry make
-// the stretch before the end long.
+// ones, in a listed directory; deep listed directories and empty big files
+// after the last entry make the stretches at the start and before the end
+// long. A held run goes on for at most two pipe pages of trace lines (what
+// the test read past the call it waits for, and a page more) before it
+// blocks: each phase is far longer than that.
 struct signal_set {
-    std::string big = pattern(12u << 20, 7);
+    std::string big = pattern(24u << 20, 7);
     std::vector<std::string> names{"SUB\\A", "SUB\\BIG", "SUB\\C", "SUB\\LAST"};
     set_description set;
     signal_set() {
         set.directories = {"SUB"};
+        for (int i = 0; i < 63; ++i) set.directories.push_back(std::string("D").append(std::to_string(i)) + "\\a\\b\\c\\d\\e\\f\\g\\h\\i\\j\\k");
         set.entries = {{1, "A", literal_stream("first")},
                        {1, "BIG", literal_stream(big)},
                        {1, "C", literal_stream("third")},
                        {1, "LAST", literal_stream("last")}};
         size_t total = set_stream(set).size();
         set.cuts = {total / 4, total / 2, 3 * total / 4};
-        set.cuts.resize(3 + 400, total);
+        set.cuts.resize(3 + 600, total);
     }
 };
 
