@@ -1,5 +1,6 @@
 // The temporary working file lives in a shared directory: it is created
 // exclusively and every later open must find the very file that was made.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "host/host.h"
@@ -40,6 +41,15 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     ASSERT_NE(f, nullptr);
     host_close(f);
     EXPECT_EQ(read_file(name), "");
+
+    // Swapped for a FIFO: refused at once. A reopen that waited for a writer
+    // or a reader would never come back: the alarm ends the test instead.
+    ASSERT_EQ(rename(name.c_str(), (tmp + "/ours").c_str()), 0);
+    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+    alarm(20);
+    EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
+    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+    alarm(0);
 }
 
 }  // namespace
