@@ -15,7 +15,9 @@ static host_file *decoder_input;
 static host_file *decoder_output;
 static bool output_failed;  // recorded here, reported once the decoder returns
 
-host_file *open_destination(const char *path) {
+// Creates or truncates the destination as a binary write stream buffered on
+// working block 2; returns only on success.
+static host_file *open_destination(const char *path) {
     // A big file of the set is never truncated: the set must survive a run.
     destination_stream = create_outside_set(path);
     if (!destination_stream) {
@@ -29,11 +31,13 @@ host_file *open_destination(const char *path) {
     return destination_stream;
 }
 
-unsigned decoder_read(char *buffer, unsigned short *count, void *) {
+// The decoder's callbacks: one read request from the temporary working file,
+// one write to the destination file.
+static unsigned decoder_read(char *buffer, unsigned short *count, void *) {
     return (unsigned)host_read(buffer, *count, decoder_input);
 }
 
-void decoder_write(char *buffer, unsigned short *count, void *) {
+static void decoder_write(char *buffer, unsigned short *count, void *) {
     if (output_failed || *count == 0) return;
     if (host_write(buffer, *count, decoder_output) != *count) output_failed = true;
 }
