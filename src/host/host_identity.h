@@ -1,0 +1,46 @@
+// Host files reached by their host paths as given, never through the DOS
+// mapping, each opened so that the file it reaches is known: what the
+// packing tool reads and the big files it writes. Also the services of
+// replacing a set: hard links, holding off the stop signals, and telling
+// whether a process is gone. Each call is counted by the failure switch.
+#pragma once
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+struct host_plain_file;  // a binary stdio stream on a file opened by its host path
+
+// What an open found at the path (fstat of the open file).
+struct host_opened {
+    uint64_t device, inode, size;
+};
+
+// Opens a regular file for reading without following a symlink at its last
+// level and without ever blocking (a FIFO swapped in opens at once and is
+// refused). Null on failure: errno ELOOP for a symlink, ENXIO for anything
+// but a regular file; otherwise as open left it. *opened tells which file.
+host_plain_file *host_open_plain_input(const char *host_path, host_opened *opened);
+// Creates a new file for writing, never through a symlink and never over an
+// entry of that name (errno EEXIST).
+host_plain_file *host_create_plain(const char *host_path);
+
+size_t host_plain_read(void *buffer, size_t size, host_plain_file *f);
+size_t host_plain_write(const void *buffer, size_t size, host_plain_file *f);
+bool host_plain_eof(const host_plain_file *f);
+int host_plain_flush(host_plain_file *f);  // 0 on success
+int host_plain_close(host_plain_file *f);  // 0 on success; the stream is gone either way
+
+// A second name for a file (never following a symlink at `from`); 0 on
+// success, else -1 with errno as link left it. A switched failure reads as
+// a file system without hard links (EPERM).
+int host_link(const char *from, const char *to);
+
+// Holds off SIGINT, SIGTERM and SIGHUP, keeping the mask before in
+// *before; 0 on success. host_release_stop_signals puts that mask back:
+// any of them that came meanwhile is delivered then.
+int host_hold_stop_signals(sigset_t *before);
+void host_release_stop_signals(const sigset_t *before);
+
+// True when no process has this number (kill(pid, 0) fails with ESRCH);
+// false when one has it or the test fails.
+bool host_process_gone(long pid);
