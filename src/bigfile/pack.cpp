@@ -8,6 +8,7 @@
 #include "bigfile/options.h"
 #include "bigfile/pack_encode.h"
 #include "bigfile/pack_output.h"
+#include "bigfile/pack_swap.h"
 #include "bigfile/pack_walk.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -16,8 +17,9 @@ static const char pack_help[] =
     "usage: bigfile pack NAME DIR [options]\n"
     "\n"
     "Packs the tree below DIR into the set NAME.000, NAME.001, ... (NAME may\n"
-    "hold a directory; its base name has at most 8 characters) and prints the\n"
-    "count of big files to give to torvask.\n"
+    "hold a directory; its base name has at most 8 characters, none of\n"
+    "\\ / : * ? \" < > | . or a control byte) and prints the count of big files\n"
+    "to give to torvask.\n"
     "\n"
     "  --volume-size BYTES   largest big file (default 1457664, a 1.44 MB disk)\n"
     "  --auto                each entry in the literal coding that gives the\n"
@@ -29,10 +31,13 @@ static const char pack_help[] =
     "  --quiet               no progress display\n"
     "\n"
     "Refused: symlinks and special files in DIR, unreadable files or\n"
-    "directories, file names longer than 12 characters, names holding a \"\\\"\n"
-    "or starting like a drive (\"C:\"), directory or destination paths longer\n"
-    "than 259, more than 64 directories, more than 1000 big files, entries\n"
-    "longer than 2147483647 bytes, a directory list larger than one big file.\n";
+    "directories, files that change while they are packed, file names longer\n"
+    "than 12 characters, names holding a \"\\\" or starting like a drive\n"
+    "(\"C:\"), names in one directory that differ only in case (all are\n"
+    "listed), directory or destination paths longer than 259, more than 64\n"
+    "directories, more than 1000 big files, entries longer than 2147483647\n"
+    "bytes, a directory list larger than one big file. The set's own big files\n"
+    "and temporaries are left out when the set is written inside DIR.\n";
 
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
@@ -103,6 +108,32 @@ static bool parse_settings(const parsed_options &opts, pack_settings *settings, 
     return true;
 }
 
+// torvask takes a base name of at most 8 characters that DOS allows as a
+// file name, to which it adds ".000", ...; the directory part of NAME is a
+// host path and may hold anything.
+static bool check_base_name(const std::string &base, std::string *error) {
+    if (base.empty() || base.size() > 8) {
+        *error = "the base name of NAME must have 1 to 8 characters";
+        return false;
+    }
+    for (unsigned char c : base) {
+        if (c < 0x20 || c == 0x7F) {
+            *error = "the base name of NAME must not hold a control byte";
+            return false;
+        }
+        if (c == '.') {
+            *error = "the base name of NAME must not hold a \".\" (the set adds \".000\", ...)";
+            return false;
+        }
+        if (strchr("\\/:*?\"<>|", c)) {
+            *error = std::string("the base name of NAME must not hold a \"") + (char)c +
+                     "\" (DOS does not allow it in a file name)";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Writes the whole set; false with *error on any failure.
 static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &settings, uint64_t big_file_size,
                       std::string *error) {
@@ -127,7 +158,7 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
         encoded_entry entry;
         if (!encode_measure(file, settings, show_progress, p, &entry, error)) return false;
         if (entry.length > (uint64_t)INT32_MAX) {
-            *error = "the compressed entry of " + file.shown + " is longer than 2147483647 bytes";
+            *error = "the compressed entry of " + file.path + " is longer than 2147483647 bytes";
             return false;
         }
         r = layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)entry.length);
@@ -164,20 +195,19 @@ int command_pack(int argc, char **argv) {
     size_t slash = name.find_last_of('/');
     std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
     std::string base = name.substr(dir.size());
-    // torvask takes a base name of at most 8 characters.
-    if (base.empty() || base.size() > 8) return usage_error("pack", "the base name of NAME must have 1 to 8 characters");
-    if (base.find('\\') != std::string::npos) return usage_error("pack", "NAME must not hold a \"\\\"");
+    if (!check_base_name(base, &error)) return usage_error("pack", error);
     pack_run p;
     progress_display *shown = &p.progress;
     progress_setup(shown, opts.has("quiet"));
 
-    pack_tree tree;
-    if (!walk_tree(opts.positional[1], &tree, &error)) {
+    if (!output_prepare(&p.output, dir, base, opts.has("force"), &error)) {
         complain(shown, "%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
-    if (!output_prepare(&p.output, dir, base, opts.has("force"), &error)) {
-        complain(shown, "%s\n", error.c_str());
+    pack_tree tree;
+    std::vector<std::string> refusals;
+    if (!walk_tree(opts.positional[1], output_leaves_out, &p.output, &tree, &refusals)) {
+        for (const std::string &refusal : refusals) complain(shown, "%s\n", refusal.c_str());
         return EXIT_DATA_ERROR;
     }
     if (!write_set(&p, tree, settings, big_file_size, &error)) {
@@ -187,15 +217,19 @@ int command_pack(int argc, char **argv) {
         return EXIT_DATA_ERROR;
     }
     std::string warning;
+    std::vector<std::string> messages;
     int count = layout_big_files(&p.writer);
-    if (!output_finish(&p.output, count, &error, &warning)) {
-        complain(shown, "%s; nothing written\n", error.c_str());
+    swap_result placed = output_finish(&p.output, count, &messages, &warning);
+    if (placed == SWAP_FAILED) {
+        for (size_t i = 0; i < messages.size(); ++i)
+            complain(shown, "%s%s\n", messages[i].c_str(), i == 0 ? "; nothing written" : "");
         return EXIT_DATA_ERROR;
     }
+    for (const std::string &message : messages) complain(shown, "%s\n", message.c_str());
     if (!warning.empty()) complain(shown, "warning: %s\n", warning.c_str());
     say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
         (unsigned long long)tree.total_size, (unsigned long long)p.output.written);
     say(shown, "%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
-    return 0;
+    return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;
 }

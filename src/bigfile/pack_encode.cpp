@@ -1,13 +1,13 @@
 #include "bigfile/pack_encode.h"
 
 #include "dcl/implode.h"
-#include "host/host.h"
+#include "host/host_identity.h"
 
 constexpr size_t HOLD_LIMIT = 4u << 20;
 
 // The encoder's input: one open file, with the bytes read counted.
 struct file_input {
-    host_file *file;
+    host_plain_file *file;
     uint64_t read;
     bool failed;
     pack_progress_fn progress;
@@ -16,8 +16,8 @@ struct file_input {
 
 static size_t read_input(void *ctx, uint8_t *buf, size_t n) {
     file_input *in = static_cast<file_input *>(ctx);
-    size_t got = host_read(buf, n, in->file);
-    if (got < n && !host_eof(in->file)) in->failed = true;
+    size_t got = host_plain_read(buf, n, in->file);
+    if (got < n && !host_plain_eof(in->file)) in->failed = true;
     in->read += got;
     if (in->progress) in->progress(in->progress_ctx, in->read);
     return got;
@@ -44,15 +44,17 @@ static bool measure_bytes(void *ctx, const uint8_t *buf, size_t n) {
 
 static bool open_input(const pack_file &file, file_input *in, pack_progress_fn progress, void *progress_ctx,
                        std::string *error) {
-    *in = file_input{host_open_dos(file.reach.c_str(), "rb"), 0, false, progress, progress_ctx};
-    if (!in->file) *error = "cannot read file " + file.shown;
+    *in = file_input{open_tree_file(file, error), 0, false, progress, progress_ctx};
     return in->file != nullptr;
 }
 
+// Every pass must read the size the walk saw, or the passes would not
+// agree on the entry.
 static bool close_input(const pack_file &file, file_input *in, std::string *error) {
-    host_close(in->file);  // read only: the result says nothing
-    if (in->failed) *error = "read error in " + file.shown;
-    return !in->failed;
+    host_plain_close(in->file);  // read only: the result says nothing
+    if (in->failed) *error = "read error in " + file.path;
+    else if (in->read != file.size) *error = changed_message(file);
+    return !in->failed && in->read == file.size;
 }
 
 bool encode_measure(const pack_file &file, const pack_settings &settings, pack_progress_fn progress,
@@ -71,7 +73,7 @@ bool encode_measure(const pack_file &file, const pack_settings &settings, pack_p
                                           settings.dict, dcl_level(settings.level));
         if (!close_input(file, &in, error)) return false;
         if (r != DCL_ENC_OK) {
-            *error = "encoder failed on " + file.shown;
+            *error = "encoder failed on " + file.path;
             return false;
         }
         if (m.length < PACK_MIN_ENTRY) {
@@ -118,14 +120,17 @@ bool encode_write(layout_writer *writer, const pack_file &file, const pack_setti
     write_output out{writer, entry.length, LAYOUT_WRITE_OK};
     dcl_encode_result r = dcl_implode(read_input, &in, write_bytes, &out, dcl_coding(entry.coding),
                                       settings.dict, dcl_level(settings.level));
-    if (!close_input(file, &in, error)) return false;
+    // A failed write stops the encoder short of the file's end: that
+    // failure is the one to tell.
+    bool read_whole = close_input(file, &in, error);
     if (out.result != LAYOUT_WRITE_OK) {
         *layout = out.result;
         return false;
     }
+    if (!read_whole) return false;
     // Only streams longer than the padding are ever written this way.
     if (r != DCL_ENC_OK || out.left != 0) {
-        *error = file.shown + " changed while it was packed";
+        *error = changed_message(file);
         return false;
     }
     return true;

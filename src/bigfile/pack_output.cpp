@@ -1,17 +1,19 @@
-#include "set/paths.h"
 #include "bigfile/pack_output.h"
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "set/layout_format.h"
+#include "set/paths.h"
+#include "bigfile/pack_names.h"
 #include "host/host.h"
+#include "host/host_identity.h"
 #include "host/host_tree.h"
 
 // Host paths of the temporary big files; filled before the count grows, so
@@ -26,11 +28,18 @@ static void remove_temporaries_on_signal(int sig) {
     raise(sig);
 }
 
-// The name a big file of the set is given: NAME and ".NNN".
-static std::string output_name(const pack_output *o, int index) { return big_file_name(o->base, index); }
+static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? "." : o->dir; }
 
-// The DOS path of a name in the output directory, for the host layer.
-static std::string reach(const pack_output *o, const std::string &name) { return host_reach_as_dos(o->dir + name); }
+// Temporaries of a run that was killed outright (kill -9, a crash): their
+// process is gone, so nothing else will ever remove them.
+static void remove_stale_temporaries(const pack_output *o, const std::vector<std::string> &names) {
+    for (const std::string &name : names) {
+        long pid = temporary_pid(name);
+        if (pid <= 0 || pid == (long)getpid()) continue;
+        std::string path = o->dir + name;
+        if (host_stat(path.c_str()).kind == HOST_KIND_FILE && host_process_gone(pid)) host_delete(path.c_str());
+    }
+}
 
 bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace,
                     std::string *error) {
@@ -39,17 +48,35 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
     o->base = base;
     o->replacing = replace;
     temp_count = 0;
-    if (!o->dir.empty() && host_stat(o->dir.c_str(), true).kind != HOST_KIND_DIRECTORY) {
+    host_info info = host_stat(listed_dir(o).c_str(), true);
+    if (info.kind != HOST_KIND_DIRECTORY) {
         *error = "no such directory: " + dir;
         return false;
     }
-    if (reach(o, output_name(o, 0)).empty()) {
-        *error = "cannot write into " + dir + " (a \"\\\" in its path)";
+    o->device = info.device;
+    o->inode = info.inode;
+    std::vector<std::string> names;
+    if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
+        *error = "cannot read directory " + dir;
         return false;
     }
-    if (!replace && host_exists_dos(reach(o, output_name(o, 0)).c_str()) != HOST_MISSING) {
-        *error = o->dir + output_name(o, 0) + " exists (use --force to replace the set)";
+    remove_stale_temporaries(o, names);
+    if (!replace && name_match(names, big_file_name(base, 0))) {
+        *error = o->dir + big_file_name(base, 0) + " exists (use --force to replace the set)";
         return false;
+    }
+    if (replace) {
+        // Found now, before any work: the swap checks again.
+        std::string spelling = set_spelling(names, base);
+        for (int i = 0; i < LAYOUT_MAX_BIG_FILES; ++i) {
+            std::string path = o->dir + big_file_name(spelling, i);
+            host_kind kind = host_stat(path.c_str()).kind;
+            if (kind == HOST_KIND_MISSING) break;
+            if (kind == HOST_KIND_DIRECTORY) {
+                *error = path + " is a directory (not replaced)";
+                return false;
+            }
+        }
     }
     signal(SIGINT, remove_temporaries_on_signal);
     signal(SIGTERM, remove_temporaries_on_signal);
@@ -57,120 +84,55 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
     return true;
 }
 
-static bool close_current(pack_output *o) {
+bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::string &name) {
+    const pack_output *o = static_cast<const pack_output *>(ctx);
+    return device == o->device && inode == o->inode && pack_owns_name(o->base, name);
+}
+
+bool output_close_current(pack_output *o) {
     if (!o->current) return true;
-    host_file *f = o->current;
+    host_plain_file *f = o->current;
     o->current = nullptr;
     // A full disk may show only at the flush or the close.
-    bool flushed = host_flush(f) == 0;
-    bool closed = host_close(f) == 0;
-    if (!flushed || !closed) o->failure = "write error in " + o->dir + output_name(o, temp_count - 1);
+    bool flushed = host_plain_flush(f) == 0;
+    bool closed = host_plain_close(f) == 0;
+    if (!flushed || !closed) o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
     return flushed && closed;
 }
 
 bool output_start(void *ctx, int index) {
     pack_output *o = static_cast<pack_output *>(ctx);
-    if (!close_current(o)) return false;
-    char name[64];
-    snprintf(name, sizeof name, ".bigfile-%ld-%03d.tmp", (long)getpid(), index);
-    std::string dos = reach(o, name);
-    if (host_exists_dos(dos.c_str()) != HOST_MISSING) {
-        o->failure = "temporary name in use: " + o->dir + name;
+    if (!output_close_current(o)) return false;
+    std::string name = temporary_name((long)getpid(), index);
+    std::string path = o->dir + name;
+    free(temp_paths[index]);
+    temp_paths[index] = strdup(path.c_str());
+    // Counted once made, so that a signal never removes a file of that name
+    // that is not ours; one made just before a signal is stale from then on.
+    o->current = host_create_plain(path.c_str());
+    if (!o->current) {
+        o->failure = (errno == EEXIST ? "temporary name in use: " : "cannot create ") + o->dir + name;
         return false;
     }
-    temp_paths[index] = strdup(host_map_dos_path(dos.c_str()).c_str());
     temp_count = index + 1;
-    o->current = host_open_dos(dos.c_str(), "wb");
-    if (!o->current) o->failure = "cannot create " + o->dir + name;
-    return o->current != nullptr;
+    return true;
 }
 
 bool output_write(void *ctx, const unsigned char *data, size_t size) {
     pack_output *o = static_cast<pack_output *>(ctx);
     o->written += size;
-    if (host_write(data, size, o->current) == size) return true;
-    o->failure = "write error in " + o->dir + output_name(o, temp_count - 1);
+    if (host_plain_write(data, size, o->current) == size) return true;
+    o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
     return false;
 }
 
+int output_temporaries() { return temp_count; }
+const char *output_temporary(int index) { return temp_paths[index]; }
+void output_temporaries_gone() { temp_count = 0; }
+
 void output_abandon(pack_output *o) {
-    if (o->current) host_close(o->current);
+    if (o->current) host_plain_close(o->current);
     o->current = nullptr;
     for (int i = 0; i < temp_count; ++i) host_delete(temp_paths[i]);
-}
-
-bool output_finish(pack_output *o, int count, std::string *error, std::string *warning) {
-    if (!close_current(o)) {
-        *error = o->failure;
-        output_abandon(o);
-        return false;
-    }
-    if (!o->replacing) {
-        for (int i = 0; i < count; ++i) {
-            if (host_exists_dos(reach(o, output_name(o, i)).c_str()) != HOST_MISSING) {
-                *error = o->dir + output_name(o, i) + " exists (use --force to replace the set)";
-                output_abandon(o);
-                return false;
-            }
-        }
-    }
-    // Old big files of the name are moved aside first and put back if any
-    // step fails, so that replacing a set never leaves half of one. No
-    // signal may cut this short.
-    sigset_t stop_signals, before;
-    sigemptyset(&stop_signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stop_signals, sig);
-    sigprocmask(SIG_BLOCK, &stop_signals, &before);
-    std::vector<std::string> finals(count), asides;
-    bool ok = true;
-    for (int i = 0; i < count && ok; ++i) {
-        // An existing big file of the name (any case) is replaced in place.
-        finals[i] = host_map_dos_path(reach(o, output_name(o, i)).c_str());
-        if (host_exists_dos(reach(o, output_name(o, i)).c_str()) == HOST_MISSING) {
-            asides.emplace_back();
-            continue;
-        }
-        char name[64];
-        snprintf(name, sizeof name, ".bigfile-%ld-old-%03d.tmp", (long)getpid(), i);
-        asides.push_back(host_map_dos_path(reach(o, name).c_str()));
-        if (host_rename(finals[i].c_str(), asides[i].c_str()) != 0) {
-            *error = "cannot move " + finals[i] + " aside";
-            asides.back().clear();
-            ok = false;
-        }
-    }
-    int renamed = 0;
-    for (; ok && renamed < count; ++renamed) {
-        if (host_rename(temp_paths[renamed], finals[renamed].c_str()) != 0) {
-            *error = "cannot rename " + std::string(temp_paths[renamed]) + " to " + finals[renamed];
-            ok = false;
-            break;
-        }
-    }
-    if (!ok) {
-        for (int j = 0; j < renamed; ++j) host_delete(finals[j].c_str());
-        for (int j = renamed; j < count; ++j) host_delete(temp_paths[j]);
-        for (size_t j = 0; j < asides.size(); ++j)
-            if (!asides[j].empty()) host_rename(asides[j].c_str(), finals[j].c_str());
-        temp_count = 0;
-        sigprocmask(SIG_SETMASK, &before, nullptr);
-        return false;
-    }
-    for (const std::string &aside : asides)
-        if (!aside.empty()) host_delete(aside.c_str());
-    sigprocmask(SIG_SETMASK, &before, nullptr);
     temp_count = 0;
-    // Big files of an older set after the new last one would be read as part
-    // of the new set by anyone who does not give the count.
-    for (int i = count; i < LAYOUT_MAX_BIG_FILES; ++i) {
-        std::string dos = reach(o, output_name(o, i));
-        if (host_exists_dos(dos.c_str()) == HOST_MISSING) break;
-        if (!o->replacing) {
-            *warning = o->dir + output_name(o, i) + " of an older set is left; give the count " +
-                       std::to_string(count) + " when reading the new set";
-            break;
-        }
-        host_delete(host_map_dos_path(dos.c_str()).c_str());
-    }
-    return true;
 }

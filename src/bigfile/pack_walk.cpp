@@ -1,18 +1,23 @@
 #include "bigfile/pack_walk.h"
 
+#include <cerrno>
+#include <map>
+
 #include "set/layout_format.h"
 #include "host/dos_path.h"
-#include "host/host.h"
+#include "host/host_identity.h"
 #include "host/host_tree.h"
 
-// The walk's outputs, which every level adds to.
+// The walk's outputs, which every level adds to, and what it leaves out.
 struct walk_context {
     pack_tree *tree;
-    std::string *error;
+    std::vector<std::string> *refusals;
+    pack_leave_out_fn leave_out;
+    void *leave_out_ctx;
 };
 
 static bool fail(walk_context *w, const std::string &message) {
-    *w->error = message;
+    w->refusals->push_back(message);
     return false;
 }
 
@@ -22,20 +27,49 @@ static bool carried(const std::string &name) {
     return name.find('\\') == std::string::npos && dos_skip_drive(name.c_str()) == name.c_str();
 }
 
-static bool readable(const std::string &reach) {
-    host_file *f = host_open_dos(reach.c_str(), "rb");
-    if (!f) return false;
-    host_close(f);
-    return true;
+static std::string lower_case(const std::string &s) {
+    std::string l = s;
+    for (char &c : l) c = dos_lower(c);
+    return l;
+}
+
+std::string changed_message(const pack_file &file) { return file.path + " changed while it was packed"; }
+
+host_plain_file *open_tree_file(const pack_file &file, std::string *error) {
+    host_opened opened;
+    host_plain_file *f = host_open_plain_input(file.path.c_str(), &opened);
+    if (!f && errno != ELOOP && errno != ENXIO) {
+        *error = "cannot read file " + file.path;
+        return nullptr;
+    }
+    if (f && opened.device == file.device && opened.inode == file.inode && opened.size == file.size) return f;
+    if (f) host_plain_close(f);  // read only: the result says nothing
+    *error = changed_message(file);
+    return nullptr;
+}
+
+// The set holds one of names that a DOS directory cannot tell apart: each
+// pair is refused, and the walk goes on to find the rest.
+static void note_collisions(walk_context *w, const std::string &host, const std::vector<std::string> &names) {
+    std::map<std::string, const std::string *> first;
+    for (const std::string &name : names) {
+        auto [it, added] = first.emplace(lower_case(name), &name);
+        if (!added)
+            w->refusals->push_back("names differ only in case: " + host + "/" + *it->second + " and " + host +
+                                   "/" + name);
+    }
 }
 
 // `host` is the directory's host path (also used in messages), `dos` its
-// path below the tree in DOS form ("" for the top).
-static bool walk(walk_context *w, const std::string &host, const std::string &dos) {
+// path below the tree in DOS form ("" for the top), `self` what it is.
+static bool walk(walk_context *w, const std::string &host, const std::string &dos, const host_info &self) {
     if (dos.size() > LAYOUT_DIRECTORY_NAME_CAPACITY - 1)
         return fail(w, "directory path longer than 259 characters: " + host);
-    std::vector<std::string> names;
-    if (host_list_directory(host.c_str(), &names) != 0) return fail(w, "cannot read directory " + host);
+    std::vector<std::string> listed, names;
+    if (host_list_directory(host.c_str(), &listed) != 0) return fail(w, "cannot read directory " + host);
+    for (const std::string &name : listed)
+        if (!w->leave_out || !w->leave_out(w->leave_out_ctx, self.device, self.inode, name)) names.push_back(name);
+    note_collisions(w, host, names);
 
     std::vector<host_info> infos;
     bool holds_files = false;
@@ -64,33 +98,32 @@ static bool walk(walk_context *w, const std::string &host, const std::string &do
         std::string path = host + "/" + name;
         std::string dos_path = dos.empty() ? name : dos + "\\" + name;
         if (infos[i].kind == HOST_KIND_DIRECTORY) {
-            if (!walk(w, path, dos_path)) return false;
+            if (!walk(w, path, dos_path, infos[i])) return false;
             continue;
         }
         if (name.size() > LAYOUT_FILE_NAME_CAPACITY - 1)
             return fail(w, "file name longer than 12 characters: " + path);
         if (dos_path.size() > LAYOUT_PATH_CAPACITY - 1)
             return fail(w, "destination path longer than 259 characters: " + path);
-        pack_file f;
-        f.reach = host_reach_as_dos(path);
-        f.shown = path;
-        f.name = name;
-        f.directory_index = index;
-        f.size = infos[i].size;
-        if (f.reach.empty() || !readable(f.reach)) return fail(w, "cannot read file " + path);
+        pack_file f{path, name, index, infos[i].size, infos[i].device, infos[i].inode};
+        std::string error;
+        host_plain_file *readable = open_tree_file(f, &error);
+        if (!readable) return fail(w, error);
+        host_plain_close(readable);
         w->tree->files.push_back(f);
         w->tree->total_size += f.size;
     }
     return true;
 }
 
-bool walk_tree(const std::string &root, pack_tree *tree, std::string *error) {
-    walk_context w{tree, error};
+bool walk_tree(const std::string &root, pack_leave_out_fn leave_out, void *leave_out_ctx, pack_tree *tree,
+               std::vector<std::string> *refusals) {
+    walk_context w{tree, refusals, leave_out, leave_out_ctx};
     *tree = pack_tree{};
+    refusals->clear();
     host_info info = host_stat(root.c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) return fail(&w, "not a directory: " + root);
-    if (host_reach_as_dos(root).empty()) return fail(&w, "cannot reach " + root + " (a \"\\\" in its path)");
     std::string top = root;
     while (top.size() > 1 && top.back() == '/') top.pop_back();
-    return walk(&w, top, "");
+    return walk(&w, top, "", info) && refusals->empty();
 }

@@ -12,11 +12,11 @@
 #include <vector>
 
 struct pack_file {
-    std::string reach;         // DOS path of the host file (see host_reach_as_dos)
-    std::string shown;         // its path below the tree, for messages
+    std::string path;          // its host path, opened as it is and shown in messages
     std::string name;          // the entry's file name
     uint8_t directory_index;   // 0: the tree's top; else the list number
     uint64_t size;
+    uint64_t device, inode;    // the file the walk saw, which is the one packed
 };
 
 struct pack_tree {
@@ -25,9 +25,26 @@ struct pack_tree {
     uint64_t total_size = 0;
 };
 
-// Walks the host directory `root`. Refused (false, *error set): a symlink
-// or special file, an unreadable file or directory, a file name longer than
-// 12 characters, a directory path longer than 259, a destination path
-// longer than 259, more than 64 directories to list, and names the set
-// cannot carry (a "\\" in a name, or one that begins like a drive, "C:").
-bool walk_tree(const std::string &root, pack_tree *tree, std::string *error);
+// Whether the walk leaves out `name` in the directory (device, inode):
+// true for the files of the set being written, when it lies in the tree.
+typedef bool (*pack_leave_out_fn)(void *ctx, uint64_t device, uint64_t inode, const std::string &name);
+
+// Walks the host directory `root`. Refused (false, a line for each in
+// *refusals): a symlink or special file, an unreadable file or directory, a
+// file that is not the one its name showed when it is opened, a file name
+// longer than 12 characters, a directory path longer than 259, a
+// destination path longer than 259, more than 64 directories to list, names
+// the set cannot carry (a "\\" in a name, or one that begins like a drive,
+// "C:"), and names in one directory that differ only in ASCII case. Names
+// in the same case are all listed; the walk stops at any other refusal.
+bool walk_tree(const std::string &root, pack_leave_out_fn leave_out, void *leave_out_ctx, pack_tree *tree,
+               std::vector<std::string> *refusals);
+
+// Opens a file of the tree for reading, as the walk saw it: null with
+// *error when it cannot be read, or when what its name reaches now is not
+// that file (a symlink, a FIFO, another file swapped in, a changed size).
+struct host_plain_file;
+host_plain_file *open_tree_file(const pack_file &file, std::string *error);
+
+// A file of the tree is no longer the one the walk saw.
+std::string changed_message(const pack_file &file);

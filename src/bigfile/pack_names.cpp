@@ -1,0 +1,89 @@
+#include "bigfile/pack_names.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "set/paths.h"
+#include "host/dos_path.h"
+
+static const char prefix[] = ".bigfile-";
+static const size_t prefix_size = sizeof prefix - 1;
+
+std::string temporary_name(long pid, int index) {
+    char name[64];
+    snprintf(name, sizeof name, "%s%ld-%03d.tmp", prefix, pid, index);
+    return name;
+}
+
+std::string aside_name(long pid, int index) {
+    char name[64];
+    snprintf(name, sizeof name, "%s%ld-old-%03d.tmp", prefix, pid, index);
+    return name;
+}
+
+static bool digits(const std::string &s, size_t at, size_t count) {
+    if (at + count > s.size()) return false;
+    for (size_t i = at; i < at + count; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+// The digits of the PID and where they end; 0 when there are none.
+static size_t pid_digits(const std::string &name) {
+    if (name.compare(0, prefix_size, prefix) != 0) return 0;
+    size_t end = prefix_size;
+    while (end < name.size() && end - prefix_size < 19 && name[end] >= '0' && name[end] <= '9') ++end;
+    return end - prefix_size;
+}
+
+// `tail` after ".bigfile-PID-": "NNN.tmp" or "old-NNN.tmp".
+static bool temporary_tail(const std::string &name, size_t at, bool old) {
+    if (old) {
+        if (name.compare(at, 4, "old-") != 0) return false;
+        at += 4;
+    }
+    return name.size() == at + 7 && digits(name, at, 3) && name.compare(at + 3, 4, ".tmp") == 0;
+}
+
+long temporary_pid(const std::string &name) {
+    size_t n = pid_digits(name);
+    if (n == 0 || name.size() <= prefix_size + n || name[prefix_size + n] != '-' ||
+        !temporary_tail(name, prefix_size + n + 1, false))
+        return -1;
+    long pid = 0;
+    for (size_t i = prefix_size; i < prefix_size + n; ++i) {
+        if (pid > 99999999) return -1;  // no process has a number that long
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
+static bool same_in_any_case(const std::string &a, const std::string &b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (dos_lower(a[i]) != dos_lower(b[i])) return false;
+    return true;
+}
+
+bool pack_owns_name(const std::string &base, const std::string &name) {
+    if (name.size() == base.size() + 4 && same_in_any_case(name.substr(0, base.size()), base) &&
+        name[base.size()] == '.' && digits(name, base.size() + 1, 3))
+        return true;
+    size_t n = pid_digits(name);
+    return n > 0 && name.size() > prefix_size + n && name[prefix_size + n] == '-' &&
+           (temporary_tail(name, prefix_size + n + 1, false) || temporary_tail(name, prefix_size + n + 1, true));
+}
+
+const std::string *name_match(const std::vector<std::string> &names, const std::string &name) {
+    const std::string *found = nullptr;
+    for (const std::string &n : names) {
+        if (n == name) return &n;
+        if (!found && same_in_any_case(n, name)) found = &n;
+    }
+    return found;
+}
+
+std::string set_spelling(const std::vector<std::string> &names, const std::string &base) {
+    const std::string *first = name_match(names, big_file_name(base, 0));
+    return first ? first->substr(0, base.size()) : base;
+}

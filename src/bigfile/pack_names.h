@@ -1,0 +1,29 @@
+// The names pack gives and looks for in the output directory: the big files
+// of a set in any case, its hidden temporaries, and which spelling of a set
+// is the one the tools read.
+#pragma once
+#include <string>
+#include <vector>
+
+// ".bigfile-PID-NNN.tmp": big file NNN being written by process PID.
+std::string temporary_name(long pid, int index);
+// ".bigfile-PID-old-NNN.tmp": the old big file NNN kept while a set is
+// replaced.
+std::string aside_name(long pid, int index);
+
+// The PID of a temporary's name, or -1 when `name` is not one.
+long temporary_pid(const std::string &name);
+
+// Whether `name` is one of pack's own in a directory it writes a set
+// `base` in: a big file of the name in any case (NAME.000 to NAME.999), a
+// temporary or an old big file kept aside.
+bool pack_owns_name(const std::string &base, const std::string &name);
+
+// The entry of `names` (sorted by byte order) that the host mapping finds
+// for `name`: the exact spelling, else the first that differs only in
+// ASCII case; null when none.
+const std::string *name_match(const std::vector<std::string> &names, const std::string &name);
+
+// The base name spelled as the set the tools read for `base` among `names`:
+// that of the entry found for NAME.000, else `base` itself.
+std::string set_spelling(const std::vector<std::string> &names, const std::string &base);

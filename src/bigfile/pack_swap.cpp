@@ -1,0 +1,176 @@
+#include "bigfile/pack_swap.h"
+
+#include <unistd.h>
+
+#include <csignal>
+
+#include "set/layout_format.h"
+#include "set/paths.h"
+#include "bigfile/pack_names.h"
+#include "host/host.h"
+#include "host/host_identity.h"
+#include "host/host_tree.h"
+
+enum old_file { OLD_NONE, OLD_LINKED, OLD_TO_MOVE, OLD_MOVED };
+
+// Big file i of the swap.
+struct swap_step {
+    std::string final;  // its host path under the set's name
+    std::string aside;  // where the old file there is kept
+    old_file old = OLD_NONE;
+    bool swapped = false;  // the new file is at `final`
+};
+
+struct swap {
+    pack_output *out;
+    std::vector<swap_step> steps;
+    std::vector<std::string> surplus;  // old big files after the new last one
+    std::vector<std::string> *messages;
+};
+
+static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? "." : o->dir; }
+
+// The paths of the swap, refused where a directory stands at one.
+static bool plan(swap *s, const std::vector<std::string> &names, int count) {
+    pack_output *o = s->out;
+    std::string spelling = o->replacing ? set_spelling(names, o->base) : o->base;
+    s->steps.resize((size_t)count);
+    for (int i = 0; i < count; ++i) {
+        swap_step &step = s->steps[(size_t)i];
+        step.final = o->dir + big_file_name(spelling, i);
+        if (!o->replacing) {
+            if (name_match(names, big_file_name(o->base, i))) {
+                s->messages->push_back(o->dir + big_file_name(o->base, i) + " exists (use --force to replace the set)");
+                return false;
+            }
+            continue;
+        }
+        host_kind kind = host_stat(step.final.c_str()).kind;
+        if (kind == HOST_KIND_DIRECTORY) {
+            s->messages->push_back(step.final + " is a directory (not replaced)");
+            return false;
+        }
+        if (kind == HOST_KIND_UNKNOWN) {
+            s->messages->push_back("cannot read " + step.final);
+            return false;
+        }
+        if (kind != HOST_KIND_MISSING) {
+            step.aside = o->dir + aside_name((long)getpid(), i);
+            step.old = OLD_LINKED;
+        }
+    }
+    for (int i = count; o->replacing && i < LAYOUT_MAX_BIG_FILES; ++i) {
+        std::string path = o->dir + big_file_name(spelling, i);
+        host_kind kind = host_stat(path.c_str()).kind;
+        if (kind == HOST_KIND_MISSING) break;
+        if (kind == HOST_KIND_DIRECTORY) {
+            s->messages->push_back(path + " is a directory (not replaced)");
+            return false;
+        }
+        s->surplus.push_back(path);
+    }
+    return true;
+}
+
+// Every old file back at its name, every new one gone; what cannot be put
+// back is told.
+static void put_back(swap *s) {
+    for (size_t i = 0; i < s->steps.size(); ++i) {
+        swap_step &step = s->steps[i];
+        if (!step.swapped) host_delete(output_temporary((int)i));
+        bool kept = step.old == OLD_MOVED || (step.old == OLD_LINKED && step.swapped);
+        if (kept && host_rename(step.aside.c_str(), step.final.c_str()) != 0)
+            s->messages->push_back("the old " + step.final + " is left at " + step.aside);
+        else if (step.old == OLD_LINKED && !step.swapped)
+            host_delete(step.aside.c_str());  // the old file is still at its name
+        else if (step.old == OLD_NONE && step.swapped)
+            host_delete(step.final.c_str());
+    }
+    output_temporaries_gone();
+}
+
+// The renames: each old file kept aside first, then the new one over its
+// name. False, with everything put back, when a step fails.
+static bool put_in_place(swap *s) {
+    for (swap_step &step : s->steps) {
+        // A file system without hard links (or a file that takes no more):
+        // the old file is moved aside at its turn instead.
+        if (step.old == OLD_LINKED && host_link(step.final.c_str(), step.aside.c_str()) != 0)
+            step.old = OLD_TO_MOVE;
+    }
+    for (size_t i = 0; i < s->steps.size(); ++i) {
+        swap_step &step = s->steps[i];
+        if (step.old == OLD_TO_MOVE) {
+            if (host_rename(step.final.c_str(), step.aside.c_str()) != 0) {
+                s->messages->push_back("cannot move " + step.final + " aside");
+                step.old = OLD_NONE;
+                step.aside.clear();
+                put_back(s);
+                return false;
+            }
+            step.old = OLD_MOVED;
+        }
+        if (host_rename(output_temporary((int)i), step.final.c_str()) != 0) {
+            s->messages->push_back("cannot rename " + std::string(output_temporary((int)i)) + " to " + step.final);
+            put_back(s);
+            return false;
+        }
+        step.swapped = true;
+    }
+    output_temporaries_gone();
+    return true;
+}
+
+// The new set is whole: what is left of the old one goes, the big files
+// after the new last one first, so that the set read without a count is
+// the new one as soon as possible.
+static void remove_old(swap *s, int count) {
+    for (const std::string &path : s->surplus)
+        if (host_delete(path.c_str()) != 0)
+            s->messages->push_back("cannot delete " + path + " of the older set; give the count " +
+                                   std::to_string(count) + " when reading the new set");
+    for (const swap_step &step : s->steps)
+        if (step.old != OLD_NONE && host_delete(step.aside.c_str()) != 0)
+            s->messages->push_back("cannot delete " + step.aside + " (the old " + step.final + ")");
+}
+
+// Without --force: big files of an older set after the new last one are
+// kept, and read as part of the new set by anyone who does not give the
+// count.
+static void warn_of_leftover(const pack_output *o, const std::vector<std::string> &names, int count,
+                             std::string *warning) {
+    if (count < LAYOUT_MAX_BIG_FILES && name_match(names, big_file_name(o->base, count)))
+        *warning = o->dir + big_file_name(o->base, count) + " of an older set is left; give the count " +
+                   std::to_string(count) + " when reading the new set";
+}
+
+swap_result output_finish(pack_output *o, int count, std::vector<std::string> *messages, std::string *warning) {
+    if (!output_close_current(o)) {
+        messages->push_back(o->failure);
+        output_abandon(o);
+        return SWAP_FAILED;
+    }
+    std::vector<std::string> names;
+    if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
+        messages->push_back("cannot read directory " + listed_dir(o));
+        output_abandon(o);
+        return SWAP_FAILED;
+    }
+    swap s{o, {}, {}, messages};
+    if (!plan(&s, names, count)) {
+        output_abandon(o);
+        return SWAP_FAILED;
+    }
+    sigset_t before;
+    if (host_hold_stop_signals(&before) != 0) {
+        messages->push_back("cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place");
+        output_abandon(o);
+        return SWAP_FAILED;
+    }
+    bool placed = put_in_place(&s);
+    if (placed) remove_old(&s, count);
+    host_release_stop_signals(&before);
+    if (!placed) return SWAP_FAILED;
+    if (!o->replacing) warn_of_leftover(o, names, count, warning);
+    return messages->empty() ? SWAP_DONE : SWAP_LEFT_OVER;
+}
