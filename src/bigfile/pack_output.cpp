@@ -71,7 +71,7 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
         for (int i = 0; i < LAYOUT_MAX_BIG_FILES; ++i) {
             std::string path = o->dir + big_file_name(spelling, i);
             host_kind kind = host_stat(path.c_str()).kind;
-            if (kind == HOST_KIND_MISSING) break;
+            if (kind == HOST_KIND_MISSING || kind == HOST_KIND_UNKNOWN) break;  // the swap tells
             if (kind == HOST_KIND_DIRECTORY) {
                 *error = path + " is a directory (not replaced)";
                 return false;

@@ -63,8 +63,9 @@ static bool plan(swap *s, const std::vector<std::string> &names, int count) {
         std::string path = o->dir + big_file_name(spelling, i);
         host_kind kind = host_stat(path.c_str()).kind;
         if (kind == HOST_KIND_MISSING) break;
-        if (kind == HOST_KIND_DIRECTORY) {
-            s->messages->push_back(path + " is a directory (not replaced)");
+        if (kind == HOST_KIND_DIRECTORY || kind == HOST_KIND_UNKNOWN) {
+            s->messages->push_back(kind == HOST_KIND_DIRECTORY ? path + " is a directory (not replaced)"
+                                                               : "cannot read " + path);
             return false;
         }
         s->surplus.push_back(path);

@@ -48,15 +48,18 @@ host_plain_file *open_tree_file(const pack_file &file, std::string *error) {
     return nullptr;
 }
 
-// The set holds one of names that a DOS directory cannot tell apart: each
-// pair is refused, and the walk goes on to find the rest.
+// A DOS directory holds one of names that differ only in case: each later
+// name of a group is refused beside the first, and the walk goes on to find
+// the rest.
 static void note_collisions(walk_context *w, const std::string &host, const std::vector<std::string> &names) {
-    std::map<std::string, const std::string *> first;
+    std::map<std::string, std::vector<const std::string *>> groups;
+    for (const std::string &name : names) groups[lower_case(name)].push_back(&name);
     for (const std::string &name : names) {
-        auto [it, added] = first.emplace(lower_case(name), &name);
-        if (!added)
-            w->refusals->push_back("names differ only in case: " + host + "/" + *it->second + " and " + host +
-                                   "/" + name);
+        const std::vector<const std::string *> &group = groups[lower_case(name)];
+        if (group.front() != &name) continue;
+        for (size_t i = 1; i < group.size(); ++i)
+            w->refusals->push_back("names differ only in case: " + host + "/" + name + " and " + host + "/" +
+                                   *group[i]);
     }
 }
 
