@@ -1,0 +1,254 @@
+// What pack makes of a prepared tree: names that a DOS directory cannot
+// tell apart are all listed and refused, a file swapped after the walk is
+// refused, the set being written is never packed into itself, and a base
+// name DOS cannot hold is refused. Each row checks the status, every line
+// on standard error, the set written (or the old one byte for byte), and
+// that nothing else changed.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "bigfile_fixture.h"
+#include "pack_held_run.h"
+
+namespace {
+
+// Every path below dir and what it is: a file's bytes, a link's target.
+// Nothing is opened but regular files, so a FIFO is safe here.
+void take_snapshot(const std::string &dir, const std::string &rel, std::map<std::string, std::string> *out) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    for (const std::string &name : names) {
+        std::string path = dir + "/" + name, key = rel + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            (*out)[key + "/"] = "directory";
+            take_snapshot(path, key + "/", out);
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            ssize_t n = readlink(path.c_str(), target, sizeof target);
+            (*out)[key] = "link to " + std::string(target, n > 0 ? (size_t)n : 0);
+        } else if (S_ISREG(st.st_mode)) {
+            (*out)[key] = "file " + read_file(path);
+        } else {
+            (*out)[key] = "special";
+        }
+    }
+}
+
+std::map<std::string, std::string> snapshot(const std::string &dir) {
+    std::map<std::string, std::string> s;
+    take_snapshot(dir, "", &s);
+    return s;
+}
+
+// A tree of many small files before B, so that a run held once the walk is
+// over is held long before it opens B again.
+std::map<std::string, std::string> many_then_b() {
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 300; ++i) {
+        char name[8];
+        snprintf(name, sizeof name, "A%03d", i);
+        files[name] = name;
+    }
+    files["B"] = std::string(100, 'b');
+    return files;
+}
+
+std::string big_file(const std::string &name, size_t index) {
+    char ext[32];
+    snprintf(ext, sizeof ext, ".%03zu", index);
+    return name + ext;
+}
+
+std::string bad_base(const std::string &why) {
+    return "bigfile: the base name of NAME must not hold " + why + "\nTry \"bigfile pack --help\".\n";
+}
+
+const auto a_file = [](const std::string &r) { make_tree(r + "/tree", {{"A", "a"}}); };
+
+struct TreeCase {
+    const char *what;
+    std::function<void(const std::string &root)> prepare;  // tree/, out/ (which holds the old set OLD)
+    std::vector<std::string> args;  // after "pack"
+    std::function<void(const std::string &root)> after_walk;  // done while the run is held
+    int status;
+    std::string err;  // the whole of standard error
+    // Where a new set is written (below the root) and its entries as
+    // "directory index:name"; none for a refusal.
+    std::string set_dir = {}, set_name = {};
+    std::vector<std::string> entries = {};
+};
+
+void swap_b(const std::string &root, const std::function<void(const std::string &b)> &make) {
+    std::string b = root + "/tree/B";
+    ASSERT_EQ(unlink(b.c_str()), 0);
+    make(b);
+}
+
+const TreeCase tree_cases[] = {
+    {"files a.txt and A.TXT",
+     [](auto &r) { make_tree(r + "/tree", {{"a.txt", "one"}, {"A.TXT", "two"}}); },
+     {"../out/OLD", "../tree", "--force"}, nullptr, 1,
+     "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"},
+    {"directories Data and DATA",
+     [](auto &r) { make_tree(r + "/tree", {{"Data/f", "one"}, {"DATA/g", "two"}}); },
+     {"../out/OLD", "../tree", "--force"}, nullptr, 1,
+     "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"},
+    {"a file X beside a directory x",
+     [](auto &r) { make_tree(r + "/tree", {{"X", "one"}, {"x/y", "two"}}); },
+     {"../out/OLD", "../tree", "--force"}, nullptr, 1,
+     "bigfile: names differ only in case: ../tree/X and ../tree/x\n"},
+    {"every collision of the tree at once",
+     [](auto &r) {
+         make_tree(r + "/tree", {{"a.txt", "1"}, {"A.TXT", "2"}, {"A.txt", "3"}, {"Data/f", "4"}, {"Data/F", "5"},
+                                 {"DATA/g", "6"}, {"ok", "7"}, {"sub/deep/Q", "8"}, {"sub/deep/q/r", "9"}});
+     },
+     {"../out/OLD", "../tree", "--force"}, nullptr, 1,
+     "bigfile: names differ only in case: ../tree/A.TXT and ../tree/A.txt\n"
+     "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"
+     "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"
+     "bigfile: names differ only in case: ../tree/Data/F and ../tree/Data/f\n"
+     "bigfile: names differ only in case: ../tree/sub/deep/Q and ../tree/sub/deep/q\n"},
+    {"a collision and then a symlink",
+     [](auto &r) {
+         make_tree(r + "/tree", {{"a", "1"}, {"A", "2"}, {"z/f", "3"}});
+         ASSERT_EQ(symlink("f", (r + "/tree/z/link").c_str()), 0);
+     },
+     {"../out/OLD", "../tree", "--force"}, nullptr, 1,
+     "bigfile: names differ only in case: ../tree/A and ../tree/a\n"
+     "bigfile: symlink in the tree (not packed): ../tree/z/link\n"},
+    {"B swapped for a link to the password file after the walk",
+     [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
+     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(symlink("/etc/passwd", b.c_str()), 0); }); }, 1,
+     "bigfile: ../tree/B changed while it was packed; nothing written\n"},
+    {"B swapped for a FIFO after the walk",
+     [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
+     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(mkfifo(b.c_str(), 0644), 0); }); }, 1,
+     "bigfile: ../tree/B changed while it was packed; nothing written\n"},
+    {"B swapped for another file of its size after the walk",
+     [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
+     [](auto &r) {
+         // Made before the old one goes, so it cannot take the old one's inode.
+         write_file(r + "/tree/B.new", std::string(100, 'c'));
+         ASSERT_EQ(rename((r + "/tree/B.new").c_str(), (r + "/tree/B").c_str()), 0);
+     },
+     1,
+     "bigfile: ../tree/B changed while it was packed; nothing written\n"},
+    {"B grown in place after the walk",
+     [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
+     [](auto &r) {
+         FILE *f = fopen((r + "/tree/B").c_str(), "ab");
+         ASSERT_NE(f, nullptr);
+         fputs("more", f);
+         fclose(f);
+     },
+     1, "bigfile: ../tree/B changed while it was packed; nothing written\n"},
+    {"the set written inside the tree it packs",
+     [](auto &r) {
+         // The old set of the name in two spellings, a temporary of a live
+         // run and a kept old big file: none of them is packed. A big file's
+         // name one level down is an ordinary file.
+         make_tree(r + "/tree", {{"A", "a"}, {"S.000", "old"}, {"s.001", "other"}, {"S.999", "far"},
+                                 {".bigfile-1-000.tmp", "live"}, {".bigfile-1-old-000.tmp", "kept"},
+                                 {"sub/S.000", "packed"}, {"S.0000", "packed too"}});
+     },
+     {"../tree/S", "../tree", "--force"}, nullptr, 0, "", "tree", "S", {"0:A", "0:S.0000", "1:S.000"}},
+    {"a directory part of NAME that DOS could not hold",
+     [](auto &r) {
+         make_tree(r + "/tree", {{"A", "a"}});
+         make_tree(r + "/out", {}, {"we:ird\\*dir"});
+     },
+     {"../out/we:ird\\*dir/NEW", "../tree"}, nullptr, 0, "", "out/we:ird\\*dir", "NEW", {"0:A"}},
+    {"a base name that reads as a drive", a_file, {"../out/C:X", "../tree"}, nullptr, 2,
+     bad_base("a \":\" (DOS does not allow it in a file name)")},
+    {"a base name with a dot", a_file, {"../out/A.B", "../tree"}, nullptr, 2,
+     bad_base("a \".\" (the set adds \".000\", ...)")},
+    {"a base name with *", a_file, {"../out/A*", "../tree"}, nullptr, 2, bad_base("a \"*\" (DOS does not allow it in a file name)")},
+    {"a base name with ?", a_file, {"../out/?", "../tree"}, nullptr, 2, bad_base("a \"?\" (DOS does not allow it in a file name)")},
+    {"a base name with a quote", a_file, {"../out/A\"", "../tree"}, nullptr, 2, bad_base("a \"\"\" (DOS does not allow it in a file name)")},
+    {"a base name with <", a_file, {"../out/<A", "../tree"}, nullptr, 2, bad_base("a \"<\" (DOS does not allow it in a file name)")},
+    {"a base name with >", a_file, {"../out/A>", "../tree"}, nullptr, 2, bad_base("a \">\" (DOS does not allow it in a file name)")},
+    {"a base name with |", a_file, {"../out/A|B", "../tree"}, nullptr, 2, bad_base("a \"|\" (DOS does not allow it in a file name)")},
+    {"a base name with a DEL byte", a_file, {"../out/A\x7f", "../tree"}, nullptr, 2, bad_base("a control byte")},
+    {"a base name with a tab", a_file, {"../out/A\tB", "../tree"}, nullptr, 2, bad_base("a control byte")},
+    {"a base name with a backslash", a_file, {"../out/A\\B", "../tree"}, nullptr, 2,
+     bad_base("a \"\\\" (DOS does not allow it in a file name)")},
+};
+
+class PackTree : public BigfileTest {};
+
+TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
+    for (const TreeCase &c : tree_cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(root + "/tree");
+        remove_tree(root + "/out");
+        unlink((root + "/trace").c_str());
+        fresh("tree");
+        fresh("out");
+        // An old set of several big files, to be left byte for byte.
+        make_tree(root + "/tree", {{"OLDFILE", noise(300, 1)}});
+        ASSERT_EQ(bigfile({"pack", "../out/OLD", "../tree", "--volume-size", "40"}).status, 0);
+        ASSERT_GT(read_big_files(root + "/out", "OLD").size(), 3u);
+        ASSERT_EQ(unlink((root + "/tree/OLDFILE").c_str()), 0);
+        c.prepare(root);
+        std::vector<std::string> args = {"pack"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run_result r;
+        std::map<std::string, std::string> before;
+        if (!c.after_walk) {
+            before = snapshot(root);
+            r = bigfile(args);
+        } else {
+            // Held once the walk is over: the first big file is begun.
+            held_run h;
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            ASSERT_TRUE(start_held_run(&h, root + "/trace", work, args, {{"TMP", tmp}}));
+            long pid = -1;
+            bool reached = read_trace_until(
+                &h, [&](const traced_call &call) { return call.service == "open" && (pid = traced_pid(call)) > 0; },
+                deadline);
+            bool held = reached && hold_run(&h, pid, deadline);
+            c.after_walk(root);
+            before = snapshot(root);
+            // The temporary the run has begun is its own, and must go.
+            for (auto it = before.begin(); it != before.end();)
+                it = it->first.find("/.bigfile-") != std::string::npos ? before.erase(it) : std::next(it);
+            r = finish_held_run(&h);
+            ASSERT_TRUE(held) << "the run was not held after its walk";
+        }
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        std::map<std::string, std::string> after = snapshot(root);
+        before.erase("trace");
+        after.erase("trace");
+        if (c.set_dir.empty()) {
+            EXPECT_EQ(r.out, "");
+        } else {
+            std::vector<std::string> parts = read_big_files(root + "/" + c.set_dir, c.set_name);
+            std::string stream;
+            for (size_t i = 0; i < parts.size(); ++i) {
+                stream += parts[i];
+                // The set's own names are the ones that change.
+                before.erase(c.set_dir + "/" + big_file(c.set_name, i));
+                after.erase(c.set_dir + "/" + big_file(c.set_name, i));
+            }
+            std::vector<std::string> entries;
+            for (auto &e : parse_stream(stream).entries)
+                entries.push_back(std::to_string(e.directory_index) + ":" + e.file_name);
+            EXPECT_EQ(entries, c.entries);
+            EXPECT_NE(r.out.find("torvask " + c.set_name + " " + std::to_string(parts.size())), std::string::npos)
+                << r.out;
+        }
+        EXPECT_EQ(after, before) << "only the set's own names change";
+    }
+}
+
+}  // namespace
