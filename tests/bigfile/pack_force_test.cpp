@@ -1,0 +1,338 @@
+// pack --force: only the set the tools read for NAME is replaced, a
+// directory at one of its names is refused and left, stale temporaries of
+// dead runs go, a failure at any step of the swap puts the old set back (or,
+// once the new set is whole, names what is left), and a real SIGINT,
+// SIGTERM or SIGHUP at any phase finds the old set or the new one whole.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <regex>
+
+#include "bigfile_fixture.h"
+#include "pack_held_run.h"
+
+namespace {
+
+using tree_state = std::map<std::string, std::string>;
+
+// Every path below dir and what it is; nothing but regular files is opened.
+void take_state(const std::string &dir, const std::string &rel, tree_state *out) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    for (const std::string &name : names) {
+        std::string path = dir + "/" + name, key = rel + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            (*out)[key + "/"] = "directory";
+            take_state(path, key + "/", out);
+        } else {
+            (*out)[key] = S_ISREG(st.st_mode) ? "file " + read_file(path) : "special";
+        }
+    }
+}
+
+tree_state state_of(const std::string &dir) {
+    tree_state s;
+    take_state(dir, "", &s);
+    return s;
+}
+
+std::string big_file(const std::string &name, size_t index) {
+    char ext[32];
+    snprintf(ext, sizeof ext, ".%03zu", index);
+    return name + ext;
+}
+
+// A run's own process number in a message, which changes from run to run.
+std::string without_pid(const std::string &s) { return std::regex_replace(s, std::regex(R"(\.bigfile-\d+-)"), ".bigfile-PID-"); }
+
+class PackForce : public BigfileTest {
+protected:
+    std::string tree, out;
+    std::vector<std::string> old_set, new_set;  // the big files' bytes
+    void SetUp() override {
+        BigfileTest::SetUp();
+        tree = fresh("tree");
+        out = fresh("out");
+    }
+    // The old set packs one tree and the new set another, at this volume
+    // size; the bytes of each come from a pack into a directory of its own.
+    void make_sets(const std::string &out_dir, size_t old_bytes, size_t new_bytes, const std::string &size) {
+        std::string ref = fresh("ref");
+        make_tree(tree, {{"F", noise(old_bytes, 3)}});
+        ASSERT_EQ(run_binary(bigfile_binary(), ref, {"pack", "OLD", "../tree", "--volume-size", size}, {{"TMP", tmp}}).status, 0);
+        old_set = read_big_files(ref, "OLD");
+        remove_tree(ref);
+        ref = fresh("ref");
+        make_tree(tree, {{"F", noise(new_bytes, 4)}});
+        ASSERT_EQ(run_binary(bigfile_binary(), ref, {"pack", "OLD", "../tree", "--volume-size", size}, {{"TMP", tmp}}).status, 0);
+        new_set = read_big_files(ref, "OLD");
+        remove_tree(ref);
+        ASSERT_GT(old_set.size(), new_set.size());
+        write_big_files(out_dir, "OLD", old_set);
+    }
+    // The root's state with the set NAME in `dir` (relative to the root)
+    // replaced by `set`.
+    tree_state with_set(tree_state state, const std::string &dir, const std::string &name,
+                        const std::vector<std::string> &gone, const std::vector<std::string> &set) {
+        for (size_t i = 0; i < gone.size(); ++i) state.erase(dir + "/" + big_file(name, i));
+        for (size_t i = 0; i < set.size(); ++i) state[dir + "/" + big_file(name, i)] = "file " + set[i];
+        return state;
+    }
+};
+
+struct ForceCase {
+    const char *what;
+    std::function<void(const std::string &out, const std::vector<std::string> &old_set)> prepare;
+    int status;
+    std::string err;
+    std::vector<std::string> gone;  // names in out/ that the pack replaces or deletes
+    std::string spelling;           // the new set's names; none for a refusal
+};
+
+TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
+    const ForceCase cases[] = {
+        {"GAME beside another spelling's set",
+         [](auto &o, auto &old) {
+             write_big_files(o, "GAME", old);
+             write_big_files(o, "game", {old[0], old[1], old[2], old[3], old[4], old[5], old[0], old[1], old[2]});
+         },
+         0, "", {"GAME.000", "GAME.001", "GAME.002", "GAME.003", "GAME.004", "GAME.005", "GAME.006"}, "GAME"},
+        {"a set of another spelling alone",
+         [](auto &o, auto &old) { write_big_files(o, "game", old); },
+         0, "", {"game.000", "game.001", "game.002", "game.003", "game.004", "game.005", "game.006"}, "game"},
+        {"a directory at a big file's name",
+         [](auto &o, auto &old) {
+             write_big_files(o, "GAME", old);
+             ASSERT_EQ(unlink((o + "/GAME.005").c_str()), 0);
+             make_tree(o, {{"GAME.005/inside", "x"}});
+         },
+         1, "bigfile: ../out/GAME.005 is a directory (not replaced)\n", {}, ""},
+        {"a directory at a name the new set takes, after a gap",
+         [](auto &o, auto &) { make_tree(o, {{"GAME.002/inside", "x"}}); },
+         1, "bigfile: ../out/GAME.002 is a directory (not replaced); nothing written\n", {}, ""},
+    };
+    for (const ForceCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(out);
+        out = fresh("out");
+        make_sets(out, 3000, 2000, "500");
+        ASSERT_EQ(old_set.size(), 7u);
+        ASSERT_EQ(new_set.size(), 5u);
+        for (size_t i = 0; i < old_set.size(); ++i) unlink((out + "/" + big_file("OLD", i)).c_str());
+        c.prepare(out, old_set);
+        tree_state before = state_of(root);
+        run_result r = bigfile({"pack", "../out/GAME", "../tree", "--volume-size", "500", "--force"});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        tree_state expected = before;
+        for (auto &name : c.gone) expected.erase("out/" + name);
+        for (size_t i = 0; !c.spelling.empty() && i < new_set.size(); ++i)
+            expected["out/" + big_file(c.spelling, i)] = "file " + new_set[i];
+        EXPECT_EQ(state_of(root), expected);
+    }
+}
+
+TEST_F(PackForce, StaleTemporariesOfRunsThatAreGoneAreRemoved) {
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    ASSERT_GT(gone, 0);
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    std::string dead = std::to_string(gone), live = std::to_string(getpid());
+    make_tree(tree, {{"A", "a"}});
+    make_tree(out, {{".bigfile-" + dead + "-000.tmp", "stale"},
+                    {".bigfile-" + dead + "-017.tmp", "stale"},
+                    {".bigfile-" + live + "-000.tmp", "a live run's"},
+                    {".bigfile-" + dead + "-old-000.tmp", "an old big file kept"},
+                    {".bigfile-" + dead + "-00.tmp", "not a temporary's name"},
+                    {".bigfile-" + dead + "-000.tmp.x", "not a temporary's name"}},
+              {".bigfile-" + dead + "-001.tmp"});
+    tree_state before = state_of(root);
+    run_result r = bigfile({"pack", "../out/NEW", "../tree"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    tree_state after = state_of(root);
+    EXPECT_TRUE(after.count("out/NEW.000"));
+    after.erase("out/NEW.000");
+    before.erase("out/.bigfile-" + dead + "-000.tmp");
+    before.erase("out/.bigfile-" + dead + "-017.tmp");
+    EXPECT_EQ(after, before);
+}
+
+// What a run that fails at a traced call of the swap leaves.
+struct failure_outcome {
+    int status;
+    std::string err;    // with the run's number as PID
+    bool new_set;       // the new set is in place, else the old one
+    std::string left;   // a name of out/ left with the old bytes of the old big file `left_index`
+    size_t left_index;
+};
+
+failure_outcome expected_outcome(const traced_call &call, size_t new_count) {
+    const std::string &s = call.service;
+    std::string name = call.name.substr(call.name.find_last_of('/') + 1);
+    std::string shown = without_pid("../out/" + name);
+    if (s == "link" || s == "release") return {0, "", true, "", 0};  // moved aside instead; held to the end
+    if (s == "delete" && name.rfind("OLD.", 0) == 0)
+        return {1, "bigfile: cannot delete " + shown + " of the older set; give the count " +
+                       std::to_string(new_count) + " when reading the new set\n",
+                true, name, (size_t)std::stoul(name.substr(4))};
+    if (s == "delete") {
+        size_t index = (size_t)std::stoul(name.substr(name.size() - 7, 3));
+        return {1, "bigfile: cannot delete " + shown + " (the old ../out/" + big_file("OLD", index) + ")\n", true, name,
+                index};
+    }
+    std::string why = s == "flush" || s == "close" ? "write error in ../out/" + big_file("OLD", new_count - 1)
+                      : s == "list"                ? "cannot read directory ../out/"
+                      : s == "stat"                ? "cannot read " + shown
+                      : s == "hold"                ? "cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place"
+                      : s == "rename"              ? "cannot rename ../out/.bigfile-PID-" + name.substr(4) + ".tmp to " + shown
+                                                   : "an unexpected call: " + s;
+    return {1, "bigfile: " + why + "; nothing written\n", false, "", 0};
+}
+
+TEST_F(PackForce, AFailureAtAnyStepOfTheSwapLeavesOneSetWhole) {
+    // Every call after the last write of a good run, failed in turn (the
+    // host layer's switch) on a fresh copy of the old set.
+    make_sets(out, 3000, 2000, "500");
+    const std::vector<std::string> args = {"pack", "../out/OLD", "../tree", "--volume-size", "500", "--force"};
+    std::string trace = root + "/trace";
+    ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+    std::vector<traced_call> calls = read_trace(trace);
+    unlink(trace.c_str());
+    size_t last_write = 0;
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (calls[i].service == "write") last_write = i;
+    ASSERT_GT(last_write, 0u);
+    for (size_t i = last_write + 1; i < calls.size(); ++i) {
+        const traced_call &call = calls[i];
+        SCOPED_TRACE("failing call " + std::to_string(call.number) + " " + call.service + " " + call.name);
+        remove_tree(out);
+        out = fresh("out");
+        write_big_files(out, "OLD", old_set);
+        tree_state before = state_of(root);
+        run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
+        failure_outcome want = expected_outcome(call, new_set.size());
+        EXPECT_EQ(r.status, want.status);
+        EXPECT_EQ(without_pid(r.err), want.err);
+        EXPECT_EQ(r.out.find("torvask OLD ") != std::string::npos, want.new_set) << r.out;
+        tree_state expected = want.new_set ? with_set(before, "out", "OLD", old_set, new_set) : before;
+        tree_state after = state_of(root);
+        if (!want.left.empty()) {
+            std::string left;
+            for (auto &[k, v] : after)
+                if (without_pid(k) == without_pid("out/" + want.left)) left = k;
+            EXPECT_NE(left, "") << "the run names what it left";
+            expected[left] = "file " + old_set[want.left_index];
+        }
+        EXPECT_EQ(after, expected);
+    }
+}
+
+enum swap_phase { WRITING, LINKING, RENAMING, REMOVING_SURPLUS, REMOVING_ASIDES };
+
+struct SignalCase {
+    const char *what;
+    int sig;
+    swap_phase at;
+};
+
+TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
+    // Long names of many big files: each phase of the swap is far longer in
+    // trace lines than a held run goes on past the call it is held after.
+    std::string deep = "out/" + std::string(200, 'o');
+    ASSERT_EQ(mkdir((root + "/" + deep).c_str(), 0755), 0);
+    make_sets(root + "/" + deep, 30000, 18000, "100");
+    ASSERT_GT(new_set.size(), 150u);
+    ASSERT_GT(old_set.size() - new_set.size(), 100u);
+    const std::vector<std::string> args = {"pack", "../" + deep + "/OLD", "../tree", "--volume-size", "100", "--force"};
+    const SignalCase cases[] = {
+        {"SIGINT while writing", SIGINT, WRITING},
+        {"SIGTERM while writing", SIGTERM, WRITING},
+        {"SIGHUP while writing", SIGHUP, WRITING},
+        {"SIGINT while linking the old big files aside", SIGINT, LINKING},
+        {"SIGTERM while linking the old big files aside", SIGTERM, LINKING},
+        {"SIGHUP while linking the old big files aside", SIGHUP, LINKING},
+        {"SIGINT while renaming the new big files in", SIGINT, RENAMING},
+        {"SIGTERM while renaming the new big files in", SIGTERM, RENAMING},
+        {"SIGHUP while renaming the new big files in", SIGHUP, RENAMING},
+        {"SIGINT while deleting the old big files after the new last", SIGINT, REMOVING_SURPLUS},
+        {"SIGTERM while deleting the old big files after the new last", SIGTERM, REMOVING_SURPLUS},
+        {"SIGHUP while deleting the old big files after the new last", SIGHUP, REMOVING_SURPLUS},
+        {"SIGINT while deleting the old big files kept aside", SIGINT, REMOVING_ASIDES},
+        {"SIGTERM while deleting the old big files kept aside", SIGTERM, REMOVING_ASIDES},
+        {"SIGHUP while deleting the old big files kept aside", SIGHUP, REMOVING_ASIDES},
+    };
+    const std::function<bool(const traced_call &)> phase_call[] = {
+        [](const traced_call &c) { return c.service == "open" && traced_pid(c) > 0; },
+        [](const traced_call &c) { return c.service == "link"; },
+        [](const traced_call &c) { return c.service == "rename"; },
+        [](const traced_call &c) { return c.service == "delete"; },
+        [](const traced_call &c) { return c.service == "delete" && traced_pid(c) > 0; },
+    };
+    for (const SignalCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(root + "/" + deep);
+        ASSERT_EQ(mkdir((root + "/" + deep).c_str(), 0755), 0);
+        write_big_files(root + "/" + deep, "OLD", old_set);
+        unlink((root + "/trace").c_str());
+        tree_state before = state_of(root);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+
+        held_run h;
+        ASSERT_TRUE(start_held_run(&h, root + "/trace", work, args, {{"TMP", tmp}}));
+        long pid = -1;
+        bool reached = read_trace_until(&h, [&](const traced_call &call) {
+            if (pid < 0) pid = traced_pid(call);
+            return phase_call[c.at](call);
+        }, deadline);
+        bool held = reached && hold_run(&h, pid, deadline);
+        // Where the set stood at the hold: how many big files were new.
+        size_t new_ones = 0, old_ones = 0;
+        for (size_t i = 0; i < old_set.size(); ++i) {
+            std::string path = root + "/" + deep + "/" + big_file("OLD", i);
+            if (!path_exists(path)) continue;
+            std::string bytes = read_file(path);
+            new_ones += i < new_set.size() && bytes == new_set[i];
+            old_ones += bytes == old_set[i];
+        }
+        kill((pid_t)pid, c.sig);
+        // A signal held off leaves the run waiting on its trace; one that is
+        // not ends it at once.
+        bool ended = false;
+        for (int waited = 0; !ended && waited < (c.at == WRITING ? 5000 : 200); ++waited) {
+            siginfo_t info = {};
+            ended = waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT | WNOHANG) != 0 || info.si_pid == pid;
+            if (!ended) usleep(1000);
+        }
+        run_result r = finish_held_run(&h);
+        ASSERT_TRUE(held) << "the run was not held at its phase";
+        EXPECT_EQ(ended, c.at == WRITING) << "the run ended on the signal";
+        EXPECT_EQ(r.status, 128 + c.sig);
+        switch (c.at) {
+        case WRITING: EXPECT_EQ(old_ones, old_set.size()); break;
+        case LINKING: EXPECT_EQ(old_ones, old_set.size()); break;
+        case RENAMING:
+            // Mixed on disk at the hold, and whole once the signal came.
+            EXPECT_GT(new_ones, 0u);
+            EXPECT_GT(old_ones, old_set.size() - new_set.size());
+            break;
+        case REMOVING_SURPLUS:
+        case REMOVING_ASIDES: EXPECT_EQ(new_ones, new_set.size()); break;
+        }
+        tree_state after = state_of(root);
+        after.erase("trace");
+        before.erase("trace");
+        EXPECT_EQ(after, c.at == WRITING ? before : with_set(before, deep, "OLD", old_set, new_set));
+    }
+}
+
+}  // namespace
