@@ -1,13 +1,14 @@
 #include "bigfile/pack_encode.h"
 
 #include "dcl/implode.h"
+#include "host/host.h"
 #include "host/host_identity.h"
 
 constexpr size_t HOLD_LIMIT = 4u << 20;
 
 // The encoder's input: one open file, with the bytes read counted.
 struct file_input {
-    host_plain_file *file;
+    host_file *file;
     uint64_t read;
     bool failed;
     pack_progress_fn progress;
@@ -16,8 +17,8 @@ struct file_input {
 
 static size_t read_input(void *ctx, uint8_t *buf, size_t n) {
     file_input *in = static_cast<file_input *>(ctx);
-    size_t got = host_plain_read(buf, n, in->file);
-    if (got < n && !host_plain_eof(in->file)) in->failed = true;
+    size_t got = host_read(buf, n, in->file);
+    if (got < n && !host_eof(in->file)) in->failed = true;
     in->read += got;
     if (in->progress) in->progress(in->progress_ctx, in->read);
     return got;
@@ -51,7 +52,7 @@ static bool open_input(const pack_file &file, file_input *in, pack_progress_fn p
 // Every pass must read the size the walk saw, or the passes would not
 // agree on the entry.
 static bool close_input(const pack_file &file, file_input *in, std::string *error) {
-    host_plain_close(in->file);  // read only: the result says nothing
+    host_close(in->file);  // read only: the result says nothing
     if (in->failed) *error = "read error in " + file.path;
     else if (in->read != file.size) *error = changed_message(file);
     return !in->failed && in->read == file.size;

@@ -91,11 +91,11 @@ bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::st
 
 bool output_close_current(pack_output *o) {
     if (!o->current) return true;
-    host_plain_file *f = o->current;
+    host_file *f = o->current;
     o->current = nullptr;
     // A full disk may show only at the flush or the close.
-    bool flushed = host_plain_flush(f) == 0;
-    bool closed = host_plain_close(f) == 0;
+    bool flushed = host_flush(f) == 0;
+    bool closed = host_close(f) == 0;
     if (!flushed || !closed) o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
     return flushed && closed;
 }
@@ -109,7 +109,7 @@ bool output_start(void *ctx, int index) {
     temp_paths[index] = strdup(path.c_str());
     // Counted once made, so that a signal never removes a file of that name
     // that is not ours; one made just before a signal is stale from then on.
-    o->current = host_create_plain(path.c_str());
+    o->current = host_create_by_path(path.c_str());
     if (!o->current) {
         o->failure = (errno == EEXIST ? "temporary name in use: " : "cannot create ") + o->dir + name;
         return false;
@@ -121,7 +121,7 @@ bool output_start(void *ctx, int index) {
 bool output_write(void *ctx, const unsigned char *data, size_t size) {
     pack_output *o = static_cast<pack_output *>(ctx);
     o->written += size;
-    if (host_plain_write(data, size, o->current) == size) return true;
+    if (host_write(data, size, o->current) == size) return true;
     o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
     return false;
 }
@@ -131,7 +131,7 @@ const char *output_temporary(int index) { return temp_paths[index]; }
 void output_temporaries_gone() { temp_count = 0; }
 
 void output_abandon(pack_output *o) {
-    if (o->current) host_plain_close(o->current);
+    if (o->current) host_close(o->current);
     o->current = nullptr;
     for (int i = 0; i < temp_count; ++i) host_delete(temp_paths[i]);
     temp_count = 0;

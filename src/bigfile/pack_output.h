@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <string>
 
-struct host_plain_file;
+struct host_file;
 
 struct pack_output {
     std::string dir;  // ends in "/" unless empty
     std::string base;
     bool replacing = false;
     uint64_t device = 0, inode = 0;  // the output directory
-    host_plain_file *current = nullptr;  // the big file being written
+    host_file *current = nullptr;  // the big file being written
     std::string failure;           // why output_start or output_write failed
     uint64_t written = 0;          // bytes of the set written so far
 };

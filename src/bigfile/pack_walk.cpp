@@ -5,6 +5,7 @@
 
 #include "set/layout_format.h"
 #include "host/dos_path.h"
+#include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
 
@@ -35,15 +36,15 @@ static std::string lower_case(const std::string &s) {
 
 std::string changed_message(const pack_file &file) { return file.path + " changed while it was packed"; }
 
-host_plain_file *open_tree_file(const pack_file &file, std::string *error) {
+host_file *open_tree_file(const pack_file &file, std::string *error) {
     host_opened opened;
-    host_plain_file *f = host_open_plain_input(file.path.c_str(), &opened);
-    if (!f && errno != ELOOP && errno != ENXIO) {
+    host_file *f = host_open_by_path(file.path.c_str(), &opened);
+    if (!f && errno != ELOOP && errno != ENXIO && errno != EISDIR) {
         *error = "cannot read file " + file.path;
         return nullptr;
     }
     if (f && opened.device == file.device && opened.inode == file.inode && opened.size == file.size) return f;
-    if (f) host_plain_close(f);  // read only: the result says nothing
+    if (f) host_close(f);  // read only: the result says nothing
     *error = changed_message(file);
     return nullptr;
 }
@@ -110,9 +111,9 @@ static bool walk(walk_context *w, const std::string &host, const std::string &do
             return fail(w, "destination path longer than 259 characters: " + path);
         pack_file f{path, name, index, infos[i].size, infos[i].device, infos[i].inode};
         std::string error;
-        host_plain_file *readable = open_tree_file(f, &error);
+        host_file *readable = open_tree_file(f, &error);
         if (!readable) return fail(w, error);
-        host_plain_close(readable);
+        host_close(readable);
         w->tree->files.push_back(f);
         w->tree->total_size += f.size;
     }

@@ -43,8 +43,8 @@ bool walk_tree(const std::string &root, pack_leave_out_fn leave_out, void *leave
 // Opens a file of the tree for reading, as the walk saw it: null with
 // *error when it cannot be read, or when what its name reaches now is not
 // that file (a symlink, a FIFO, another file swapped in, a changed size).
-struct host_plain_file;
-host_plain_file *open_tree_file(const pack_file &file, std::string *error);
+struct host_file;
+host_file *open_tree_file(const pack_file &file, std::string *error);
 
 // A file of the tree is no longer the one the walk saw.
 std::string changed_message(const pack_file &file);

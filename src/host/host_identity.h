@@ -1,6 +1,6 @@
 // Host files reached by their host paths as given, never through the DOS
 // mapping, each opened so that the file it reaches is known: what the
-// packing tool reads and the big files it writes. Also the services of
+// packing tool reads and the big files it writes, as streams of host.h. Also the services of
 // replacing a set: hard links, holding off the stop signals, and telling
 // whether a process is gone. Each call is counted by the failure switch.
 #pragma once
@@ -8,27 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 
-struct host_plain_file;  // a binary stdio stream on a file opened by its host path
+struct host_file;
 
 // What an open found at the path (fstat of the open file).
 struct host_opened {
     uint64_t device, inode, size;
 };
 
-// Opens a regular file for reading without following a symlink at its last
-// level and without ever blocking (a FIFO swapped in opens at once and is
-// refused). Null on failure: errno ELOOP for a symlink, ENXIO for anything
-// but a regular file; otherwise as open left it. *opened tells which file.
-host_plain_file *host_open_plain_input(const char *host_path, host_opened *opened);
+// Opens a regular file for reading as a host_file stream, without following
+// a symlink at its last level and without ever blocking (a FIFO swapped in
+// opens at once and is refused). Null on failure: errno ELOOP for a
+// symlink, EISDIR for a directory, ENXIO for anything else that is not a
+// regular file; otherwise as open left it. *opened tells which file.
+host_file *host_open_by_path(const char *host_path, host_opened *opened);
 // Creates a new file for writing, never through a symlink and never over an
 // entry of that name (errno EEXIST).
-host_plain_file *host_create_plain(const char *host_path);
-
-size_t host_plain_read(void *buffer, size_t size, host_plain_file *f);
-size_t host_plain_write(const void *buffer, size_t size, host_plain_file *f);
-bool host_plain_eof(const host_plain_file *f);
-int host_plain_flush(host_plain_file *f);  // 0 on success
-int host_plain_close(host_plain_file *f);  // 0 on success; the stream is gone either way
+host_file *host_create_by_path(const char *host_path);
 
 // A second name for a file (never following a symlink at `from`); 0 on
 // success, else -1 with errno as link left it. A switched failure reads as
