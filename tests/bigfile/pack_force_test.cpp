@@ -13,7 +13,7 @@
 #include <regex>
 
 #include "bigfile_fixture.h"
-#include "pack_held_run.h"
+#include "trace_hold.h"
 
 namespace {
 
@@ -45,6 +45,9 @@ tree_state state_of(const std::string &dir) {
     take_state(dir, "", &s);
     return s;
 }
+
+// A call on one of pack's temporaries or old big files kept aside.
+bool on_temporary(const traced_call &call) { return call.name.find("/.bigfile-") != std::string::npos; }
 
 std::string big_file(const std::string &name, size_t index) {
     char ext[32];
@@ -272,11 +275,11 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
         {"SIGHUP while deleting the old big files kept aside", SIGHUP, REMOVING_ASIDES},
     };
     const std::function<bool(const traced_call &)> phase_call[] = {
-        [](const traced_call &c) { return c.service == "open" && traced_pid(c) > 0; },
+        [](const traced_call &c) { return c.service == "open" && on_temporary(c); },
         [](const traced_call &c) { return c.service == "link"; },
         [](const traced_call &c) { return c.service == "rename"; },
         [](const traced_call &c) { return c.service == "delete"; },
-        [](const traced_call &c) { return c.service == "delete" && traced_pid(c) > 0; },
+        [](const traced_call &c) { return c.service == "delete" && on_temporary(c); },
     };
     for (const SignalCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,14 +290,12 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
         tree_state before = state_of(root);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 
-        held_run h;
-        ASSERT_TRUE(start_held_run(&h, root + "/trace", work, args, {{"TMP", tmp}}));
-        long pid = -1;
-        bool reached = read_trace_until(&h, [&](const traced_call &call) {
-            if (pid < 0) pid = traced_pid(call);
-            return phase_call[c.at](call);
-        }, deadline);
-        bool held = reached && hold_run(&h, pid, deadline);
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+        bool reached = read_trace_until(&h, phase_call[c.at], deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
         // Where the set stood at the hold: how many big files were new.
         size_t new_ones = 0, old_ones = 0;
         for (size_t i = 0; i < old_set.size(); ++i) {
@@ -304,16 +305,12 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
             new_ones += i < new_set.size() && bytes == new_set[i];
             old_ones += bytes == old_set[i];
         }
-        kill((pid_t)pid, c.sig);
+        kill(l.pid, c.sig);
         // A signal held off leaves the run waiting on its trace; one that is
         // not ends it at once.
-        bool ended = false;
-        for (int waited = 0; !ended && waited < (c.at == WRITING ? 5000 : 200); ++waited) {
-            siginfo_t info = {};
-            ended = waitid(P_PID, (id_t)pid, &info, WEXITED | WNOWAIT | WNOHANG) != 0 || info.si_pid == pid;
-            if (!ended) usleep(1000);
-        }
-        run_result r = finish_held_run(&h);
+        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(c.at == WRITING ? 5000 : 200));
+        read_trace_to_end(&h, deadline);
+        run_result r = collect_run(&l, std::chrono::seconds(60));
         ASSERT_TRUE(held) << "the run was not held at its phase";
         EXPECT_EQ(ended, c.at == WRITING) << "the run ended on the signal";
         EXPECT_EQ(r.status, 128 + c.sig);

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "bigfile_fixture.h"
-#include "pack_held_run.h"
+#include "trace_hold.h"
 
 namespace {
 
@@ -208,20 +208,22 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
             r = bigfile(args);
         } else {
             // Held once the walk is over: the first big file is begun.
-            held_run h;
+            trace_hold h;
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            ASSERT_TRUE(start_held_run(&h, root + "/trace", work, args, {{"TMP", tmp}}));
-            long pid = -1;
+            ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+            launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
             bool reached = read_trace_until(
-                &h, [&](const traced_call &call) { return call.service == "open" && (pid = traced_pid(call)) > 0; },
+                &h, [](const traced_call &call) { return call.service == "open" && call.name.find("/.bigfile-") != std::string::npos; },
                 deadline);
-            bool held = reached && hold_run(&h, pid, deadline);
+            hold_trace(&h);
+            bool held = reached && wait_until_asleep(l.pid, deadline);
             c.after_walk(root);
             before = snapshot(root);
             // The temporary the run has begun is its own, and must go.
             for (auto it = before.begin(); it != before.end();)
                 it = it->first.find("/.bigfile-") != std::string::npos ? before.erase(it) : std::next(it);
-            r = finish_held_run(&h);
+            read_trace_to_end(&h, deadline);
+            r = collect_run(&l, std::chrono::seconds(60));
             ASSERT_TRUE(held) << "the run was not held after its walk";
         }
         EXPECT_EQ(r.status, c.status);
