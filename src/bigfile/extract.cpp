@@ -84,7 +84,10 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
     host_file *destination = nullptr;
     if (writing) {
         destination = host_open_dos(path, "wb");
-        if (!destination) refusal = "cannot create the file";
+        if (!destination) {
+            refusal = "cannot create the file";
+            writing = false;  // its data is passed over, and the walk goes on
+        }
     }
     if (!writing) {
         std::string failure;

@@ -1,6 +1,7 @@
 #include "bigfile_fixture.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -122,4 +123,29 @@ std::string storm_explode(const std::string &data, unsigned *result) {
     std::vector<char> work(65536, 0);
     *result = explode(storm_read, storm_write, work.data(), &io);
     return io.out;
+}
+
+run_result BigfileTest::bigfile_unprivileged(const std::vector<std::string> &args, std::string *why_not) {
+    why_not->clear();
+    if (geteuid() != 0) return bigfile(args);
+    const char setpriv[] = "/usr/bin/setpriv";
+    if (access(setpriv, X_OK) != 0) {
+        *why_not = "running as root without setpriv to become nobody";
+        return {};
+    }
+    // nobody must reach the work directory and read the set in it.
+    chmod(root.c_str(), 0755);
+    chmod(work.c_str(), 0755);
+    for (const std::string &p : list_tree(work)) chmod((work + "/" + p).c_str(), p.back() == '/' ? 0755 : 0644);
+    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", bigfile_binary()};
+    full.insert(full.end(), args.begin(), args.end());
+    return run_binary(setpriv, work, full, {{"TMP", tmp}});
+}
+
+std::string BigfileTest::canary_damage() const {
+    std::string dir = root + "/canary";
+    if (!path_exists(dir)) return "the canary directory is gone";
+    if (list_tree(dir) != std::vector<std::string>{"KEEP"}) return "the canary directory holds other names";
+    if (read_file(dir + "/KEEP") != "canary") return "the canary file changed";
+    return "";
 }

@@ -54,4 +54,11 @@ protected:
         mkdir(dir.c_str(), 0755);
         return dir;
     }
+    // Runs bigfile as the user nobody when the tests run as root, so that
+    // file permissions hold for it; *why_not says why it cannot be done
+    // (then nothing is run).
+    run_result bigfile_unprivileged(const std::vector<std::string> &args, std::string *why_not);
+    // A canary directory beside the others, and whether it is as it was made.
+    void plant_canary() { write_file(fresh("canary") + "/KEEP", "canary"); }
+    std::string canary_damage() const;
 };

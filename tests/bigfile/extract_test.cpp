@@ -1,6 +1,8 @@
 // extract: the tree torvask would write, with the set left as it was and
 // nothing staged, existing files refused or handled as asked, and a failed
 // entry leaving no file.
+#include <sys/stat.h>
+
 #include "bigfile_fixture.h"
 
 namespace {
@@ -138,6 +140,60 @@ TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
     run_result missing = bigfile({"extract", "F", "-C", "../nowhere"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err, "bigfile: cannot enter directory ../nowhere\n");
+}
+
+TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) {
+    struct Case {
+        const char *what;
+        std::vector<set_entry> entries;
+        bool read_only;  // the extraction directory, for a user who is not root
+        std::string err, out;
+        std::vector<std::string> tree;  // the extraction directory afterwards
+    } cases[] = {
+        {"a directory the set does not list",
+         {{0, "NODIR\\A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, false,
+         "bigfile: NODIR\\A.TXT: cannot create the file\n", "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
+        {"a read-only extraction directory",
+         {{0, "A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, true,
+         "bigfile: A.TXT: cannot create the file\nbigfile: GOOD: cannot create the file\n",
+         "0 entries extracted (0 bytes), 2 failed\n", {}},
+        {"an empty name", {{0, "", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, false,
+         "bigfile: : cannot create the file\n", "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
+    };
+    std::string skipped;
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(work);
+        mkdir(work.c_str(), 0755);
+        set_description set;
+        set.entries = c.entries;
+        write_set(work, "D", set);
+        std::vector<std::string> parts = read_big_files(work, "D");
+        std::string dest = fresh("dest");
+        plant_canary();
+        run_result r;
+        if (c.read_only) {
+            std::string why_not;
+            chmod(dest.c_str(), 0555);
+            r = bigfile_unprivileged({"extract", "D", "-C", "../dest"}, &why_not);
+            if (!why_not.empty()) {
+                skipped = why_not;
+                remove_tree(dest);
+                continue;
+            }
+        } else {
+            r = bigfile({"extract", "D", "-C", "../dest"});
+        }
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(list_tree(dest), c.tree);
+        EXPECT_EQ(canary_damage(), "");
+        EXPECT_EQ(read_big_files(work, "D"), parts);
+        EXPECT_EQ(list_tree(work).size(), parts.size());
+        remove_tree(dest);
+    }
+    if (!skipped.empty()) GTEST_SKIP() << "the read-only row: " << skipped;
 }
 
 TEST_F(Extract, AnEntryNeverOverwritesTheSetItself) {
