@@ -10,8 +10,10 @@ void say(progress_display *display, const char *format, ...) __attribute__((form
 // "bigfile: " and the message, on standard error.
 void complain(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-// A stored name made safe for a terminal: control bytes as \xNN, the rest
-// as stored (names may be in any code page).
+// A stored name made safe for a terminal: each byte of a control as \xNN
+// (C0 and DEL; C1 as a raw byte or in UTF-8; the bidirectional controls
+// U+202A-U+202E and U+2066-U+2069 in UTF-8), the rest as stored (names may
+// be in any code page).
 std::string printable(const char *name);
 std::string printable(const std::string &name);
 
