@@ -60,13 +60,21 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
     layout_result why = LAYOUT_OK;
     set_entry_result r = set_read_entry(reader, set->table, set->count, entry, &why);
     switch (r) {
-    case SET_ENTRY_OK: return INSPECT_ENTRY;
+    case SET_ENTRY_OK:
+    case SET_ENTRY_BAD: break;
     case SET_ENTRY_END: return INSPECT_END;
     case SET_ENTRY_OPEN_FAILED:
         *failure = set_entry_result_words(r) + (" " + set_display_name(reader, set_current(reader)));
         return INSPECT_STOP;
-    case SET_ENTRY_BAD: break;
     }
+    // An empty name ends the walk as a cut-off one does: it names no file,
+    // and it is what zero bytes read as, entry after entry, without end.
+    bool whole = r == SET_ENTRY_OK || layout_can_go_on(why, *entry);
+    if (whole && entry->file_name[0] == '\0') {
+        *failure = "empty file name in " + set_display_name(reader, set_current(reader));
+        return INSPECT_STOP;
+    }
+    if (r == SET_ENTRY_OK) return INSPECT_ENTRY;
     *failure = layout_result_words(why);
     if (layout_can_go_on(why, *entry)) return INSPECT_REFUSED;
     *failure += " in " + set_display_name(reader, set_current(reader));

@@ -40,8 +40,9 @@ typedef long (*inspect_visit)(void *ctx, const layout_entry &entry, const std::s
                               const std::string &pass_failure);
 
 // Walks the entries after the header, showing progress, up to the end of
-// the set or an entry after which nothing more can be found. Returns why the
-// entry fields stopped the walk, or "" when they did not.
+// the set or an entry after which nothing more can be found (broken fields,
+// an empty file name). Returns why the entry fields stopped the walk, or ""
+// when they did not.
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx);
 
 // Path of a directory-list slot.

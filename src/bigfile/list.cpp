@@ -1,10 +1,10 @@
 // bigfile list NAME [COUNT] [--json]: every entry in stored order with its
 // sizes (the decoded size found by decoding to nowhere), literal coding,
 // dictionary size and the big file its data starts in; then the directory
-// list and totals.
+// list and totals. Rows are printed as they are found.
+#include <algorithm>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "set/set_reader.h"
 #include "bigfile/commands.h"
@@ -39,12 +39,57 @@ struct list_row {
     std::string error;
 };
 
-// One run of the command: the set and what was found in it.
+struct list_totals {
+    unsigned long long entries = 0;
+    long bad = 0;
+    uint64_t compressed = 0, decoded = 0;
+};
+
+// One run of the command: the set, how rows are printed, and the totals so
+// far. Each row is printed as it is found, so that memory stays bounded
+// whatever the set holds.
 struct list_run {
     inspect_set set;
-    std::vector<list_row> rows;
+    bool json = false;
+    int width = 4;  // of the text's PATH column
+    list_totals totals;
     std::string stopped;  // why the walk stopped before the set's end
 };
+
+static std::string big_file_shown(const list_run *l, int index) {
+    return index < 0 ? "-" : set_file_name(&l->set.reader, index);
+}
+
+static void print_text_row(list_run *l, const list_row &r) {
+    const char *coding = coding_name(r.coding_byte);
+    unsigned dict = dictionary_size(r.dictionary_byte);
+    std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
+    std::string dict_text = dict ? std::to_string(dict) : "-";
+    say(&l->set.progress, "%-*s %10lld %10s %-6s %5s  %s%s%s\n", l->width, printable(r.path).c_str(),
+        (long long)r.compressed, decoded.c_str(), coding ? coding : "-", dict_text.c_str(),
+        big_file_shown(l, r.big_file).c_str(), r.error.empty() ? "" : "  error: ", r.error.c_str());
+}
+
+static void print_json_row(list_run *l, const list_row &r) {
+    const char *coding = coding_name(r.coding_byte);
+    unsigned dict = dictionary_size(r.dictionary_byte);
+    std::string out = std::string(l->totals.entries > 0 ? ",\n  " : "\n  ") + "{\"path\": " + json_string(r.path) +
+                      ", \"directory_index\": " + std::to_string(r.directory_index) +
+                      ", \"compressed\": " + std::to_string(r.compressed) +
+                      ", \"decoded\": " + (r.decoded >= 0 ? std::to_string(r.decoded) : "null") +
+                      ", \"coding\": " + (coding ? json_string(coding) : "null") +
+                      ", \"dictionary\": " + (dict ? std::to_string(dict) : "null") +
+                      ", \"big_file\": " + (r.big_file >= 0 ? std::to_string(r.big_file) : "null") +
+                      ", \"error\": " + (r.error.empty() ? "null" : json_string(r.error)) + "}";
+    say(&l->set.progress, "%s", out.c_str());
+}
+
+static void add_to_totals(list_totals *t, const list_row &r) {
+    ++t->entries;
+    t->compressed += (uint64_t)(r.compressed < 0 ? 0 : r.compressed);
+    if (r.decoded >= 0) t->decoded += (uint64_t)r.decoded;
+    if (!r.error.empty()) ++t->bad;
+}
 
 static long list_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                        const std::string &pass_failure) {
@@ -65,93 +110,82 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
         // Past the last big file nothing more can be found.
         if (set_data_status(reader) != SET_DATA_OK) l->stopped = row.error;
     }
-    l->rows.push_back(row);
-    return (long)l->rows.size();
+    if (l->json) print_json_row(l, row);
+    else print_text_row(l, row);
+    add_to_totals(&l->totals, row);
+    return (long)l->totals.entries;
 }
 
-static void walk_set(list_run *l) {
+// The first of the text's two walks: the widest path shown sets the PATH
+// column, and only the entry fields are read (each entry's data is passed
+// over), so the rows can be printed as the second walk finds them.
+static long measure_visit(void *ctx, const layout_entry &entry, const std::string &refusal, const std::string &) {
+    list_run *l = static_cast<list_run *>(ctx);
+    l->width = std::max(l->width, (int)printable(entry.destination).size());
+    std::string failure;
+    if (refusal.empty()) inspect_pass_over(&l->set, entry.compressed_length, &failure);
+    return 0;
+}
+
+static void measure_paths(list_run *l) {
     if (!inspect_read_header(&l->set, &l->stopped)) return;
-    std::string fields = inspect_walk(&l->set, list_visit, l);
-    if (!fields.empty()) l->stopped = fields;
+    // The progress display follows the walk that decodes.
+    bool shown = l->set.progress.enabled;
+    l->set.progress.enabled = false;
+    inspect_walk(&l->set, measure_visit, l);
+    l->set.progress.enabled = shown;
+    l->stopped.clear();
+    if (!set_start(&l->set.reader)) l->stopped = "cannot open " + set_display_name(&l->set.reader, 0);
 }
 
-struct list_totals {
-    long bad = 0;
-    uint64_t compressed = 0, decoded = 0;
-};
-
-static list_totals add_up(const list_run *l) {
-    list_totals t;
-    for (const list_row &r : l->rows) {
-        t.compressed += (uint64_t)(r.compressed < 0 ? 0 : r.compressed);
-        if (r.decoded >= 0) t.decoded += (uint64_t)r.decoded;
-        if (!r.error.empty()) ++t.bad;
-    }
-    return t;
-}
-
-static std::string big_file_shown(const list_run *l, int index) {
-    return index < 0 ? "-" : set_file_name(&l->set.reader, index);
-}
-
-static void print_text(list_run *l) {
+static void print_prologue(list_run *l) {
     const set_reader *reader = &l->set.reader;
-    progress_display *shown = &l->set.progress;
-    size_t width = 4;
-    for (const list_row &r : l->rows) width = std::max(width, printable(r.path).size());
-    say(shown, "%-*s %10s %10s %-6s %5s  %s\n", (int)width, "PATH", "COMPRESSED", "DECODED", "CODING", "DICT",
-        "STARTS IN");
-    for (const list_row &r : l->rows) {
-        const char *coding = coding_name(r.coding_byte);
-        unsigned dict = dictionary_size(r.dictionary_byte);
-        std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
-        std::string dict_text = dict ? std::to_string(dict) : "-";
-        say(shown, "%-*s %10lld %10s %-6s %5s  %s%s%s\n", (int)width, printable(r.path).c_str(), (long long)r.compressed,
-            decoded.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(l, r.big_file).c_str(),
-            r.error.empty() ? "" : "  error: ", r.error.c_str());
+    if (!l->json) {
+        say(&l->set.progress, "%-*s %10s %10s %-6s %5s  %s\n", l->width, "PATH", "COMPRESSED", "DECODED", "CODING",
+            "DICT", "STARTS IN");
+        return;
     }
-    say(shown, "\ndirectories (%d):\n", (int)l->set.count);
-    for (int i = 0; i < l->set.count; ++i)
-        say(shown, "%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
-    list_totals t = add_up(l);
-    say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
-        count_of(l->rows.size(), "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
-        (unsigned long long)t.decoded,
-        count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
-        (unsigned long long)set_total_size(reader));
-    if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
-}
-
-static void print_json(list_run *l) {
-    const set_reader *reader = &l->set.reader;
     std::string out = "{\"set\": " + json_string(l->set.name) + ",\n \"big_files\": [";
     for (int i = 0; i < set_count(reader); ++i)
         out += std::string(i ? ", " : "") + "{\"name\": " + json_string(set_display_name(reader, i)) +
                ", \"size\": " + std::to_string(set_size(reader, i)) + "}";
     out += "],\n \"entries\": [";
-    for (size_t i = 0; i < l->rows.size(); ++i) {
-        const list_row &r = l->rows[i];
-        const char *coding = coding_name(r.coding_byte);
-        unsigned dict = dictionary_size(r.dictionary_byte);
-        out += std::string(i ? ",\n  " : "\n  ") + "{\"path\": " + json_string(r.path) +
-               ", \"directory_index\": " + std::to_string(r.directory_index) +
-               ", \"compressed\": " + std::to_string(r.compressed) +
-               ", \"decoded\": " + (r.decoded >= 0 ? std::to_string(r.decoded) : "null") +
-               ", \"coding\": " + (coding ? json_string(coding) : "null") +
-               ", \"dictionary\": " + (dict ? std::to_string(dict) : "null") +
-               ", \"big_file\": " + (r.big_file >= 0 ? std::to_string(r.big_file) : "null") +
-               ", \"error\": " + (r.error.empty() ? "null" : json_string(r.error)) + "}";
+    say(&l->set.progress, "%s", out.c_str());
+}
+
+static void print_epilogue(list_run *l) {
+    const set_reader *reader = &l->set.reader;
+    const list_totals &t = l->totals;
+    progress_display *shown = &l->set.progress;
+    if (!l->json) {
+        say(shown, "\ndirectories (%d):\n", (int)l->set.count);
+        for (int i = 0; i < l->set.count; ++i)
+            say(shown, "%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
+        say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
+            count_of(t.entries, "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
+            (unsigned long long)t.decoded,
+            count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
+            (unsigned long long)set_total_size(reader));
+        if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
+        return;
     }
-    out += "],\n \"directories\": [";
+    std::string out = "],\n \"directories\": [";
     for (int i = 0; i < l->set.count; ++i)
         out += std::string(i ? ", " : "") + json_string(inspect_directory(&l->set, i));
-    list_totals t = add_up(l);
-    out += "],\n \"totals\": {\"entries\": " + std::to_string(l->rows.size()) + ", \"bad\": " + std::to_string(t.bad) +
+    out += "],\n \"totals\": {\"entries\": " + std::to_string(t.entries) + ", \"bad\": " + std::to_string(t.bad) +
            ", \"compressed\": " + std::to_string(t.compressed) + ", \"decoded\": " + std::to_string(t.decoded) +
            ", \"big_files\": " + std::to_string(set_count(reader)) +
            ", \"bytes\": " + std::to_string(set_total_size(reader)) +
            "},\n \"stopped\": " + (l->stopped.empty() ? "null" : json_string(l->stopped)) + "}\n";
-    say(&l->set.progress, "%s", out.c_str());
+    say(shown, "%s", out.c_str());
+}
+
+static void walk_set(list_run *l) {
+    if (!l->json) measure_paths(l);
+    print_prologue(l);
+    if (!l->stopped.empty() || !inspect_read_header(&l->set, &l->stopped)) return;
+    std::string fields = inspect_walk(&l->set, list_visit, l);
+    if (!fields.empty()) l->stopped = fields;
 }
 
 int command_list(int argc, char **argv) {
@@ -165,9 +199,9 @@ int command_list(int argc, char **argv) {
     list_run l;
     progress_setup(&l.set.progress, opts.has("quiet"));
     if (int status = inspect_open(&l.set, opts.positional, "list")) return status;
+    l.json = opts.has("json");
     walk_set(&l);
     set_close(&l.set.reader);
-    if (opts.has("json")) print_json(&l);
-    else print_text(&l);
-    return l.stopped.empty() && add_up(&l).bad == 0 ? 0 : EXIT_DATA_ERROR;
+    print_epilogue(&l);
+    return l.stopped.empty() && l.totals.bad == 0 ? 0 : EXIT_DATA_ERROR;
 }

@@ -157,8 +157,11 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
          {{0, "A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, true,
          "bigfile: A.TXT: cannot create the file\nbigfile: GOOD: cannot create the file\n",
          "0 entries extracted (0 bytes), 2 failed\n", {}},
-        {"an empty name", {{0, "", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, false,
-         "bigfile: : cannot create the file\n", "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
+        // An empty name names no file: the walk stops there, as at a cut-off name.
+        {"an empty name",
+         {{0, "GOOD", literal_stream("good")}, {0, "", literal_stream("a")}, {0, "AFTER", literal_stream("b")}}, false,
+         "bigfile: stopped: empty file name in D.000\n", "1 entry extracted (4 bytes), stopped before the end\n",
+         {"GOOD"}},
     };
     std::string skipped;
     for (auto &c : cases) {

@@ -1,6 +1,8 @@
 // list and test: a good set, a set with one broken entry in the middle, the
 // walk past bad entries where the layout allows it, JSON read back by
 // another parser, and how the set's big files are found.
+#include <unistd.h>
+
 #include <sstream>
 
 #include "bigfile_fixture.h"
@@ -54,6 +56,14 @@ TEST_F(Inspect, AGoodSetIsListedAndTestedGood) {
     EXPECT_NE(l.out.find("\n3 entries (0 bad), "), std::string::npos) << l.out;
     EXPECT_NE(l.out.find(std::to_string(a.size() + b.size() + c.size()) + " bytes decoded, 3 big files"),
               std::string::npos);
+    // Byte for byte: the PATH column as wide as the widest path, found
+    // before the first row is printed.
+    std::string sizes = std::to_string(literal_stream(a).size()), b_sizes = std::to_string(literal_stream(b).size());
+    EXPECT_EQ(l.out.substr(0, l.out.find("\n\n") + 1),
+              "PATH         COMPRESSED    DECODED CODING  DICT  STARTS IN\n"
+              "A.TXT        " + std::string(10 - sizes.size(), ' ') + sizes + "        700 binary  4096  L.000\n"
+              "DATA\\B.BIN   " + std::string(10 - b_sizes.size(), ' ') + b_sizes + "        900 binary  4096  L.000\n"
+              "DATA\\SOUND\\C         10          5 binary  4096  L.002\n");
 
     run_result t = bigfile({"test", "L", "3"});
     EXPECT_EQ(t.status, 0);
@@ -102,6 +112,10 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
          "L: 3 entries, 1 bad\n"},
         {"negative length", {0, "B", literal_stream("b"), -2}, "stopped: negative compressed length in L.000\n",
          "L: 1 entry, 0 bad, stopped before the end\n"},
+        {"empty file name", {0, "", literal_stream("b")}, "stopped: empty file name in L.000\n",
+         "L: 1 entry, 0 bad, stopped before the end\n"},
+        {"empty file name in a listed directory", {1, "", literal_stream("b")},
+         "stopped: empty file name in L.000\n", "L: 1 entry, 0 bad, stopped before the end\n"},
         {"file name of 13 characters", {0, "ABCDEFGHI.TXT", literal_stream("b")},
          "stopped: file name missing, cut off or longer than 12 characters in L.000\n",
          "L: 1 entry, 0 bad, stopped before the end\n"},
@@ -160,6 +174,95 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
               "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
                   std::to_string(std::stoul(a_size) + std::stoul(b_size) + std::stoul(c_size)) + ", 'decoded': 705, 'big_files': 2, "
                   "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
+}
+
+// bigfile under prlimit: a CPU-time limit, no file over 1 MB, and (but
+// under the instrumented runtimes) at most 64 MB of address space. Its
+// output goes to files, so that a runaway writer meets the file limit;
+// to /dev/null when `long_output`.
+run_result run_bounded(const std::string &root, const std::string &work, const std::vector<std::string> &args,
+                       bool long_output) {
+    std::vector<std::string> full = {"--cpu=20", "--fsize=1048576"};
+#ifndef TORVASK_INSTRUMENTED
+    full.push_back("--as=67108864");
+#endif
+    std::string out = long_output ? "/dev/null" : root + "/out", err = long_output ? "/dev/null" : root + "/err";
+    full.insert(full.end(), {"--", "/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"", bigfile_binary()});
+    full.insert(full.end(), args.begin(), args.end());
+    run_result r = run_binary("/usr/bin/prlimit", work, full, {{"OUT", out}, {"ERR", err}});
+    if (!long_output) {
+        r.out = read_file(out);
+        r.err = read_file(err);
+    }
+    return r;
+}
+
+// A set without directories of `n` entries "A" of length 0.
+std::string small_entries(int n) {
+    std::string s(2, '\0');
+    for (int i = 0; i < n; ++i) s += std::string("\0A\0\0\0\0\0", 7);
+    return s;
+}
+
+TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limits";
+    struct Case {
+        const char *what;
+        std::vector<std::string> big_files;  // "" in the list: a link to /dev/zero
+        bool long_output;
+        std::string stop;     // where the walk stops, for the output
+        std::string refused;  // or the message of every command, when the set is refused at once
+    } cases[] = {
+        {"5 MB of zero bytes as Z.001", {std::string(2, '\0'), std::string(5 << 20, '\0')}, false,
+         "empty file name in Z.001", ""},
+        // Not a regular file: the host layer opens none.
+        {"a link to /dev/zero as Z.000", {""}, false, "", "bigfile: cannot open Z.000\n"},
+        // Each entry a line, nothing kept for the end.
+        {"600000 small entries", {small_entries(600000)}, true, "", ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(work);
+        mkdir(work.c_str(), 0755);
+        for (size_t i = 0; i < c.big_files.size(); ++i) {
+            std::string path = at("Z.00" + std::to_string(i));
+            if (c.big_files[i].empty()) {
+                ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+            } else {
+                write_file(path, c.big_files[i]);
+            }
+        }
+        bool linked = c.big_files[0].empty();
+        std::vector<std::string> before = linked ? std::vector<std::string>{} : read_big_files(work, "Z");
+        std::string count = std::to_string(c.big_files.size());
+
+        run_result t = run_bounded(root, work, {"test", "Z", count}, c.long_output);
+        EXPECT_EQ(t.status, 1);
+        run_result l = run_bounded(root, work, {"list", "Z", count}, c.long_output);
+        EXPECT_EQ(l.status, 1);
+        run_result j = run_bounded(root, work, {"list", "Z", count, "--json"}, c.long_output);
+        EXPECT_EQ(j.status, 1);
+        if (!c.refused.empty()) {
+            for (const run_result *r : {&t, &l, &j}) {
+                EXPECT_EQ(r->out, "");
+                EXPECT_EQ(r->err, c.refused);
+            }
+        } else if (!c.long_output) {
+            EXPECT_EQ(t.out, "stopped: " + c.stop + "\nZ: 0 entries, 0 bad, stopped before the end\n");
+            EXPECT_EQ(l.out.substr(0, l.out.find("\n\n")), "PATH COMPRESSED    DECODED CODING  DICT  STARTS IN");
+            EXPECT_NE(l.out.find("\nstopped: " + c.stop + "\n"), std::string::npos) << l.out;
+            EXPECT_NE(j.out.find("\"stopped\": \"" + c.stop + "\"}\n"), std::string::npos) << j.out;
+            std::string dest = fresh("dest");
+            run_result x = run_bounded(root, work, {"extract", "Z", count, "-C", "../dest"}, false);
+            EXPECT_EQ(x.status, 1);
+            EXPECT_EQ(x.err, "bigfile: stopped: " + c.stop + "\n");
+            EXPECT_EQ(list_tree(dest), std::vector<std::string>{});
+            remove_tree(dest);
+        }
+        if (!linked) {
+            EXPECT_EQ(read_big_files(work, "Z"), before);
+        }
+    }
 }
 
 TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
