@@ -30,13 +30,6 @@ static void print_help() {
           stdout);
 }
 
-int usage_error(const char *command, const std::string &message) {
-    fprintf(stderr, "bigfile: %s\n", message.c_str());
-    if (command) fprintf(stderr, "Try \"bigfile %s --help\".\n", command);
-    else fputs("Try \"bigfile --help\".\n", stderr);
-    return EXIT_USAGE;
-}
-
 int main(int argc, char **argv) {
     if (argc < 2) return usage_error(nullptr, "no command given");
     std::string name = argv[1];
