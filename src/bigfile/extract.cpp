@@ -1,7 +1,8 @@
 // bigfile extract NAME [COUNT] [-C DIR]: writes the tree as torvask would
 // (the listed directories first, the same path safety, names matched
 // without regard to case), but leaves the set as it is and stages nothing:
-// each entry is decoded straight from the big files.
+// each entry is decoded straight from the big files, into a temporary file
+// beside its destination that takes the destination's name once whole.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,10 +10,12 @@
 #include "set/paths.h"
 #include "set/set_reader.h"
 #include "host/host.h"
+#include "host/host_atomic.h"
 #include "host/host_tree.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"
 #include "bigfile/inspect.h"
+#include "bigfile/interrupt.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -25,8 +28,10 @@ static const char extract_help[] =
     "torvask would: a listed path that begins with \"\\\" or a drive lands in\n"
     "DIR too, and a \"..\" level is refused. The set is left as it is.\n"
     "An existing destination file is an error unless --overwrite (replace\n"
-    "it) or --skip-existing (keep it) says otherwise. A failed entry leaves no\n"
-    "file; it is reported, the others are extracted, and the exit status is 1.\n"
+    "it) or --skip-existing (keep it) says otherwise. Each file takes its name\n"
+    "only once it is whole: a failed or interrupted entry leaves no file, and\n"
+    "an existing file of its name as it was. A failed entry is reported, the\n"
+    "others are extracted, and the exit status is 1.\n"
     "  -C DIR, --directory DIR  write into DIR, which must exist\n"
     "  --verbose                print each destination path\n";
 
@@ -81,9 +86,13 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
         if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(path).c_str());
     }
     bool writing = refusal.empty() && !(present == HOST_PRESENT && x->rule == EXISTING_SKIP);
+    host_pending pending;
     host_file *destination = nullptr;
     if (writing) {
-        destination = host_open_dos(path, "wb");
+        interrupt_hold();
+        destination = host_create_pending_dos(path, &pending);
+        if (destination) interrupt_pending(&pending);
+        interrupt_release();
         if (!destination) {
             refusal = "cannot create the file";
             writing = false;  // its data is passed over, and the walk goes on
@@ -96,18 +105,30 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
         return;
     }
 
+    // The file takes its name only once the entry decoded whole; until then
+    // an existing file of that name stays as it was.
     entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, write_destination, destination);
-    bool flushed = host_flush(destination) == 0;
-    bool closed = host_close(destination) == 0;
-    if (entry_good(reader, outcome) && flushed && closed) {
-        ++x->counts.extracted;
-        x->counts.bytes += outcome.decoded;
-        if (x->verbose) say(&x->set.progress, "%s\n", printable(path).c_str());
+    bool good = entry_good(reader, outcome);
+    bool flushed = good && host_flush(destination) == 0;
+    std::string failure;
+    interrupt_hold();
+    if (flushed) {
+        host_commit_result r = host_commit_pending(&pending, x->rule == EXISTING_OVERWRITE);
+        if (r == HOST_COMMIT_WRITE_FAILED) failure = "write error";
+        if (r == HOST_COMMIT_RENAME_FAILED) failure = "cannot move the finished file into place";
+    } else {
+        failure = good ? "write error" : entry_failure(reader, outcome);
+        if (host_abandon_pending(&pending) != 0) failure += "; cannot delete " + printable(pending.temp_path);
+    }
+    interrupt_pending(nullptr);
+    interrupt_release();
+    if (!failure.empty()) {
+        report_failed(x, entry, failure);
         return;
     }
-    // What is there now is not the entry: leave no file that looks whole.
-    host_delete(host_map_dos_path(path).c_str());
-    report_failed(x, entry, entry_good(reader, outcome) ? "write error" : entry_failure(reader, outcome));
+    ++x->counts.extracted;
+    x->counts.bytes += outcome.decoded;
+    if (x->verbose) say(&x->set.progress, "%s\n", printable(path).c_str());
 }
 
 // Makes every listed directory, as torvask does before the first entry.
@@ -150,6 +171,7 @@ int command_extract(int argc, char **argv) {
     inspect_set *set = &x.set;
     progress_setup(&set->progress, opts.has("quiet"));
     if (int status = inspect_open(set, opts.positional, "extract")) return status;
+    interrupt_catch();
 
     // The host layer maps every DOS path below the current directory, so the
     // extraction root becomes the current directory; the big files were

@@ -2,8 +2,13 @@
 // nothing staged, existing files refused or handled as asked, and a failed
 // entry leaving no file.
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
 
 #include "bigfile_fixture.h"
+#include "trace_hold.h"
 
 namespace {
 
@@ -197,6 +202,154 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
         remove_tree(dest);
     }
     if (!skipped.empty()) GTEST_SKIP() << "the read-only row: " << skipped;
+}
+
+// The mode open(2) gives a new file of mode 0666, as the tool sees the umask.
+mode_t new_file_mode() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+mode_t mode_of(const std::string &path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// The temporary names extract leaves below dir.
+std::vector<std::string> temporaries(const std::string &dir) {
+    std::vector<std::string> found;
+    for (const std::string &p : list_tree(dir))
+        if (p.find(".bigfile-") != std::string::npos) found.push_back(p);
+    return found;
+}
+
+TEST_F(Extract, AFailedEntryLeavesAnExistingFileAsItWasAndAGoodOneTakesANewFilesMode) {
+    std::string bad = literal_stream("new contents").substr(0, 10), good = literal_stream("new contents");
+    struct Case {
+        const char *what;
+        std::string data;           // KEEP.TXT's entry
+        bool existing;              // keep.txt there before, "old" of mode 0640
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+        std::string after;          // what keep.txt or KEEP.TXT holds afterwards; "" for none
+        mode_t mode;
+    } cases[] = {
+        {"a bad entry", bad, false, {}, 1, "bigfile: KEEP.TXT: compressed data truncated or corrupt\n", "", 0},
+        {"a bad entry over an existing file", bad, true, {}, 1,
+         "bigfile: KEEP.TXT: exists (use --overwrite or --skip-existing)\n", "old", 0640},
+        {"a bad entry over an existing file, --overwrite", bad, true, {"--overwrite"}, 1,
+         "bigfile: KEEP.TXT: compressed data truncated or corrupt\n", "old", 0640},
+        {"a good entry", good, false, {}, 0, "", "new contents", new_file_mode()},
+        {"a good entry over an existing file, --overwrite", good, true, {"--overwrite"}, 0, "",
+         "new contents", new_file_mode()},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_description set;
+        set.entries = {{0, "KEEP.TXT", c.data}, {0, "NEXT", literal_stream("next")}};
+        write_set(work, "K", set);
+        std::vector<std::string> parts = read_big_files(work, "K");
+        std::string dest = fresh("dest");
+        plant_canary();
+        if (c.existing) {
+            write_file(dest + "/keep.txt", "old");
+            chmod((dest + "/keep.txt").c_str(), 0640);
+        }
+        std::vector<std::string> args = {"extract", "K", "-C", "../dest"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        std::string kept = c.existing ? "keep.txt" : "KEEP.TXT";
+        std::vector<std::string> tree = {"NEXT"};
+        if (!c.after.empty()) tree.push_back(kept);
+        std::sort(tree.begin(), tree.end());
+        EXPECT_EQ(list_tree(dest), tree);
+        if (!c.after.empty()) {
+            EXPECT_EQ(read_file(dest + "/" + kept), c.after);
+            EXPECT_EQ(mode_of(dest + "/" + kept), c.mode);
+        }
+        EXPECT_EQ(canary_damage(), "");
+        EXPECT_EQ(read_big_files(work, "K"), parts);
+        remove_tree(dest);
+    }
+}
+
+TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
+    const std::string big = noise(12u << 20, 5);
+    set_description set;
+    set.directories = {"SUB"};
+    set.entries = {{1, "FIRST", literal_stream("first")}, {1, "BIG", literal_stream(big)},
+                   {1, "LAST", literal_stream("last")}};
+    write_set(work, "S", set);
+    std::vector<std::string> parts = read_big_files(work, "S");
+    struct Case {
+        const char *what;
+        int sig;
+        bool existing;  // SUB/BIG there before, "old"
+        std::vector<std::string> options;
+    } cases[] = {
+        {"SIGINT", SIGINT, false, {}},
+        {"SIGTERM", SIGTERM, false, {}},
+        {"SIGHUP", SIGHUP, false, {}},
+        {"SIGTERM over an existing file, --overwrite", SIGTERM, true, {"--overwrite"}},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dest = fresh("dest");
+        plant_canary();
+        if (c.existing) make_tree(dest, {{"SUB/BIG", "old"}});
+        std::vector<std::string> args = {"extract", "S", "-C", "../dest"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+
+        // Held at the big entry's first write into its temporary file: the
+        // first temporary opened once FIRST has its name.
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, args, {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
+        bool first_done = false, temp_opened = false;
+        bool reached = read_trace_until(&h, [&](const traced_call &call) {
+            if (call.service == "rename" && call.name == "./SUB/FIRST") first_done = true;
+            if (first_done && call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos)
+                temp_opened = true;
+            return temp_opened && call.service == "write";
+        }, deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
+        std::vector<std::string> at_hold = temporaries(dest);
+        mode_t temp_mode = at_hold.size() == 1 ? mode_of(dest + "/" + at_hold[0]) : 0;
+        kill(l.pid, c.sig);
+        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
+        read_trace_to_end(&h, deadline);
+        run_result r = collect_run(&l, std::chrono::seconds(60));
+        unlink(h.fifo.c_str());
+        ASSERT_TRUE(reached) << "the run never reached the big entry";
+        EXPECT_TRUE(held) << "the run was not held in the big entry";
+        EXPECT_TRUE(ended) << "the run did not end on the signal";
+        EXPECT_EQ(at_hold.size(), 1u) << "one temporary file at the hold";
+        EXPECT_EQ(temp_mode, 0600u);
+        EXPECT_EQ(r.status, 128 + c.sig);
+        EXPECT_EQ(r.err, "");
+        // Nothing of the big entry under its name; an existing file as it was.
+        std::vector<std::string> tree = {"SUB/", "SUB/FIRST"};
+        if (c.existing) tree.insert(tree.begin() + 1, "SUB/BIG");
+        EXPECT_EQ(list_tree(dest), tree);
+        if (c.existing) {
+            EXPECT_EQ(read_file(dest + "/SUB/BIG"), "old");
+        }
+
+        // The natural resume keeps what is whole and completes the rest.
+        run_result resume = bigfile({"extract", "S", "-C", "../dest", c.existing ? "--overwrite" : "--skip-existing"});
+        EXPECT_EQ(resume.status, 0) << resume.err;
+        EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"SUB/", "SUB/BIG", "SUB/FIRST", "SUB/LAST"}));
+        EXPECT_EQ(read_file(dest + "/SUB/BIG"), big);
+        EXPECT_EQ(canary_damage(), "");
+        EXPECT_EQ(read_big_files(work, "S"), parts);
+        remove_tree(dest);
+    }
 }
 
 TEST_F(Extract, AnEntryNeverOverwritesTheSetItself) {
