@@ -17,7 +17,7 @@
 // output stays within a bound of the input's size; a status of 1 came with
 // its reason, a 0 without a complaint; list and test wrote nothing; extract
 // wrote nothing outside the extraction directory and left no temporary
-// file; the set is as it was.
+// file (but one whose deletion failed, and said so); the set is as it was.
 #include <dirent.h>
 #include <elf.h>
 #include <fcntl.h>
@@ -355,11 +355,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(looks, run_commands(looks, set_dir, in.fault));
     if (entries_of(dest) != (set_in_dest ? set_names : std::set<std::string>{}))
         fail("list or test wrote into the extraction directory");
-    check({extract}, run_commands({extract}, set_dir, in.fault));
+    std::vector<command_result> extracted = run_commands({extract}, set_dir, in.fault);
+    check({extract}, extracted);
+    // A temporary stays only when its deletion failed, and says so. It is a
+    // file of a name longer than any file name a set stores (12 characters);
+    // the set's directories may be named anything.
     for (auto it = std::filesystem::recursive_directory_iterator(dest, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
-        if (it->path().filename().string().rfind(".bigfile-", 0) == 0)
-            fail("extract left its temporary " + it->path().string());
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        const std::string &err = extracted[0].err;
+        bool temporary = name.rfind(".bigfile-", 0) == 0 && name.size() > 12 && it->is_regular_file(ec);
+        if (temporary && !(has(err, "cannot delete ") && has(err, name.c_str())))
+            fail("extract left its temporary " + it->path().string() + " without a word:\n" + extracted[0].err);
+    }
     std::filesystem::remove_all(run_dir, ec);
     return 0;
 }
