@@ -8,6 +8,7 @@
 #include <csignal>
 
 #include "bigfile_fixture.h"
+#include "trace.h"
 #include "trace_hold.h"
 
 namespace {
@@ -349,6 +350,51 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
         EXPECT_EQ(canary_damage(), "");
         EXPECT_EQ(read_big_files(work, "S"), parts);
         remove_tree(dest);
+    }
+}
+
+TEST_F(Extract, EveryFailedCallLeavesNoPartOfAFileAndAnExistingOneAsItWas) {
+    // KEEP over an existing file, NEW across both big files, LAST.
+    const std::map<std::string, std::string> whole = {
+        {"D/KEEP", prose(3000)}, {"D/NEW", noise(9000, 3)}, {"D/LAST", "last"}};
+    set_description set;
+    set.directories = {"D"};
+    set.entries = {{1, "KEEP", literal_stream(whole.at("D/KEEP"))}, {1, "NEW", literal_stream(whole.at("D/NEW"))},
+                   {1, "LAST", literal_stream("last")}};
+    set.cuts = {set_stream(set).size() / 2};
+    write_set(work, "S", set);
+    std::vector<std::string> parts = read_big_files(work, "S");
+    const std::vector<std::string> args = {"extract", "S", "2", "-C", "../dest", "--overwrite"};
+    auto prepare = [&] {
+        remove_tree(root + "/dest");
+        make_tree(fresh("dest"), {{"D/KEEP", "old"}});
+    };
+    prepare();
+    std::string trace = root + "/trace";
+    ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+    std::vector<traced_call> calls = read_trace(trace);
+    ASSERT_GT(calls.size(), 10u);
+    plant_canary();
+    for (size_t n = 1; n <= calls.size(); ++n) {
+        SCOPED_TRACE("call " + std::to_string(n) + ", " + calls[n - 1].service + " " + calls[n - 1].name);
+        prepare();
+        run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(n)}});
+        EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        EXPECT_EQ(r.status == 0, r.err.empty()) << r.err;
+        std::string dest = root + "/dest";
+        EXPECT_TRUE(path_exists(dest + "/D/KEEP")) << "the existing file is gone";
+        for (const std::string &p : list_tree(dest)) {
+            if (p.back() == '/') continue;
+            std::string held = read_file(dest + "/" + p);
+            // Under its name a file is whole, or the one that was there.
+            bool as_it_was = p == "D/KEEP" && held == "old";
+            EXPECT_TRUE(whole.count(p) && (held == whole.at(p) || as_it_was)) << p << " holds " << held.size() << " bytes";
+        }
+        if (r.status == 0) {
+            EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"D/", "D/KEEP", "D/LAST", "D/NEW"}));
+        }
+        EXPECT_EQ(canary_damage(), "");
+        EXPECT_EQ(read_big_files(work, "S"), parts);
     }
 }
 
