@@ -70,6 +70,7 @@ bool parse_options(int argc, char **argv, int first, const option_def *defs, par
             value = argv[++i];
         }
         out->given[def->name] = value;
+        out->every[def->name].push_back(value);
     }
     return true;
 }

@@ -15,6 +15,7 @@ struct option_def {
 struct parsed_options {
     std::vector<std::string> positional;
     std::map<std::string, std::string> given;  // long name -> value ("" for a flag)
+    std::map<std::string, std::vector<std::string>> every;  // long name -> each value given, in order
     bool has(const char *name) const { return given.count(name) != 0; }
 };
 
