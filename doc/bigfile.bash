@@ -66,6 +66,7 @@ _bigfile() {
         COMPREPLY=($(compgen -W "1024 2048 4096" -- "$cur"))
         return ;;
     --volume-size)
+        COMPREPLY=($(compgen -W "160k 180k 320k 360k 720k 1.2M 1.44M 2.88M" -- "$cur"))
         return ;;
     -C|--directory)
         _bigfile_dirs "$cur"

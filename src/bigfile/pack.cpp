@@ -9,6 +9,7 @@
 #include "bigfile/pack_encode.h"
 #include "bigfile/pack_output.h"
 #include "bigfile/pack_swap.h"
+#include "bigfile/pack_volume.h"
 #include "bigfile/pack_walk.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -21,7 +22,10 @@ static const char pack_help[] =
     "\\ / : * ? \" < > | . or a control byte) and prints the count of big files\n"
     "to give to torvask.\n"
     "\n"
-    "  --volume-size BYTES   largest big file (default 1457664, a 1.44 MB disk)\n"
+    "  --volume-size SIZE    largest big file: bytes, or with k or M (1024-based:\n"
+    "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
+    "                        320k, 360k, 720k, 1.2M, 1.44M, 2.88M (their real\n"
+    "                        capacities; default 1.44M, 1457664 bytes)\n"
     "  --auto                each entry in the literal coding that gives the\n"
     "                        smaller entry (default)\n"
     "  --binary, --ascii     every entry in that literal coding\n"
@@ -97,14 +101,14 @@ static bool parse_settings(const parsed_options &opts, pack_settings *settings, 
             return false;
         }
     }
-    unsigned long long size = DEFAULT_BIG_FILE_SIZE;
+    *big_file_size = DEFAULT_BIG_FILE_SIZE;
     if (opts.has("volume-size") &&
-        !parse_number(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_BIG_FILE_SIZE, &size)) {
-        *error = "--volume-size takes a number of bytes from " + std::to_string(LAYOUT_MAX_ENTRY_FIELDS) +
-                 " to " + std::to_string(MAX_BIG_FILE_SIZE);
+        !parse_volume_size(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_BIG_FILE_SIZE, big_file_size)) {
+        *error = "--volume-size \"" + printable(opts.given.at("volume-size")) + "\": give a number of bytes from " +
+                 std::to_string(LAYOUT_MAX_ENTRY_FIELDS) + " to " + std::to_string(MAX_BIG_FILE_SIZE) +
+                 ", a size in k or M that comes to whole bytes (1440k, 1.5M), or a floppy: " + pack_floppy_names;
         return false;
     }
-    *big_file_size = size;
     return true;
 }
 
