@@ -41,7 +41,7 @@ _bigfile() {
 
     local options
     case $command in
-    pack)    options="--volume-size --auto --binary --ascii --dict --level --force --quiet --help" ;;
+    pack)    options="--volume-size --exclude --auto --binary --ascii --dict --level --force --quiet --help" ;;
     list)    options="--json --quiet --help" ;;
     test)    options="--quiet --help" ;;
     extract) options="-C --directory --overwrite --skip-existing --verbose --quiet --help" ;;
@@ -68,6 +68,8 @@ _bigfile() {
     --volume-size)
         COMPREPLY=($(compgen -W "160k 180k 320k 360k 720k 1.2M 1.44M 2.88M" -- "$cur"))
         return ;;
+    --exclude)
+        return ;;
     -C|--directory)
         _bigfile_dirs "$cur"
         return ;;
@@ -86,7 +88,7 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--dict|--level|-C|--directory) ((after_options)) || continue ;;
+            --volume-size|--exclude|--dict|--level|-C|--directory) ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

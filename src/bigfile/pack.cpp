@@ -26,6 +26,9 @@ static const char pack_help[] =
     "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
     "                        320k, 360k, 720k, 1.2M, 1.44M, 2.88M (their real\n"
     "                        capacities; default 1.44M, 1457664 bytes)\n"
+    "  --exclude PATTERN     leave out the paths below DIR (\"/\" between levels)\n"
+    "                        that match the shell wildcards, \"*\" matching \"/\"\n"
+    "                        too; a directory with all below it (repeatable)\n"
     "  --auto                each entry in the literal coding that gives the\n"
     "                        smaller entry (default)\n"
     "  --binary, --ascii     every entry in that literal coding\n"
@@ -34,18 +37,21 @@ static const char pack_help[] =
     "  --force               replace an existing set of that name\n"
     "  --quiet               no progress display\n"
     "\n"
-    "Refused: symlinks and special files in DIR, unreadable files or\n"
-    "directories, files that change while they are packed, file names longer\n"
-    "than 12 characters, names holding a \"\\\" or starting like a drive\n"
-    "(\"C:\"), names in one directory that differ only in case (all are\n"
-    "listed), directory or destination paths longer than 259, more than 64\n"
-    "directories, more than 1000 big files, entries longer than 2147483647\n"
-    "bytes, a directory list larger than one big file. The set's own big files\n"
-    "and temporaries are left out when the set is written inside DIR.\n";
+    "Every problem of the tree is listed, one line each, before anything is\n"
+    "written, and nothing is: symlinks and special files in DIR (leave them out\n"
+    "with --exclude), unreadable files or directories, file names longer than\n"
+    "12 characters, names holding a \"\\\" or starting like a drive (\"C:\"),\n"
+    "names in one directory that differ only in case, directory or destination\n"
+    "paths longer than 259, more than 64 directories. Refused as well: files\n"
+    "that change while they are packed, more than 1000 big files, entries\n"
+    "longer than 2147483647 bytes, a directory list larger than one big file.\n"
+    "The set's own big files and temporaries are left out when the set is\n"
+    "written inside DIR.\n";
 
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
+    {"exclude", 0, true},
     {"help", 'h', false},     {nullptr, 0, false}};
 
 constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
@@ -208,10 +214,18 @@ int command_pack(int argc, char **argv) {
         complain(shown, "%s\n", error.c_str());
         return EXIT_DATA_ERROR;
     }
+    pack_walk_rules rules;
+    rules.leave_out = output_leaves_out;
+    rules.leave_out_ctx = &p.output;
+    if (opts.every.count("exclude")) rules.excludes = opts.every.at("exclude");
     pack_tree tree;
-    std::vector<std::string> refusals;
-    if (!walk_tree(opts.positional[1], output_leaves_out, &p.output, &tree, &refusals)) {
-        for (const std::string &refusal : refusals) complain(shown, "%s\n", refusal.c_str());
+    pack_walk_report report;
+    walk_result walked = walk_tree(opts.positional[1], rules, &tree, &report);
+    if (walked != WALK_DONE) {
+        for (const std::string &problem : report.problems) complain(shown, "%s\n", problem.c_str());
+        if (walked == WALK_REFUSED)
+            complain(shown, "pack stopped: %s in the tree, nothing written\n",
+                     count_of(report.problems.size(), "problem", "problems").c_str());
         return EXIT_DATA_ERROR;
     }
     if (!write_set(&p, tree, settings, big_file_size, &error)) {

@@ -1,5 +1,7 @@
 #include "bigfile/pack_walk.h"
 
+#include <fnmatch.h>
+
 #include <cerrno>
 #include <map>
 
@@ -8,18 +10,23 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "bigfile/report.h"
 
-// The walk's outputs, which every level adds to, and what it leaves out.
+// The walk's outputs, which every level adds to, and its rules.
 struct walk_context {
+    const pack_walk_rules *rules;
     pack_tree *tree;
-    std::vector<std::string> *refusals;
-    pack_leave_out_fn leave_out;
-    void *leave_out_ctx;
+    pack_walk_report *report;
+    size_t directories_to_list = 0;  // also those past the set's 64, to say so once
 };
 
-static bool fail(walk_context *w, const std::string &message) {
-    w->refusals->push_back(message);
-    return false;
+// "WHAT: PATH (HINT)", the path made safe for a terminal.
+static std::string problem_line(const std::string &what, const std::string &path, const std::string &hint = "") {
+    return what + ": " + printable(path) + (hint.empty() ? "" : " (" + hint + ")");
+}
+
+static void refuse(walk_context *w, const std::string &what, const std::string &path, const std::string &hint = "") {
+    w->report->problems.push_back(problem_line(what, path, hint));
 }
 
 // A "\\" would split the name into levels, and a leading "C:" would be
@@ -50,8 +57,7 @@ host_file *open_tree_file(const pack_file &file, std::string *error) {
 }
 
 // A DOS directory holds one of names that differ only in case: each later
-// name of a group is refused beside the first, and the walk goes on to find
-// the rest.
+// name of a group is refused beside the first.
 static void note_collisions(walk_context *w, const std::string &host, const std::vector<std::string> &names) {
     std::map<std::string, std::vector<const std::string *>> groups;
     for (const std::string &name : names) groups[lower_case(name)].push_back(&name);
@@ -59,75 +65,130 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
         const std::vector<const std::string *> &group = groups[lower_case(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
-            w->refusals->push_back("names differ only in case: " + host + "/" + name + " and " + host + "/" +
-                                   *group[i]);
+            w->report->problems.push_back("names differ only in case: " + printable(host + "/" + name) + " and " +
+                                          printable(host + "/" + *group[i]));
     }
 }
 
-// `host` is the directory's host path (also used in messages), `dos` its
-// path below the tree in DOS form ("" for the top), `self` what it is.
-static bool walk(walk_context *w, const std::string &host, const std::string &dos, const host_info &self) {
-    if (dos.size() > LAYOUT_DIRECTORY_NAME_CAPACITY - 1)
-        return fail(w, "directory path longer than 259 characters: " + host);
+static bool excluded(const walk_context *w, const std::string &relative) {
+    for (const std::string &pattern : w->rules->excludes)
+        if (fnmatch(pattern.c_str(), relative.c_str(), 0) == 0) return true;
+    return false;
+}
+
+// Longer than a field of `capacity` bytes with its NUL holds.
+static bool too_long(const std::string &stored, int capacity) { return stored.size() > (size_t)capacity - 1; }
+
+// One name of a directory: what it is and where the set stores it.
+struct walk_entry {
+    std::string name, path, relative, dos_path;
+    host_info info;
+    bool refused = false;  // its own problem already said; a directory is still walked
+};
+
+// The name's own problems. The first problem of a path is its only line.
+static void check_name(walk_context *w, walk_entry *e) {
+    if (!carried(e->name)) {
+        refuse(w, "name cannot be stored in a DOS path", e->path);
+    } else if (e->info.kind == HOST_KIND_FILE && too_long(e->name, LAYOUT_FILE_NAME_CAPACITY)) {
+        refuse(w, "file name longer than 12 characters", e->path);
+    } else {
+        return;
+    }
+    e->refused = true;
+}
+
+static void walk(walk_context *w, const std::string &host, const std::string &relative, const std::string &dos,
+                 const host_info &self);
+
+
+// One name of the directory at `dos`, in name order so that the report is
+// too: its own problems, then a directory walked, a file checked and added.
+static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index, walk_entry *e) {
+    const char *hint = "pack stopped; leave it out with --exclude";
+    if (e->info.kind == HOST_KIND_SYMLINK) return refuse(w, "symlink in the tree", e->path, hint);
+    if (e->info.kind == HOST_KIND_OTHER) return refuse(w, "special file in the tree", e->path, hint);
+    if (e->info.kind != HOST_KIND_FILE && e->info.kind != HOST_KIND_DIRECTORY) {
+        w->report->problems.push_back("cannot read " + printable(e->path));
+        return;
+    }
+    check_name(w, e);
+    e->dos_path = dos.empty() ? e->name : dos + "\\" + e->name;
+    if (e->info.kind == HOST_KIND_DIRECTORY) {
+        // Each level below the first too long would say the same again.
+        if (too_long(e->dos_path, LAYOUT_DIRECTORY_NAME_CAPACITY) && !too_long(dos, LAYOUT_DIRECTORY_NAME_CAPACITY))
+            refuse(w, "directory path longer than 259 characters", e->path);
+        walk(w, e->path, e->relative, e->dos_path, e->info);
+        return;
+    }
+    if (e->refused) return;
+    if (too_long(e->dos_path, LAYOUT_PATH_CAPACITY)) {
+        if (!too_long(dos, LAYOUT_DIRECTORY_NAME_CAPACITY))
+            refuse(w, "destination path longer than 259 characters", e->path);
+        return;
+    }
+    pack_file f{e->path, e->name, index, e->info.size, e->info.device, e->info.inode};
+    std::string error;
+    host_file *readable = open_tree_file(f, &error);
+    if (!readable) {
+        w->report->problems.push_back(printable(error));
+        return;
+    }
+    host_close(readable);
+    w->tree->files.push_back(f);
+    w->tree->total_size += f.size;
+}
+
+// `host` is the directory's host path (also used in messages), `relative`
+// its path below the tree with "/" ("" for the top), `dos` that path as
+// stored ("\\" between levels), `self` what it is.
+static void walk(walk_context *w, const std::string &host, const std::string &relative, const std::string &dos,
+                 const host_info &self) {
     std::vector<std::string> listed, names;
-    if (host_list_directory(host.c_str(), &listed) != 0) return fail(w, "cannot read directory " + host);
-    for (const std::string &name : listed)
-        if (!w->leave_out || !w->leave_out(w->leave_out_ctx, self.device, self.inode, name)) names.push_back(name);
+    if (host_list_directory(host.c_str(), &listed) != 0) {
+        w->report->problems.push_back("cannot read directory " + printable(host));
+        return;
+    }
+    for (const std::string &name : listed) {
+        if (w->rules->leave_out && w->rules->leave_out(w->rules->leave_out_ctx, self.device, self.inode, name))
+            continue;
+        if (!excluded(w, relative.empty() ? name : relative + "/" + name)) names.push_back(name);
+    }
     note_collisions(w, host, names);
 
-    std::vector<host_info> infos;
+    std::vector<walk_entry> entries(names.size());
     bool holds_files = false;
-    for (const std::string &name : names) {
-        std::string path = host + "/" + name;
-        host_info info = host_stat(path.c_str());
-        if (info.kind == HOST_KIND_SYMLINK) return fail(w, "symlink in the tree (not packed): " + path);
-        if (info.kind == HOST_KIND_OTHER) return fail(w, "special file in the tree (not packed): " + path);
-        if (info.kind != HOST_KIND_FILE && info.kind != HOST_KIND_DIRECTORY)
-            return fail(w, "cannot read " + path);
-        if (!carried(name)) return fail(w, "name cannot be stored in a DOS path: " + path);
-        holds_files |= info.kind == HOST_KIND_FILE;
-        infos.push_back(info);
+    for (size_t i = 0; i < names.size(); ++i) {
+        walk_entry &e = entries[i];
+        e.name = names[i];
+        e.path = host + "/" + e.name;
+        e.relative = relative.empty() ? e.name : relative + "/" + e.name;
+        e.info = host_stat(e.path.c_str());
+        holds_files |= e.info.kind == HOST_KIND_FILE;
     }
 
     uint8_t index = 0;
     if (!dos.empty() && (holds_files || names.empty())) {
-        if ((int)w->tree->directories.size() >= LAYOUT_MAX_DIRECTORIES)
-            return fail(w, "more than 64 directories to list (a set lists at most 64): " + host);
+        if (++w->directories_to_list == LAYOUT_MAX_DIRECTORIES + 1)
+            refuse(w, "more than 64 directories to list (a set lists at most 64)", host);
         w->tree->directories.push_back(dos);
         index = (uint8_t)w->tree->directories.size();
     }
-
-    for (size_t i = 0; i < names.size(); ++i) {
-        const std::string &name = names[i];
-        std::string path = host + "/" + name;
-        std::string dos_path = dos.empty() ? name : dos + "\\" + name;
-        if (infos[i].kind == HOST_KIND_DIRECTORY) {
-            if (!walk(w, path, dos_path, infos[i])) return false;
-            continue;
-        }
-        if (name.size() > LAYOUT_FILE_NAME_CAPACITY - 1)
-            return fail(w, "file name longer than 12 characters: " + path);
-        if (dos_path.size() > LAYOUT_PATH_CAPACITY - 1)
-            return fail(w, "destination path longer than 259 characters: " + path);
-        pack_file f{path, name, index, infos[i].size, infos[i].device, infos[i].inode};
-        std::string error;
-        host_file *readable = open_tree_file(f, &error);
-        if (!readable) return fail(w, error);
-        host_close(readable);
-        w->tree->files.push_back(f);
-        w->tree->total_size += f.size;
-    }
-    return true;
+    for (walk_entry &e : entries) walk_entry_of(w, dos, index, &e);
 }
 
-bool walk_tree(const std::string &root, pack_leave_out_fn leave_out, void *leave_out_ctx, pack_tree *tree,
-               std::vector<std::string> *refusals) {
-    walk_context w{tree, refusals, leave_out, leave_out_ctx};
+walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,
+                      pack_walk_report *report) {
     *tree = pack_tree{};
-    refusals->clear();
+    *report = pack_walk_report{};
+    walk_context w{&rules, tree, report};
     host_info info = host_stat(root.c_str(), true);
-    if (info.kind != HOST_KIND_DIRECTORY) return fail(&w, "not a directory: " + root);
+    if (info.kind != HOST_KIND_DIRECTORY) {
+        report->problems.push_back("not a directory: " + printable(root));
+        return WALK_NO_TREE;
+    }
     std::string top = root;
     while (top.size() > 1 && top.back() == '/') top.pop_back();
-    return walk(&w, top, "", info) && refusals->empty();
+    walk(&w, top, "", "", info);
+    return report->problems.empty() ? WALK_DONE : WALK_REFUSED;
 }

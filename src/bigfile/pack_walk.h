@@ -29,16 +29,32 @@ struct pack_tree {
 // true for the files of the set being written, when it lies in the tree.
 typedef bool (*pack_leave_out_fn)(void *ctx, uint64_t device, uint64_t inode, const std::string &name);
 
-// Walks the host directory `root`. Refused (false, a line for each in
-// *refusals): a symlink or special file, an unreadable file or directory, a
-// file that is not the one its name showed when it is opened, a file name
-// longer than 12 characters, a directory path longer than 259, a
-// destination path longer than 259, more than 64 directories to list, names
-// the set cannot carry (a "\\" in a name, or one that begins like a drive,
-// "C:"), and names in one directory that differ only in ASCII case. Names
-// in the same case are all listed; the walk stops at any other refusal.
-bool walk_tree(const std::string &root, pack_leave_out_fn leave_out, void *leave_out_ctx, pack_tree *tree,
-               std::vector<std::string> *refusals);
+struct pack_walk_rules {
+    pack_leave_out_fn leave_out = nullptr;
+    void *leave_out_ctx = nullptr;
+    // Shell wildcards matched (fnmatch, no flags: "*" matches "/" too)
+    // against the path below the top, "/" between levels; what matches is
+    // not walked, a directory with all below it.
+    std::vector<std::string> excludes;
+};
+
+struct pack_walk_report {
+    std::vector<std::string> problems;  // a line each, in walk order
+};
+
+enum walk_result { WALK_DONE, WALK_REFUSED, WALK_NO_TREE };
+
+// Walks the host directory `root` to its end, finding every problem before
+// anything is written. Problems (WALK_REFUSED, a line for each): a symlink
+// or special file, an unreadable file or directory, a file that is not the
+// one its name showed when it is opened, a file name longer than 12, a
+// directory or destination path longer than 259 (once, at the level that
+// passes it), more than 64 directories to list (once), a name the set
+// cannot carry (a "\\", a leading drive "C:"), and each later name of a
+// group in one directory that differs only in ASCII case. WALK_NO_TREE
+// when `root` is no directory, with that one line.
+walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,
+                      pack_walk_report *report);
 
 // Opens a file of the tree for reading, as the walk saw it: null with
 // *error when it cannot be read, or when what its name reaches now is not

@@ -56,9 +56,9 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
              make_tree(t, {{"A", "a"}});
              ASSERT_EQ(symlink("A", (t + "/LINK").c_str()), 0);
          },
-         {}, "symlink in the tree (not packed): ", 1},
+         {}, "symlink in the tree: ../tree/LINK (pack stopped; leave it out with --exclude)\n", 1},
         {"a fifo", [](auto &t, auto &) { ASSERT_EQ(mkfifo((t + "/PIPE").c_str(), 0644), 0); }, {},
-         "special file in the tree (not packed): ", 1},
+         "special file in the tree: ../tree/PIPE (pack stopped; leave it out with --exclude)\n", 1},
         {"a name with a backslash", [](auto &t, auto &) { make_tree(t, {{"A\\B", "x"}}); }, {},
          "name cannot be stored in a DOS path", 1},
         {"a name that reads as a drive", [](auto &t, auto &) { make_tree(t, {{"C:X", "x"}}); }, {},

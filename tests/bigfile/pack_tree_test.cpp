@@ -97,15 +97,18 @@ const TreeCase tree_cases[] = {
     {"files a.txt and A.TXT",
      [](auto &r) { make_tree(r + "/tree", {{"a.txt", "one"}, {"A.TXT", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
-     "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"},
+     "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
     {"directories Data and DATA",
      [](auto &r) { make_tree(r + "/tree", {{"Data/f", "one"}, {"DATA/g", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
-     "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"},
+     "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
     {"a file X beside a directory x",
      [](auto &r) { make_tree(r + "/tree", {{"X", "one"}, {"x/y", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
-     "bigfile: names differ only in case: ../tree/X and ../tree/x\n"},
+     "bigfile: names differ only in case: ../tree/X and ../tree/x\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
     {"every collision of the tree at once",
      [](auto &r) {
          make_tree(r + "/tree", {{"a.txt", "1"}, {"A.TXT", "2"}, {"A.txt", "3"}, {"Data/f", "4"}, {"Data/F", "5"},
@@ -116,7 +119,8 @@ const TreeCase tree_cases[] = {
      "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"
      "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"
      "bigfile: names differ only in case: ../tree/Data/F and ../tree/Data/f\n"
-     "bigfile: names differ only in case: ../tree/sub/deep/Q and ../tree/sub/deep/q\n"},
+     "bigfile: names differ only in case: ../tree/sub/deep/Q and ../tree/sub/deep/q\n"
+     "bigfile: pack stopped: 5 problems in the tree, nothing written\n"},
     {"a collision and then a symlink",
      [](auto &r) {
          make_tree(r + "/tree", {{"a", "1"}, {"A", "2"}, {"z/f", "3"}});
@@ -124,7 +128,8 @@ const TreeCase tree_cases[] = {
      },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/A and ../tree/a\n"
-     "bigfile: symlink in the tree (not packed): ../tree/z/link\n"},
+     "bigfile: symlink in the tree: ../tree/z/link (pack stopped; leave it out with --exclude)\n"
+     "bigfile: pack stopped: 2 problems in the tree, nothing written\n"},
     {"B swapped for a link to the password file after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
      [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(symlink("/etc/passwd", b.c_str()), 0); }); }, 1,

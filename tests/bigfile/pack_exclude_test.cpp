@@ -1,0 +1,78 @@
+// --exclude: shell wildcards on the path below DIR, "/" between levels; a
+// directory that matches is left out with all below it, unwalked.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "bigfile_fixture.h"
+
+namespace {
+
+struct ExcludeCase {
+    const char *what;
+    std::function<void(const std::string &tree)> prepare;
+    std::vector<std::string> patterns;
+    std::vector<std::string> directories;  // as the set lists them
+    std::vector<std::string> entries;      // "directory index:name"
+};
+
+const ExcludeCase exclude_cases[] = {
+    {"a file, at the top only",
+     [](auto &t) { make_tree(t, {{"A", "a"}, {"B.BAK", "b"}, {"SUB/B.BAK", "c"}}); }, {"B.BAK"}, {"SUB"},
+     {"0:A", "1:B.BAK"}},
+    {"a directory with a symlink and a FIFO inside",
+     [](auto &t) {
+         make_tree(t, {{"A", "a"}, {"CACHE/X", "x"}});
+         ASSERT_EQ(symlink("X", (t + "/CACHE/LINK").c_str()), 0);
+         ASSERT_EQ(mkfifo((t + "/CACHE/PIPE").c_str(), 0644), 0);
+     },
+     {"CACHE"}, {}, {"0:A"}},
+    {"a pattern across levels: * matches /",
+     [](auto &t) { make_tree(t, {{"A.BAK", "1"}, {"K", "2"}, {"S/B.BAK", "3"}, {"S/T/C.BAK", "4"}, {"S/T/D", "5"}}); },
+     {"*.BAK"}, {"S\\T"}, {"0:K", "1:D"}},
+    {"a pattern for levels below one directory",
+     [](auto &t) {
+         make_tree(t, {{"OBJ/A", "1"}, {"SRC/OBJ/B", "2"}, {"SRC/X/OBJ/C", "3"}, {"SRC/X/Y/OBJ/D", "4"},
+                       {"SRC/X/E", "5"}});
+     },
+     // SRC/X/Y, which holds only OBJ, is left empty and listed so.
+     {"SRC/*/OBJ"}, {"OBJ", "SRC\\OBJ", "SRC\\X", "SRC\\X\\Y"}, {"1:A", "2:B", "3:E"}},
+    {"patterns given twice both hold, with a bracket class",
+     [](auto &t) {
+         make_tree(t, {{"LOG1", "1"}, {"LOG2", "2"}, {"LOGA", "3"}, {"TMP/X", "4"}});
+         ASSERT_EQ(symlink("LOGA", (t + "/TMP/LINK").c_str()), 0);
+     },
+     {"LOG[0-9]", "TMP"}, {}, {"0:LOGA"}},
+    {"an excluded name does not collide",
+     [](auto &t) { make_tree(t, {{"a.txt", "1"}, {"A.TXT", "2"}}); }, {"A.TXT"}, {}, {"0:a.txt"}},
+    {"every file of a directory: the directory is listed empty",
+     [](auto &t) { make_tree(t, {{"A", "a"}, {"DOCS/X", "x"}, {"DOCS/Y", "y"}}); }, {"DOCS/*"}, {"DOCS"}, {"0:A"}},
+    {"a pattern that matches nothing",
+     [](auto &t) { make_tree(t, {{"A", "a"}, {"S/B", "b"}}); }, {"*.XYZ"}, {"S"}, {"0:A", "1:B"}},
+};
+
+class PackExclude : public BigfileTest {};
+
+TEST_F(PackExclude, WhatMatchesIsLeftOutAndNotWalked) {
+    for (const ExcludeCase &c : exclude_cases) {
+        SCOPED_TRACE(c.what);
+        std::string tree = fresh("tree"), out = fresh("out");
+        c.prepare(tree);
+        std::vector<std::string> args = {"pack", "../out/SET", "../tree"};
+        for (const std::string &p : c.patterns) args.insert(args.end(), {"--exclude", p});
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("1 big file: torvask SET 1\n"), std::string::npos) << r.out;
+        stored_set set = parse_stream(read_file(out + "/SET.000"));
+        EXPECT_EQ(set.directories, c.directories);
+        std::vector<std::string> entries;
+        for (auto &e : set.entries) entries.push_back(std::to_string(e.directory_index) + ":" + e.file_name);
+        EXPECT_EQ(entries, c.entries);
+        remove_tree(tree);
+        remove_tree(out);
+    }
+}
+
+}  // namespace
