@@ -41,7 +41,8 @@ _bigfile() {
 
     local options
     case $command in
-    pack)    options="--volume-size --exclude --auto --binary --ascii --dict --level --force --quiet --help" ;;
+    pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --force
+                      --quiet --help" ;;
     list)    options="--json --quiet --help" ;;
     test)    options="--quiet --help" ;;
     extract) options="-C --directory --overwrite --skip-existing --verbose --quiet --help" ;;

@@ -29,6 +29,10 @@ static const char pack_help[] =
     "  --exclude PATTERN     leave out the paths below DIR (\"/\" between levels)\n"
     "                        that match the shell wildcards, \"*\" matching \"/\"\n"
     "                        too; a directory with all below it (repeatable)\n"
+    "  --dos-names           refuse names DOS could not hold, instead of a\n"
+    "                        warning each\n"
+    "  --raw-names           store the host names' bytes as they are, instead of\n"
+    "                        UTF-8 names in code page 437\n"
     "  --auto                each entry in the literal coding that gives the\n"
     "                        smaller entry (default)\n"
     "  --binary, --ascii     every entry in that literal coding\n"
@@ -37,22 +41,25 @@ static const char pack_help[] =
     "  --force               replace an existing set of that name\n"
     "  --quiet               no progress display\n"
     "\n"
-    "Every problem of the tree is listed, one line each, before anything is\n"
-    "written, and nothing is: symlinks and special files in DIR (leave them out\n"
-    "with --exclude), unreadable files or directories, file names longer than\n"
-    "12 characters, names holding a \"\\\" or starting like a drive (\"C:\"),\n"
-    "names in one directory that differ only in case, directory or destination\n"
-    "paths longer than 259, more than 64 directories. Refused as well: files\n"
-    "that change while they are packed, more than 1000 big files, entries\n"
-    "longer than 2147483647 bytes, a directory list larger than one big file.\n"
-    "The set's own big files and temporaries are left out when the set is\n"
-    "written inside DIR.\n";
+    "Names DOS could not hold (not 8.3, or holding * ? \" < > | + , ; = [ ] :,\n"
+    "a space or a control byte) are packed with a warning each, or refused with\n"
+    "--dos-names. Every problem of the tree is listed, one line each, before\n"
+    "anything is written, and nothing is: symlinks and special files in DIR\n"
+    "(leave them out with --exclude), unreadable files or directories, names\n"
+    "that are not UTF-8 or have no form in code page 437 (unless --raw-names),\n"
+    "file names longer than 12 characters, names holding a \"\\\" or starting\n"
+    "like a drive (\"C:\"), names in one directory that differ only in case,\n"
+    "directory or destination paths longer than 259, more than 64 directories.\n"
+    "Refused as well: files that change while they are packed, more than 1000\n"
+    "big files, entries longer than 2147483647 bytes, a directory list larger\n"
+    "than one big file. The set's own big files and temporaries are left out\n"
+    "when the set is written inside DIR.\n";
 
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
-    {"exclude", 0, true},
-    {"help", 'h', false},     {nullptr, 0, false}};
+    {"exclude", 0, true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"help", 'h', false},
+    {nullptr, 0, false}};
 
 constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
 // A FAT file holds at most 4 GB - 1.
@@ -218,6 +225,8 @@ int command_pack(int argc, char **argv) {
     rules.leave_out = output_leaves_out;
     rules.leave_out_ctx = &p.output;
     if (opts.every.count("exclude")) rules.excludes = opts.every.at("exclude");
+    rules.raw_names = opts.has("raw-names");
+    rules.dos_names = opts.has("dos-names");
     pack_tree tree;
     pack_walk_report report;
     walk_result walked = walk_tree(opts.positional[1], rules, &tree, &report);
@@ -228,6 +237,7 @@ int command_pack(int argc, char **argv) {
                      count_of(report.problems.size(), "problem", "problems").c_str());
         return EXIT_DATA_ERROR;
     }
+    for (const std::string &warning : report.warnings) complain(shown, "warning: %s\n", warning.c_str());
     if (!write_set(&p, tree, settings, big_file_size, &error)) {
         progress_end(shown);
         output_abandon(&p.output);
@@ -248,6 +258,9 @@ int command_pack(int argc, char **argv) {
     say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
         (unsigned long long)tree.total_size, (unsigned long long)p.output.written);
+    if (!report.warnings.empty())
+        say(shown, "%s (--dos-names refuses them)\n",
+            count_of(report.warnings.size(), "name DOS could not hold", "names DOS could not hold").c_str());
     say(shown, "%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;
 }

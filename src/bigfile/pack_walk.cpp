@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "bigfile/pack_stored_name.h"
 #include "bigfile/report.h"
 
 // The walk's outputs, which every level adds to, and its rules.
@@ -79,19 +80,32 @@ static bool excluded(const walk_context *w, const std::string &relative) {
 // Longer than a field of `capacity` bytes with its NUL holds.
 static bool too_long(const std::string &stored, int capacity) { return stored.size() > (size_t)capacity - 1; }
 
-// One name of a directory: what it is and where the set stores it.
+// One name of a directory: what it is and what the set stores for it.
 struct walk_entry {
-    std::string name, path, relative, dos_path;
+    std::string name, path, relative, stored, dos_path;
     host_info info;
     bool refused = false;  // its own problem already said; a directory is still walked
 };
 
-// The name's own problems. The first problem of a path is its only line.
+// The name's own problems; a name DOS could not hold is a warning unless
+// the rules refuse it. The first problem of a path is its only line.
 static void check_name(walk_context *w, walk_entry *e) {
+    std::string why;
     if (!carried(e->name)) {
         refuse(w, "name cannot be stored in a DOS path", e->path);
-    } else if (e->info.kind == HOST_KIND_FILE && too_long(e->name, LAYOUT_FILE_NAME_CAPACITY)) {
+        e->stored = e->name;  // below a refused directory the walk goes on with the host bytes
+    } else if (!stored_name(e->name, w->rules->raw_names, &e->stored, &why)) {
+        refuse(w, why, e->path, "--raw-names stores the host bytes as they are");
+        e->stored = e->name;
+    } else if (e->info.kind == HOST_KIND_FILE && too_long(e->stored, LAYOUT_FILE_NAME_CAPACITY)) {
         refuse(w, "file name longer than 12 characters", e->path);
+    } else if (!(why = dos_name_fault(e->stored)).empty()) {
+        std::string line = problem_line("name DOS could not hold (" + why + ")", e->path);
+        if (!w->rules->dos_names) {
+            w->report->warnings.push_back(line);
+            return;
+        }
+        w->report->problems.push_back(line);
     } else {
         return;
     }
@@ -113,7 +127,7 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
         return;
     }
     check_name(w, e);
-    e->dos_path = dos.empty() ? e->name : dos + "\\" + e->name;
+    e->dos_path = dos.empty() ? e->stored : dos + "\\" + e->stored;
     if (e->info.kind == HOST_KIND_DIRECTORY) {
         // Each level below the first too long would say the same again.
         if (too_long(e->dos_path, LAYOUT_DIRECTORY_NAME_CAPACITY) && !too_long(dos, LAYOUT_DIRECTORY_NAME_CAPACITY))
@@ -127,7 +141,7 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
             refuse(w, "destination path longer than 259 characters", e->path);
         return;
     }
-    pack_file f{e->path, e->name, index, e->info.size, e->info.device, e->info.inode};
+    pack_file f{e->path, e->stored, index, e->info.size, e->info.device, e->info.inode};
     std::string error;
     host_file *readable = open_tree_file(f, &error);
     if (!readable) {

@@ -36,10 +36,13 @@ struct pack_walk_rules {
     // against the path below the top, "/" between levels; what matches is
     // not walked, a directory with all below it.
     std::vector<std::string> excludes;
+    bool raw_names = false;  // host bytes stored as they are, not as code page 437
+    bool dos_names = false;  // names DOS could not hold refused, not warned of
 };
 
 struct pack_walk_report {
     std::vector<std::string> problems;  // a line each, in walk order
+    std::vector<std::string> warnings;  // names DOS could not hold, packed
 };
 
 enum walk_result { WALK_DONE, WALK_REFUSED, WALK_NO_TREE };
@@ -47,12 +50,14 @@ enum walk_result { WALK_DONE, WALK_REFUSED, WALK_NO_TREE };
 // Walks the host directory `root` to its end, finding every problem before
 // anything is written. Problems (WALK_REFUSED, a line for each): a symlink
 // or special file, an unreadable file or directory, a file that is not the
-// one its name showed when it is opened, a file name longer than 12, a
-// directory or destination path longer than 259 (once, at the level that
-// passes it), more than 64 directories to list (once), a name the set
-// cannot carry (a "\\", a leading drive "C:"), and each later name of a
-// group in one directory that differs only in ASCII case. WALK_NO_TREE
-// when `root` is no directory, with that one line.
+// one its name showed when it is opened, a stored file name longer than 12
+// bytes, a stored directory or destination path longer than 259 (once, at
+// the level that passes it), more than 64 directories to list (once), a
+// name the set cannot carry (a "\\", a leading drive "C:", not UTF-8 or no
+// form in code page 437 unless raw_names), each later name of a group in
+// one directory that differs only in ASCII case, and with dos_names a name
+// DOS could not hold. WALK_NO_TREE when `root` is no directory, with that
+// one line.
 walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,
                       pack_walk_report *report);
 

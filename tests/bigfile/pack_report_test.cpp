@@ -41,7 +41,8 @@ const ReportCase report_cases[] = {
     {"every kind at once, in walk order",
      [](auto &t) {
          std::map<std::string, std::string> files = {
-             {"A", "1"}, {"a", "2"}, {"A\\B", "3"}, {"C:X", "4"}, {"LONGERNAME.TXT", "5"}, {"ok", "8"},
+             {"A", "1"}, {"a", "2"}, {"A\\B", "3"}, {"C:X", "4"}, {"LONGERNAME.TXT", "5"}, {"X\xFF", "6"},
+             {"\xE2\x82\xAC", "7"}, {"ok", "8"},
              {deep + "ABCD", "a destination of 264"}, {deep + "HHHH/deeper/F", "below a directory path of 264"}};
          for (int i = 10; i < 76; ++i) files["many/M" + std::to_string(i) + "/F"] = "f";
          make_tree(t, files, {"bad\\dir"});
@@ -56,13 +57,26 @@ const ReportCase report_cases[] = {
      "bigfile: destination path longer than 259 characters: ../tree/" + deep + "ABCD\n"
      "bigfile: directory path longer than 259 characters: ../tree/" + deep + "HHHH\n"
      "bigfile: file name longer than 12 characters: ../tree/LONGERNAME.TXT\n"
+     "bigfile: name not in UTF-8 (byte \\xFF): ../tree/X\xFF (--raw-names stores the host bytes as they are)\n"
      "bigfile: name cannot be stored in a DOS path: ../tree/bad\\dir\n"
      "bigfile: symlink in the tree: ../tree/bad\\dir/inner (pack stopped; leave it out with --exclude)\n"
      "bigfile: symlink in the tree: ../tree/link (pack stopped; leave it out with --exclude)\n"
      // D...G and deeper are listed before many/M10: M72 is the 65th.
      "bigfile: more than 64 directories to list (a set lists at most 64): ../tree/many/M72\n"
      "bigfile: special file in the tree: ../tree/pipe (pack stopped; leave it out with --exclude)\n"
-     "bigfile: pack stopped: 11 problems in the tree, nothing written\n"},
+     "bigfile: name not in code page 437 (\"\xE2\x82\xAC\"): ../tree/\xE2\x82\xAC"
+     " (--raw-names stores the host bytes as they are)\n"
+     "bigfile: pack stopped: 13 problems in the tree, nothing written\n"},
+    {"names DOS could not hold among the others with --dos-names",
+     [](auto &t) {
+         make_tree(t, {{"A B", "1"}, {"LONGDIRNAME/F", "2"}, {"OK.TXT", "3"}});
+         ASSERT_EQ(symlink("OK.TXT", (t + "/link").c_str()), 0);
+     },
+     {"--dos-names"},
+     "bigfile: name DOS could not hold (holds a space): ../tree/A B\n"
+     "bigfile: name DOS could not hold (not 8.3): ../tree/LONGDIRNAME\n"
+     "bigfile: symlink in the tree: ../tree/link (pack stopped; leave it out with --exclude)\n"
+     "bigfile: pack stopped: 3 problems in the tree, nothing written\n"},
     {"no tree at all: no count", [](auto &t) { remove_tree(t); }, {}, "bigfile: not a directory: ../tree\n"},
 };
 

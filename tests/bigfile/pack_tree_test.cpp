@@ -165,7 +165,8 @@ const TreeCase tree_cases[] = {
                                  {".bigfile-1-000.tmp", "live"}, {".bigfile-1-old-000.tmp", "kept"},
                                  {"sub/S.000", "packed"}, {"S.0000", "packed too"}});
      },
-     {"../tree/S", "../tree", "--force"}, nullptr, 0, "", "tree", "S", {"0:A", "0:S.0000", "1:S.000"}},
+     {"../tree/S", "../tree", "--force"}, nullptr, 0, "bigfile: warning: name DOS could not hold (not 8.3): ../tree/S.0000\n",
+     "tree", "S", {"0:A", "0:S.0000", "1:S.000"}},
     {"a directory part of NAME that DOS could not hold",
      [](auto &r) {
          make_tree(r + "/tree", {{"A", "a"}});

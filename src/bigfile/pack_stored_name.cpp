@@ -1,0 +1,43 @@
+#include "bigfile/pack_stored_name.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "set/cp437.h"
+#include "bigfile/report.h"
+
+bool stored_name(const std::string &host, bool raw, std::string *stored, std::string *why) {
+    if (raw) {
+        *stored = host;
+        return true;
+    }
+    std::string bad;
+    if (utf8_to_cp437(host, stored, &bad)) return true;
+    // A stray byte is not shown as it is: it would be half a character on
+    // a UTF-8 terminal.
+    if (bad.size() == 1 && (unsigned char)bad[0] >= 0x80) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02X", (unsigned char)bad[0]);
+        *why = std::string("name not in UTF-8 (byte ") + hex + ")";
+    } else {
+        *why = "name not in code page 437 (\"" + printable(bad) + "\")";
+    }
+    return false;
+}
+
+// A DOS directory entry: a base of 1 to 8 bytes and an optional extension
+// of 1 to 3, without the bytes DOS gives other meanings.
+std::string dos_name_fault(const std::string &stored) {
+    size_t dot = stored.find('.');
+    size_t base = dot == std::string::npos ? stored.size() : dot;
+    size_t extension = dot == std::string::npos ? 0 : stored.size() - dot - 1;
+    bool one_dot = dot == std::string::npos || stored.find('.', dot + 1) == std::string::npos;
+    if (base < 1 || base > 8 || !one_dot || (dot != std::string::npos && (extension < 1 || extension > 3)))
+        return "not 8.3";
+    for (unsigned char c : stored) {
+        if (c < 0x20 || c == 0x7F) return "holds a control byte";
+        if (c == ' ') return "holds a space";
+        if (strchr("*?\"<>|+,;=[]:", c)) return std::string("holds \"") + (char)c + "\"";
+    }
+    return "";
+}
