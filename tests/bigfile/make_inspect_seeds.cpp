@@ -10,18 +10,6 @@ namespace {
 
 enum : uint8_t { OVERWRITE = 1 << 5, SKIP_EXISTING = 2 << 5, VERBOSE = 3 << 5, SET_IN_DEST = 1 << 7 };
 
-std::vector<std::string> split(const set_description &set) {
-    std::string s = set_stream(set);
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (size_t cut : set.cuts) {
-        parts.push_back(s.substr(at, cut - at));
-        at = cut;
-    }
-    parts.push_back(s.substr(at));
-    return parts;
-}
-
 set_description entries(std::vector<set_entry> e, std::vector<std::string> dirs = {}) {
     set_description s;
     s.entries = std::move(e);
@@ -38,7 +26,7 @@ int main(int argc, char **argv) {
     }
     std::string dir = argv[1];
     auto seed = [&](const char *name, const set_description &set, uint8_t flags = 0, int fault = 0) {
-        std::string input = make_layout_input(split(set), false, fault);
+        std::string input = make_layout_input(set_parts(set), false, fault);
         input[0] = (char)((uint8_t)input[0] | flags);
         write_file(dir + "/" + name, input);
     };

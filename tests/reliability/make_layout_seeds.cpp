@@ -5,18 +5,6 @@
 #include "layout_input.h"
 #include "tool_run.h"
 
-static std::vector<std::string> split(const set_description &set) {
-    std::string s = set_stream(set);
-    std::vector<std::string> parts;
-    size_t at = 0;
-    for (size_t cut : set.cuts) {
-        parts.push_back(s.substr(at, cut - at));
-        at = cut;
-    }
-    parts.push_back(s.substr(at));
-    return parts;
-}
-
 int main(int argc, char **argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: make_layout_seeds DIR\n");
@@ -24,7 +12,7 @@ int main(int argc, char **argv) {
     }
     std::string dir = argv[1];
     auto seed = [&](const char *name, const set_description &set) {
-        write_file(dir + "/" + name, make_layout_input(split(set)));
+        write_file(dir + "/" + name, make_layout_input(set_parts(set)));
     };
 
     set_description empty;

@@ -104,7 +104,7 @@ void write_big_files(const std::string &dir, const std::string &name,
     }
 }
 
-int write_set(const std::string &dir, const std::string &name, const set_description &set) {
+std::vector<std::string> set_parts(const set_description &set) {
     std::string s = set_stream(set);
     std::vector<std::string> parts;
     size_t at = 0;
@@ -113,6 +113,11 @@ int write_set(const std::string &dir, const std::string &name, const set_descrip
         at = cut;
     }
     parts.push_back(s.substr(at));
+    return parts;
+}
+
+int write_set(const std::string &dir, const std::string &name, const set_description &set) {
+    std::vector<std::string> parts = set_parts(set);
     write_big_files(dir, name, parts);
     return (int)parts.size();
 }

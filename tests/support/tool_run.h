@@ -36,6 +36,8 @@ struct set_description {
 
 // The set as one byte stream.
 std::string set_stream(const set_description &set);
+// The set's stream cut into its big files' contents where set.cuts says.
+std::vector<std::string> set_parts(const set_description &set);
 // Writes dir/NAME.000, NAME.001, ...; returns the number of big files.
 int write_set(const std::string &dir, const std::string &name, const set_description &set);
 // Writes the big files given as raw bytes.
