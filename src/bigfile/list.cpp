@@ -1,7 +1,7 @@
 // bigfile list NAME [COUNT] [--json]: every entry in stored order with its
-// sizes (the decoded size found by decoding to nowhere), literal coding,
-// dictionary size and the big file its data starts in; then the directory
-// list and totals. Rows are printed as they are found.
+// sizes (the decoded size found by decoding to nowhere), the ratio, literal
+// coding, dictionary size and the big file its data starts in; then the
+// directory list and totals. Rows are printed as they are found.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -13,16 +13,18 @@
 #include "bigfile/json.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
+#include "bigfile/ratio.h"
 #include "bigfile/report.h"
 
 static const char list_help[] =
     "usage: bigfile list NAME [COUNT] [--json] [--quiet]\n"
     "\n"
     "Lists each entry of the set in stored order: its destination path as\n"
-    "stored, the compressed and decoded sizes, the literal coding and\n"
-    "dictionary size, and the big file in which its data starts; then the\n"
-    "directory list and totals. --json prints the same as one JSON document\n"
-    "(bytes of names from 0x80 up, and control bytes, as \\u00XX).\n"
+    "stored, the compressed and decoded sizes, the ratio (the share of the\n"
+    "decoded size saved), the literal coding and dictionary size, and the big\n"
+    "file in which its data starts; then the directory list and totals.\n"
+    "--json prints the same as one JSON document (bytes of names from 0x80\n"
+    "up, and control bytes, as \\u00XX).\n"
     "Exit status 1 when an entry or the layout is broken.\n";
 
 static const option_def list_options[] = {
@@ -43,6 +45,7 @@ struct list_totals {
     unsigned long long entries = 0;
     long bad = 0;
     uint64_t compressed = 0, decoded = 0;
+    uint64_t decoded_compressed = 0;  // of the entries that decoded, for the ratio
 };
 
 // One run of the command: the set, how rows are printed, and the totals so
@@ -65,9 +68,15 @@ static void print_text_row(list_run *l, const list_row &r) {
     unsigned dict = dictionary_size(r.dictionary_byte);
     std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
     std::string dict_text = dict ? std::to_string(dict) : "-";
-    say(&l->set.progress, "%-*s %10lld %10s %-6s %5s  %s%s%s\n", l->width, printable(r.path).c_str(),
-        (long long)r.compressed, decoded.c_str(), coding ? coding : "-", dict_text.c_str(),
+    std::string ratio = r.decoded >= 0 ? ratio_shown((uint64_t)r.compressed, (uint64_t)r.decoded) : "-";
+    say(&l->set.progress, "%-*s %10lld %10s %5s %-6s %5s  %s%s%s\n", l->width, printable(r.path).c_str(),
+        (long long)r.compressed, decoded.c_str(), ratio.c_str(), coding ? coding : "-", dict_text.c_str(),
         big_file_shown(l, r.big_file).c_str(), r.error.empty() ? "" : "  error: ", r.error.c_str());
+}
+
+// The ratio as a JSON number, null without a decoded byte.
+static std::string json_ratio(uint64_t compressed, uint64_t decoded) {
+    return decoded ? std::to_string(ratio_percent(compressed, decoded)) : "null";
 }
 
 static void print_json_row(list_run *l, const list_row &r) {
@@ -77,6 +86,8 @@ static void print_json_row(list_run *l, const list_row &r) {
                       ", \"directory_index\": " + std::to_string(r.directory_index) +
                       ", \"compressed\": " + std::to_string(r.compressed) +
                       ", \"decoded\": " + (r.decoded >= 0 ? std::to_string(r.decoded) : "null") +
+                      ", \"ratio\": " +
+                      (r.decoded >= 0 ? json_ratio((uint64_t)r.compressed, (uint64_t)r.decoded) : "null") +
                       ", \"coding\": " + (coding ? json_string(coding) : "null") +
                       ", \"dictionary\": " + (dict ? std::to_string(dict) : "null") +
                       ", \"big_file\": " + (r.big_file >= 0 ? std::to_string(r.big_file) : "null") +
@@ -87,7 +98,10 @@ static void print_json_row(list_run *l, const list_row &r) {
 static void add_to_totals(list_totals *t, const list_row &r) {
     ++t->entries;
     t->compressed += (uint64_t)(r.compressed < 0 ? 0 : r.compressed);
-    if (r.decoded >= 0) t->decoded += (uint64_t)r.decoded;
+    if (r.decoded >= 0) {
+        t->decoded += (uint64_t)r.decoded;
+        t->decoded_compressed += (uint64_t)r.compressed;
+    }
     if (!r.error.empty()) ++t->bad;
 }
 
@@ -141,8 +155,8 @@ static void measure_paths(list_run *l) {
 static void print_prologue(list_run *l) {
     const set_reader *reader = &l->set.reader;
     if (!l->json) {
-        say(&l->set.progress, "%-*s %10s %10s %-6s %5s  %s\n", l->width, "PATH", "COMPRESSED", "DECODED", "CODING",
-            "DICT", "STARTS IN");
+        say(&l->set.progress, "%-*s %10s %10s %5s %-6s %5s  %s\n", l->width, "PATH", "COMPRESSED", "DECODED",
+            "RATIO", "CODING", "DICT", "STARTS IN");
         return;
     }
     std::string out = "{\"set\": " + json_string(l->set.name) + ",\n \"big_files\": [";
@@ -161,9 +175,9 @@ static void print_epilogue(list_run *l) {
         say(shown, "\ndirectories (%d):\n", (int)l->set.count);
         for (int i = 0; i < l->set.count; ++i)
             say(shown, "%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
-        say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, %s of %llu bytes\n",
+        say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, ratio %s, %s of %llu bytes\n",
             count_of(t.entries, "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
-            (unsigned long long)t.decoded,
+            (unsigned long long)t.decoded, ratio_shown(t.decoded_compressed, t.decoded).c_str(),
             count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
             (unsigned long long)set_total_size(reader));
         if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
@@ -174,6 +188,7 @@ static void print_epilogue(list_run *l) {
         out += std::string(i ? ", " : "") + json_string(inspect_directory(&l->set, i));
     out += "],\n \"totals\": {\"entries\": " + std::to_string(t.entries) + ", \"bad\": " + std::to_string(t.bad) +
            ", \"compressed\": " + std::to_string(t.compressed) + ", \"decoded\": " + std::to_string(t.decoded) +
+           ", \"ratio\": " + json_ratio(t.decoded_compressed, t.decoded) +
            ", \"big_files\": " + std::to_string(set_count(reader)) +
            ", \"bytes\": " + std::to_string(set_total_size(reader)) +
            "},\n \"stopped\": " + (l->stopped.empty() ? "null" : json_string(l->stopped)) + "}\n";

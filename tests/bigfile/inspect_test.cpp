@@ -3,6 +3,7 @@
 // another parser, and how the set's big files are found.
 #include <unistd.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "bigfile_fixture.h"
@@ -21,6 +22,14 @@ words row(const std::string &listing, const std::string &path) {
     words w;
     for (std::string word; line >> word;) w.push_back(word);
     return w;
+}
+
+// The ratio: the share of the decoded size saved, in whole percent.
+long percent_saved(size_t compressed, size_t decoded) {
+    return std::lround(100.0 * ((double)decoded - (double)compressed) / (double)decoded);
+}
+std::string saved(size_t compressed, size_t decoded) {
+    return std::to_string(percent_saved(compressed, decoded)) + "%";
 }
 
 class Inspect : public BigfileTest {
@@ -48,22 +57,27 @@ TEST_F(Inspect, AGoodSetIsListedAndTestedGood) {
     run_result l = bigfile({"list", "L"});
     EXPECT_EQ(l.status, 0) << l.err;
     EXPECT_EQ(l.err, "");
-    EXPECT_EQ(row(l.out, "A.TXT"), (words{"A.TXT", std::to_string(literal_stream(a).size()), "700", "binary", "4096", "L.000"}));
+    size_t a_size = literal_stream(a).size(), b_size = literal_stream(b).size();
+    EXPECT_EQ(row(l.out, "A.TXT"),
+              (words{"A.TXT", std::to_string(a_size), "700", saved(a_size, 700), "binary", "4096", "L.000"}));
     EXPECT_EQ(row(l.out, "DATA\\B.BIN"),
-              (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size()), "900", "binary", "4096", "L.000"}));
-    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "binary", "4096", "L.002"}));
+              (words{"DATA\\B.BIN", std::to_string(b_size), "900", saved(b_size, 900), "binary", "4096", "L.000"}));
+    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "-100%", "binary", "4096", "L.002"}));
     EXPECT_NE(l.out.find("directories (2):\n   1  DATA\n   2  DATA\\SOUND\n"), std::string::npos) << l.out;
     EXPECT_NE(l.out.find("\n3 entries (0 bad), "), std::string::npos) << l.out;
-    EXPECT_NE(l.out.find(std::to_string(a.size() + b.size() + c.size()) + " bytes decoded, 3 big files"),
-              std::string::npos);
+    EXPECT_NE(l.out.find(std::to_string(a.size() + b.size() + c.size()) + " bytes decoded, ratio " +
+                         saved(a_size + b_size + 10, a.size() + b.size() + c.size()) + ", 3 big files"),
+              std::string::npos) << l.out;
     // Byte for byte: the PATH column as wide as the widest path, found
     // before the first row is printed.
-    std::string sizes = std::to_string(literal_stream(a).size()), b_sizes = std::to_string(literal_stream(b).size());
+    auto right = [](const std::string &s, size_t width) { return std::string(width - s.size(), ' ') + s; };
     EXPECT_EQ(l.out.substr(0, l.out.find("\n\n") + 1),
-              "PATH         COMPRESSED    DECODED CODING  DICT  STARTS IN\n"
-              "A.TXT        " + std::string(10 - sizes.size(), ' ') + sizes + "        700 binary  4096  L.000\n"
-              "DATA\\B.BIN   " + std::string(10 - b_sizes.size(), ' ') + b_sizes + "        900 binary  4096  L.000\n"
-              "DATA\\SOUND\\C         10          5 binary  4096  L.002\n");
+              "PATH         COMPRESSED    DECODED RATIO CODING  DICT  STARTS IN\n"
+              "A.TXT        " + right(std::to_string(a_size), 10) + "        700 " + right(saved(a_size, 700), 5) +
+                  " binary  4096  L.000\n"
+              "DATA\\B.BIN   " + right(std::to_string(b_size), 10) + "        900 " + right(saved(b_size, 900), 5) +
+                  " binary  4096  L.000\n"
+              "DATA\\SOUND\\C         10          5 -100% binary  4096  L.002\n");
 
     run_result t = bigfile({"test", "L", "3"});
     EXPECT_EQ(t.status, 0);
@@ -76,9 +90,9 @@ TEST_F(Inspect, OneBrokenEntryInTheMiddleIsReportedByBothAndTheSetStaysAsItWas) 
     run_result l = bigfile({"list", "L"});
     EXPECT_EQ(l.status, 1);
     EXPECT_EQ(row(l.out, "DATA\\B.BIN"),
-              (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size() - 2), "-", "binary", "4096", "L.000",
+              (words{"DATA\\B.BIN", std::to_string(literal_stream(b).size() - 2), "-", "-", "binary", "4096", "L.000",
                      "error:", "compressed", "data", "truncated", "or", "corrupt"}));
-    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "binary", "4096", "L.002"}));
+    EXPECT_EQ(row(l.out, "DATA\\SOUND\\C"), (words{"DATA\\SOUND\\C", "10", "5", "-100%", "binary", "4096", "L.002"}));
     EXPECT_NE(l.out.find("3 entries (1 bad)"), std::string::npos);
 
     run_result t = bigfile({"test", "L"});
@@ -158,21 +172,22 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
         "h = lambda s: s.encode('latin-1').hex()\n"
         "print(d['set'], [b['name'] for b in d['big_files']])\n"
         "for e in d['entries']:\n"
-        "    print(h(e['path']), e['directory_index'], e['compressed'], e['decoded'], e['coding'],\n"
+        "    print(h(e['path']), e['directory_index'], e['compressed'], e['decoded'], e['ratio'], e['coding'],\n"
         "          e['dictionary'], e['big_file'], e['error'])\n"
         "print([h(x) for x in d['directories']], d['totals'], d['stopped'])\n";
     run_result p = run_binary("/usr/bin/python3", root, {"-c", script, root + "/list.json"});
     ASSERT_EQ(p.status, 0) << p.err;
-    std::string a_size = std::to_string(literal_stream(a).size());
-    std::string b_size = std::to_string(truncated(literal_stream(b)).size());
-    std::string c_size = std::to_string(literal_stream(c).size());
+    size_t a_size = literal_stream(a).size(), b_size = truncated(literal_stream(b)).size();
+    size_t c_size = literal_stream(c).size();
     EXPECT_EQ(p.out,
               "J ['J.000', 'J.001']\n"
-              "52c3a9535c01e9542e545854 1 " + a_size + " 700 binary 4096 0 None\n"
-              "51225c42 2 " + b_size + " None binary 4096 1 compressed data truncated or corrupt\n"
-              "43 0 " + c_size + " 5 binary 4096 1 None\n"
+              "52c3a9535c01e9542e545854 1 " + std::to_string(a_size) + " 700 " +
+                  std::to_string(percent_saved(a_size, 700)) + " binary 4096 0 None\n"
+              "51225c42 2 " + std::to_string(b_size) + " None None binary 4096 1 compressed data truncated or corrupt\n"
+              "43 0 " + std::to_string(c_size) + " 5 -100 binary 4096 1 None\n"
               "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
-                  std::to_string(std::stoul(a_size) + std::stoul(b_size) + std::stoul(c_size)) + ", 'decoded': 705, 'big_files': 2, "
+                  std::to_string(a_size + b_size + c_size) + ", 'decoded': 705, 'ratio': " +
+                  std::to_string(percent_saved(a_size + c_size, 705)) + ", 'big_files': 2, "
                   "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
 }
 
@@ -249,7 +264,7 @@ TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {
             }
         } else if (!c.long_output) {
             EXPECT_EQ(t.out, "stopped: " + c.stop + "\nZ: 0 entries, 0 bad, stopped before the end\n");
-            EXPECT_EQ(l.out.substr(0, l.out.find("\n\n")), "PATH COMPRESSED    DECODED CODING  DICT  STARTS IN");
+            EXPECT_EQ(l.out.substr(0, l.out.find("\n\n")), "PATH COMPRESSED    DECODED RATIO CODING  DICT  STARTS IN");
             EXPECT_NE(l.out.find("\nstopped: " + c.stop + "\n"), std::string::npos) << l.out;
             EXPECT_NE(j.out.find("\"stopped\": \"" + c.stop + "\"}\n"), std::string::npos) << j.out;
             std::string dest = fresh("dest");
