@@ -43,9 +43,9 @@ _bigfile() {
     case $command in
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --force
                       --quiet --help" ;;
-    list)    options="--json --quiet --help" ;;
-    test)    options="--quiet --help" ;;
-    extract) options="-C --directory --overwrite --skip-existing --verbose --quiet --help" ;;
+    list)    options="--json --raw-names --quiet --help" ;;
+    test)    options="--raw-names --quiet --help" ;;
+    extract) options="-C --directory --overwrite --skip-existing --raw-names --verbose --quiet --help" ;;
     *)       return ;;
     esac
 

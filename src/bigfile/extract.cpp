@@ -1,12 +1,13 @@
 // bigfile extract NAME [COUNT] [-C DIR]: writes the tree as torvask would
 // (the listed directories first, the same path safety, names matched
-// without regard to case), but leaves the set as it is and stages nothing:
+// without regard to case), but with the names in UTF-8 unless told to keep
+// the bytes, and it leaves the set as it is and stages nothing:
 // each entry is decoded straight from the big files, into a temporary file
 // beside its destination that takes the destination's name once whole.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
+#include "set/cp437.h"
 #include "set/paths.h"
 #include "set/set_reader.h"
 #include "host/host.h"
@@ -22,7 +23,7 @@
 
 static const char extract_help[] =
     "usage: bigfile extract NAME [COUNT] [-C DIR] [--overwrite | --skip-existing]\n"
-    "                       [--verbose] [--quiet]\n"
+    "                       [--raw-names] [--verbose] [--quiet]\n"
     "\n"
     "Writes the set's tree into DIR (default: the current directory) as\n"
     "torvask would: a listed path that begins with \"\\\" or a drive lands in\n"
@@ -31,13 +32,15 @@ static const char extract_help[] =
     "it) or --skip-existing (keep it) says otherwise. Each file takes its name\n"
     "only once it is whole: a failed or interrupted entry leaves no file, and\n"
     "an existing file of its name as it was. A failed entry is reported, the\n"
-    "others are extracted, and the exit status is 1.\n"
+    "others are extracted, and the exit status is 1. Names are read in code\n"
+    "page 437 and written in UTF-8.\n"
     "  -C DIR, --directory DIR  write into DIR, which must exist\n"
+    "  --raw-names              write and show names with the bytes as stored\n"
     "  --verbose                print each destination path\n";
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
-    {"quiet", 'q', false},    {"help", 'h', false},    {nullptr, 0, false}};
+    {"raw-names", 0, false},  {"quiet", 'q', false},   {"help", 'h', false},        {nullptr, 0, false}};
 
 // The decoder's sink: ctx is the destination file.
 static bool write_destination(void *ctx, const char *data, size_t size) {
@@ -57,19 +60,29 @@ struct extract_run {
     inspect_set set;
     existing_rule rule = EXISTING_REFUSE;
     bool verbose = false;
+    bool raw_names = false;
     extract_counts counts;
 };
 
+// The DOS path a stored path is written as: each level in UTF-8, so that a
+// listed directory and the entries in it name the same host directory.
+// UTF-8 of the code page holds no separator and no NUL, so the levels
+// stay as stored.
+static std::string written_as(const extract_run *x, const char *stored) {
+    return x->raw_names ? std::string(stored) : cp437_to_utf8(stored);
+}
+
 static void report_failed(extract_run *x, const layout_entry &entry, const std::string &why) {
     ++x->counts.failed;
-    complain(&x->set.progress, "%s: %s\n", printable(entry.destination).c_str(), why.c_str());
+    complain(&x->set.progress, "%s: %s\n", shown_name(entry.destination, x->raw_names).c_str(), why.c_str());
 }
 
 // Decodes one entry into its destination; the data is passed over in
 // every case, so the set stands at the next entry afterwards.
 static void extract_entry(extract_run *x, const layout_entry &entry) {
     set_reader *reader = &x->set.reader;
-    const char *path = entry.destination;
+    std::string written = written_as(x, entry.destination);
+    const char *path = written.c_str();
     host_presence present = host_exists_dos(path);
     std::string refusal;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
@@ -134,11 +147,10 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
 // Makes every listed directory, as torvask does before the first entry.
 static bool make_directories(extract_run *x) {
     for (int i = 0; i < x->set.count; ++i) {
-        char path[LAYOUT_DIRECTORY_NAME_CAPACITY];
-        memcpy(path, inspect_directory(&x->set, i), sizeof path);
-        if (make_directory_path(path) != 0) {
+        std::string path = written_as(x, inspect_directory(&x->set, i));
+        if (make_directory_path(path.data()) != 0) {
             // The path is left cut behind the level that failed.
-            complain(&x->set.progress, "cannot create directory %s\n", printable(path).c_str());
+            complain(&x->set.progress, "cannot create directory %s\n", printable(path.c_str()).c_str());
             return false;
         }
     }
@@ -168,6 +180,7 @@ int command_extract(int argc, char **argv) {
              : opts.has("skip-existing") ? EXISTING_SKIP
                                          : EXISTING_REFUSE;
     x.verbose = opts.has("verbose");
+    x.raw_names = opts.has("raw-names");
     inspect_set *set = &x.set;
     progress_setup(&set->progress, opts.has("quiet"));
     if (int status = inspect_open(set, opts.positional, "extract")) return status;

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
-std::string json_string(const std::string &bytes) {
+#include "set/cp437.h"
+
+// Escapes what JSON needs escaped, and with `bytes` every byte from 0x80
+// up as well; the rest is copied.
+static std::string quoted(const std::string &text, bool bytes) {
     std::string out = "\"";
-    for (unsigned char c : bytes) {
+    for (unsigned char c : text) {
         if (c == '"') out += "\\\"";
         else if (c == '\\') out += "\\\\";
-        else if (c < 0x20 || c >= 0x7F) {
+        else if (c < 0x20 || (bytes && c >= 0x7F)) {
             char esc[8];
             snprintf(esc, sizeof esc, "\\u%04x", c);
             out += esc;
@@ -16,4 +20,10 @@ std::string json_string(const std::string &bytes) {
         }
     }
     return out + "\"";
+}
+
+std::string json_string(const std::string &bytes) { return quoted(bytes, true); }
+
+std::string json_name(const std::string &stored, bool raw_names) {
+    return raw_names ? json_string(stored) : quoted(cp437_to_utf8(stored), false);
 }

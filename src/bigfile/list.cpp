@@ -17,18 +17,19 @@
 #include "bigfile/report.h"
 
 static const char list_help[] =
-    "usage: bigfile list NAME [COUNT] [--json] [--quiet]\n"
+    "usage: bigfile list NAME [COUNT] [--json] [--raw-names] [--quiet]\n"
     "\n"
-    "Lists each entry of the set in stored order: its destination path as\n"
-    "stored, the compressed and decoded sizes, the ratio (the share of the\n"
-    "decoded size saved), the literal coding and dictionary size, and the big\n"
-    "file in which its data starts; then the directory list and totals.\n"
-    "--json prints the same as one JSON document (bytes of names from 0x80\n"
-    "up, and control bytes, as \\u00XX).\n"
+    "Lists each entry of the set in stored order: its destination path, the\n"
+    "compressed and decoded sizes, the ratio (the share of the decoded size\n"
+    "saved), the literal coding and dictionary size, and the big file in\n"
+    "which its data starts; then the directory list and totals. Names are\n"
+    "read in code page 437 and shown in UTF-8, or as stored with --raw-names.\n"
+    "--json prints the same as one JSON document (with --raw-names, bytes of\n"
+    "names from 0x80 up, and control bytes, as \\u00XX).\n"
     "Exit status 1 when an entry or the layout is broken.\n";
 
 static const option_def list_options[] = {
-    {"json", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+    {"json", 0, false}, {"raw-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
 
 struct list_row {
     std::string path;
@@ -54,7 +55,8 @@ struct list_totals {
 struct list_run {
     inspect_set set;
     bool json = false;
-    int width = 4;  // of the text's PATH column
+    bool raw_names = false;
+    size_t width = 4;  // of the text's PATH column, in characters as shown
     list_totals totals;
     std::string stopped;  // why the walk stopped before the set's end
 };
@@ -69,9 +71,10 @@ static void print_text_row(list_run *l, const list_row &r) {
     std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
     std::string dict_text = dict ? std::to_string(dict) : "-";
     std::string ratio = r.decoded >= 0 ? ratio_shown((uint64_t)r.compressed, (uint64_t)r.decoded) : "-";
-    say(&l->set.progress, "%-*s %10lld %10s %5s %-6s %5s  %s%s%s\n", l->width, printable(r.path).c_str(),
-        (long long)r.compressed, decoded.c_str(), ratio.c_str(), coding ? coding : "-", dict_text.c_str(),
-        big_file_shown(l, r.big_file).c_str(), r.error.empty() ? "" : "  error: ", r.error.c_str());
+    say(&l->set.progress, "%s %10lld %10s %5s %-6s %5s  %s%s%s\n",
+        padded(shown_name(r.path, l->raw_names), l->width).c_str(), (long long)r.compressed, decoded.c_str(),
+        ratio.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(l, r.big_file).c_str(),
+        r.error.empty() ? "" : "  error: ", r.error.c_str());
 }
 
 // The ratio as a JSON number, null without a decoded byte.
@@ -82,7 +85,8 @@ static std::string json_ratio(uint64_t compressed, uint64_t decoded) {
 static void print_json_row(list_run *l, const list_row &r) {
     const char *coding = coding_name(r.coding_byte);
     unsigned dict = dictionary_size(r.dictionary_byte);
-    std::string out = std::string(l->totals.entries > 0 ? ",\n  " : "\n  ") + "{\"path\": " + json_string(r.path) +
+    std::string out = std::string(l->totals.entries > 0 ? ",\n  " : "\n  ") +
+                      "{\"path\": " + json_name(r.path, l->raw_names) +
                       ", \"directory_index\": " + std::to_string(r.directory_index) +
                       ", \"compressed\": " + std::to_string(r.compressed) +
                       ", \"decoded\": " + (r.decoded >= 0 ? std::to_string(r.decoded) : "null") +
@@ -135,7 +139,7 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
 // over), so the rows can be printed as the second walk finds them.
 static long measure_visit(void *ctx, const layout_entry &entry, const std::string &refusal, const std::string &) {
     list_run *l = static_cast<list_run *>(ctx);
-    l->width = std::max(l->width, (int)printable(entry.destination).size());
+    l->width = std::max(l->width, shown_width(shown_name(entry.destination, l->raw_names)));
     std::string failure;
     if (refusal.empty()) inspect_pass_over(&l->set, entry.compressed_length, &failure);
     return 0;
@@ -155,8 +159,8 @@ static void measure_paths(list_run *l) {
 static void print_prologue(list_run *l) {
     const set_reader *reader = &l->set.reader;
     if (!l->json) {
-        say(&l->set.progress, "%-*s %10s %10s %5s %-6s %5s  %s\n", l->width, "PATH", "COMPRESSED", "DECODED",
-            "RATIO", "CODING", "DICT", "STARTS IN");
+        say(&l->set.progress, "%s %10s %10s %5s %-6s %5s  %s\n", padded("PATH", l->width).c_str(), "COMPRESSED",
+            "DECODED", "RATIO", "CODING", "DICT", "STARTS IN");
         return;
     }
     std::string out = "{\"set\": " + json_string(l->set.name) + ",\n \"big_files\": [";
@@ -174,7 +178,7 @@ static void print_epilogue(list_run *l) {
     if (!l->json) {
         say(shown, "\ndirectories (%d):\n", (int)l->set.count);
         for (int i = 0; i < l->set.count; ++i)
-            say(shown, "%4d  %s\n", i + 1, printable(inspect_directory(&l->set, i)).c_str());
+            say(shown, "%4d  %s\n", i + 1, shown_name(inspect_directory(&l->set, i), l->raw_names).c_str());
         say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, ratio %s, %s of %llu bytes\n",
             count_of(t.entries, "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
             (unsigned long long)t.decoded, ratio_shown(t.decoded_compressed, t.decoded).c_str(),
@@ -185,7 +189,7 @@ static void print_epilogue(list_run *l) {
     }
     std::string out = "],\n \"directories\": [";
     for (int i = 0; i < l->set.count; ++i)
-        out += std::string(i ? ", " : "") + json_string(inspect_directory(&l->set, i));
+        out += std::string(i ? ", " : "") + json_name(inspect_directory(&l->set, i), l->raw_names);
     out += "],\n \"totals\": {\"entries\": " + std::to_string(t.entries) + ", \"bad\": " + std::to_string(t.bad) +
            ", \"compressed\": " + std::to_string(t.compressed) + ", \"decoded\": " + std::to_string(t.decoded) +
            ", \"ratio\": " + json_ratio(t.decoded_compressed, t.decoded) +
@@ -215,6 +219,7 @@ int command_list(int argc, char **argv) {
     progress_setup(&l.set.progress, opts.has("quiet"));
     if (int status = inspect_open(&l.set, opts.positional, "list")) return status;
     l.json = opts.has("json");
+    l.raw_names = opts.has("raw-names");
     walk_set(&l);
     set_close(&l.set.reader);
     print_epilogue(&l);

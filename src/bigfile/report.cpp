@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "set/cp437.h"
 #include "bigfile/progress.h"
 
 void say(progress_display *display, const char *format, ...) {
@@ -82,6 +83,25 @@ std::string printable(const char *name) {
 }
 
 std::string printable(const std::string &name) { return printable(name.c_str()); }
+
+std::string shown_name(const std::string &stored, bool raw_names) {
+    return printable(raw_names ? stored : cp437_to_utf8(stored));
+}
+
+size_t shown_width(const std::string &shown) {
+    size_t width = 0;
+    for (const unsigned char *p = (const unsigned char *)shown.c_str(); *p; ++width) {
+        uint32_t cp;
+        size_t n = *p < 0x80 ? 1 : utf8_sequence(p, &cp);
+        p += n ? n : 1;
+    }
+    return width;
+}
+
+std::string padded(const std::string &shown, size_t width) {
+    size_t have = shown_width(shown);
+    return have < width ? shown + std::string(width - have, ' ') : shown;
+}
 
 std::string count_of(unsigned long long n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -17,5 +17,17 @@ void complain(progress_display *display, const char *format, ...) __attribute__(
 std::string printable(const char *name);
 std::string printable(const std::string &name);
 
+// A stored name as the commands show it: its bytes read as code page 437
+// and turned into UTF-8 (as extract names the file), or with raw_names as
+// stored; then made printable.
+std::string shown_name(const std::string &stored, bool raw_names);
+
+// The characters a terminal shows for text that printable made: one for
+// each UTF-8 character and one for each byte that begins none.
+size_t shown_width(const std::string &shown);
+
+// The shown text followed by spaces up to `width` characters.
+std::string padded(const std::string &shown, size_t width);
+
 // "1 entry", "3 entries".
 std::string count_of(unsigned long long n, const char *one, const char *many);

@@ -19,17 +19,19 @@ static const char test_help[] =
     "where it begins. Nothing is written. Exit status 0 when every entry is\n"
     "good, 1 otherwise.\n";
 
-static const option_def test_options[] = {{"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+static const option_def test_options[] = {
+    {"raw-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
 
 // One run of the command: the set and the counts so far.
 struct test_run {
     inspect_set set;
     long entries = 0, bad = 0;
+    bool raw_names = false;
 };
 
 static void report_bad(test_run *t, const layout_entry &entry, int big_file, const std::string &why) {
     std::string where = big_file >= 0 ? " (data in " + set_file_name(&t->set.reader, big_file) + ")" : "";
-    say(&t->set.progress, "bad entry %ld, %s%s: %s\n", t->entries, printable(entry.destination).c_str(),
+    say(&t->set.progress, "bad entry %ld, %s%s: %s\n", t->entries, shown_name(entry.destination, t->raw_names).c_str(),
         where.c_str(), why.c_str());
 }
 
@@ -62,6 +64,7 @@ int command_test(int argc, char **argv) {
     }
     test_run t;
     inspect_set *set = &t.set;
+    t.raw_names = opts.has("raw-names");
     progress_setup(&set->progress, opts.has("quiet"));
     if (int status = inspect_open(set, opts.positional, "test")) return status;
 

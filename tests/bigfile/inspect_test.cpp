@@ -155,7 +155,17 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
     }
 }
 
+// Names come back as stored: with --raw-names each byte is a character of
+// its own value, and without it the text is the names in code page 437.
 TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+        const char *codec;  // Python's, to turn each name back into its bytes
+    } cases[] = {
+        {"bytes", {"--raw-names"}, "latin-1"},
+        {"text", {}, "cp437"},
+    };
     set_description set;
     set.directories = {"R\xC3\xA9S", "Q\"\\"};
     set.entries = {{1, std::string("\x01\xE9T.TXT"), literal_stream(a)},
@@ -163,32 +173,38 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
                    {0, "C", literal_stream(c)}};
     set.cuts = {40};
     write_set(work, "J", set);
-    run_result l = bigfile({"list", "J", "--json"});
-    EXPECT_EQ(l.status, 1);
-    write_file(root + "/list.json", l.out);
-    const char *script =
-        "import json,sys\n"
-        "d = json.load(open(sys.argv[1]))\n"
-        "h = lambda s: s.encode('latin-1').hex()\n"
-        "print(d['set'], [b['name'] for b in d['big_files']])\n"
-        "for e in d['entries']:\n"
-        "    print(h(e['path']), e['directory_index'], e['compressed'], e['decoded'], e['ratio'], e['coding'],\n"
-        "          e['dictionary'], e['big_file'], e['error'])\n"
-        "print([h(x) for x in d['directories']], d['totals'], d['stopped'])\n";
-    run_result p = run_binary("/usr/bin/python3", root, {"-c", script, root + "/list.json"});
-    ASSERT_EQ(p.status, 0) << p.err;
     size_t a_size = literal_stream(a).size(), b_size = truncated(literal_stream(b)).size();
     size_t c_size = literal_stream(c).size();
-    EXPECT_EQ(p.out,
-              "J ['J.000', 'J.001']\n"
-              "52c3a9535c01e9542e545854 1 " + std::to_string(a_size) + " 700 " +
-                  std::to_string(percent_saved(a_size, 700)) + " binary 4096 0 None\n"
-              "51225c42 2 " + std::to_string(b_size) + " None None binary 4096 1 compressed data truncated or corrupt\n"
-              "43 0 " + std::to_string(c_size) + " 5 -100 binary 4096 1 None\n"
-              "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
-                  std::to_string(a_size + b_size + c_size) + ", 'decoded': 705, 'ratio': " +
-                  std::to_string(percent_saved(a_size + c_size, 705)) + ", 'big_files': 2, "
-                  "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
+    for (auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        std::vector<std::string> args = {"list", "J", "--json"};
+        args.insert(args.end(), k.options.begin(), k.options.end());
+        run_result l = bigfile(args);
+        EXPECT_EQ(l.status, 1);
+        write_file(root + "/list.json", l.out);
+        const char *script =
+            "import json,sys\n"
+            "d = json.load(open(sys.argv[1]))\n"
+            "h = lambda s: s.encode(sys.argv[2]).hex()\n"
+            "print(d['set'], [b['name'] for b in d['big_files']])\n"
+            "for e in d['entries']:\n"
+            "    print(h(e['path']), e['directory_index'], e['compressed'], e['decoded'], e['ratio'], e['coding'],\n"
+            "          e['dictionary'], e['big_file'], e['error'])\n"
+            "print([h(x) for x in d['directories']], d['totals'], d['stopped'])\n";
+        run_result p = run_binary("/usr/bin/python3", root, {"-c", script, root + "/list.json", k.codec});
+        ASSERT_EQ(p.status, 0) << p.err;
+        EXPECT_EQ(p.out,
+                  "J ['J.000', 'J.001']\n"
+                  "52c3a9535c01e9542e545854 1 " + std::to_string(a_size) + " 700 " +
+                      std::to_string(percent_saved(a_size, 700)) + " binary 4096 0 None\n"
+                  "51225c42 2 " + std::to_string(b_size) +
+                      " None None binary 4096 1 compressed data truncated or corrupt\n"
+                  "43 0 " + std::to_string(c_size) + " 5 -100 binary 4096 1 None\n"
+                  "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
+                      std::to_string(a_size + b_size + c_size) + ", 'decoded': 705, 'ratio': " +
+                      std::to_string(percent_saved(a_size + c_size, 705)) + ", 'big_files': 2, "
+                      "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
+    }
 }
 
 // bigfile under prlimit: a CPU-time limit, no file over 1 MB, and (but

@@ -1,5 +1,5 @@
 // list's columns: the ratio of each entry and of the whole, in text and
-// JSON.
+// JSON, and the PATH column measured in the characters a terminal shows.
 #include "bigfile_fixture.h"
 
 namespace {
@@ -73,6 +73,45 @@ TEST_F(ListColumns, TheRatioIsTheShareSavedRoundedWithHalvesAwayFromZero) {
     write_set(work, "Z", set_description{{}, -1, {{0, "EMPTY", cases[4].data}}, {}});
     EXPECT_NE(bigfile({"list", "Z"}).out.find(", 0 bytes decoded, ratio -, "), std::string::npos);
     EXPECT_NE(bigfile({"list", "Z", "--json"}).out.find("\"decoded\": 0, \"ratio\": null, "), std::string::npos);
+}
+
+// Each name takes as many columns as it shows characters: a UTF-8 letter
+// one, an escape \xNN four, and with --raw-names a byte that begins no
+// UTF-8 character one.
+TEST_F(ListColumns, ThePathColumnIsMeasuredInCharactersAsShown) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+        std::string listing;  // the header and the rows
+    } cases[] = {
+        {"names in UTF-8", {},
+         "PATH   COMPRESSED    DECODED RATIO CODING  DICT  STARTS IN\n"
+         "A.TXT           6          1 -500% binary  4096  C.000\n"
+         "üß.TXT          6          1 -500% binary  4096  C.000\n"
+         "╔═╗             6          1 -500% binary  4096  C.000\n"
+         "\\x01B           6          1 -500% binary  4096  C.000\n"},
+        {"--raw-names", {"--raw-names"},
+         "PATH      COMPRESSED    DECODED RATIO CODING  DICT  STARTS IN\n"
+         "A.TXT              6          1 -500% binary  4096  C.000\n"
+         "\\x81\xE1.TXT          6          1 -500% binary  4096  C.000\n"
+         "\xC9\xCD\xBB                 6          1 -500% binary  4096  C.000\n"
+         "\\x01B              6          1 -500% binary  4096  C.000\n"},
+    };
+    set_description set;
+    set.entries = {{0, "A.TXT", literal_stream("a")},
+                   {0, "\x81\xE1.TXT", literal_stream("b")},
+                   {0, "\xC9\xCD\xBB", literal_stream("c")},
+                   {0, "\x01" "B", literal_stream("d")}};
+    write_set(work, "C", set);
+    ASSERT_EQ(literal_stream("a").size(), 6u);
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = {"list", "C"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        run_result l = bigfile(args);
+        EXPECT_EQ(l.status, 0) << l.err;
+        EXPECT_EQ(l.out.substr(0, l.out.find("\n\n") + 1), c.listing);
+    }
 }
 
 }  // namespace
