@@ -358,13 +358,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::vector<command_result> extracted = run_commands({extract}, set_dir, in.fault);
     check({extract}, extracted);
     // A temporary stays only when its deletion failed, and says so. It is a
-    // file of a name longer than any file name a set stores (12 characters);
-    // the set's directories may be named anything.
+    // file of a name longer than any file name a set stores (12 characters,
+    // each written as one UTF-8 character); the set's directories may be
+    // named anything.
     for (auto it = std::filesystem::recursive_directory_iterator(dest, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
         std::string name = it->path().filename().string();
         const std::string &err = extracted[0].err;
-        bool temporary = name.rfind(".bigfile-", 0) == 0 && name.size() > 12 && it->is_regular_file(ec);
+        size_t characters = 0;
+        for (unsigned char c : name) characters += (c & 0xC0) != 0x80;
+        bool temporary = name.rfind(".bigfile-", 0) == 0 && characters > 12 && it->is_regular_file(ec);
         if (temporary && !(has(err, "cannot delete ") && has(err, name.c_str())))
             fail("extract left its temporary " + it->path().string() + " without a word:\n" + extracted[0].err);
     }

@@ -63,6 +63,9 @@ int main(int argc, char **argv) {
     // Entries named after the set's own big files, with the set in the
     // extraction directory.
     seed("own_big_files", entries({{0, "g.000", good}, {0, "G.001", good}, {0, "X", good}}), OVERWRITE | SET_IN_DEST);
+    // Names in code page 437, which land in UTF-8: a listed directory and
+    // its entry, and a file named like a temporary.
+    seed("code_page", entries({{1, "F\x99" "LE", good}, {0, ".bigfile-\x80\x80\x80", good}}, {"D\x8E" "R"}));
     // A failed open somewhere in extract's run.
     seed("failed_call", entries({{0, "A", good}, {0, "B", good}}), 0, 14);
     return 0;
