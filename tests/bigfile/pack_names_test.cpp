@@ -182,8 +182,9 @@ TEST_F(PackNames, UtfEightNamesAreStoredInCodePage437OrAsTheyAreWhenRaw) {
 }
 
 TEST_F(PackNames, EveryHighByteRoundTripsThroughPackAndUnpacking) {
-    // "Ç.80" holds "80", and so on: the host names in UTF-8, and the same
-    // files named in the set's bytes, as the unpackers write them.
+    // "Ç.80" holds "80", and so on: the host names in UTF-8, as bigfile
+    // extract writes them back, and the same files named in the set's bytes,
+    // as torvask and extract --raw-names write them.
     std::vector<std::string> chars = high_half_utf8();
     ASSERT_EQ(chars.size(), 128u);
     std::map<std::string, std::string> utf8_files, stored_files;
@@ -207,22 +208,37 @@ TEST_F(PackNames, EveryHighByteRoundTripsThroughPackAndUnpacking) {
     for (auto &f : stored_files) stored.push_back(f.first);
     EXPECT_EQ(names, stored);
 
-    std::string by_torvask = fresh("torvask"), by_extract = fresh("extract");
+    std::string by_torvask = fresh("torvask"), by_extract = fresh("extract"), by_raw = fresh("raw");
     write_big_files(by_torvask, "SET", {big_file});
     run_result t = run_binary(torvask_binary(), by_torvask, {"SET", "1"}, {{"TMP", tmp}});
     EXPECT_EQ(t.status, 0) << t.out;
     expect_same_tree(expected, by_torvask);
     run_result x = bigfile({"extract", "../out/SET", "-C", "../extract"});
     EXPECT_EQ(x.status, 0) << x.err;
-    expect_same_tree(expected, by_extract);
+    expect_same_tree(tree, by_extract);
+    run_result raw = bigfile({"extract", "../out/SET", "-C", "../raw", "--raw-names"});
+    EXPECT_EQ(raw.status, 0) << raw.err;
+    expect_same_tree(expected, by_raw);
 
-    // Packed again as they are, the unpacked names are the same entries.
-    std::string again = fresh("again");
-    ASSERT_EQ(bigfile({"pack", "../again/SET", "../extract", "--raw-names"}).status, 0);
-    std::map<std::string, std::string> first, second;
+    // Packed again, the unpacked names are the same entries: in UTF-8 as
+    // usual, in the set's bytes as they are.
+    std::map<std::string, std::string> first;
     for (auto &e : parse_stream(big_file).entries) first[e.file_name] = e.data;
-    for (auto &e : parse_stream(read_file(again + "/SET.000")).entries) second[e.file_name] = e.data;
-    EXPECT_EQ(second, first);
+    struct Repack {
+        const char *from;
+        std::vector<std::string> options;
+    } repacks[] = {{"../extract", {}}, {"../raw", {"--raw-names"}}};
+    for (auto &k : repacks) {
+        SCOPED_TRACE(k.from);
+        std::string again = fresh("again");
+        std::vector<std::string> args = {"pack", "../again/SET", k.from};
+        args.insert(args.end(), k.options.begin(), k.options.end());
+        ASSERT_EQ(bigfile(args).status, 0);
+        std::map<std::string, std::string> second;
+        for (auto &e : parse_stream(read_file(again + "/SET.000")).entries) second[e.file_name] = e.data;
+        EXPECT_EQ(second, first);
+        remove_tree(again);
+    }
 }
 
 }  // namespace
