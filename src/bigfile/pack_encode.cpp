@@ -24,22 +24,42 @@ static size_t read_input(void *ctx, uint8_t *buf, size_t n) {
     return got;
 }
 
-// Output of a measuring pass: counted, and held while it stays small.
+// Output of the measuring pass, per coding: counted, and held while the
+// streams held stay small together.
 struct measure_output {
     uint64_t length;
     std::vector<uint8_t> held;
     bool held_whole;
 };
 
+struct measure_pair {
+    measure_output m[2];
+};
+
+struct measure_sink {
+    measure_pair *pair;
+    int coding;
+};
+
+static size_t held_bytes(const measure_pair *p) { return p->m[0].held.size() + p->m[1].held.size(); }
+
+static void drop(measure_output *m) {
+    m->held_whole = false;
+    std::vector<uint8_t>().swap(m->held);
+}
+
 static bool measure_bytes(void *ctx, const uint8_t *buf, size_t n) {
-    measure_output *out = static_cast<measure_output *>(ctx);
+    measure_sink *sink = static_cast<measure_sink *>(ctx);
+    measure_pair *p = sink->pair;
+    measure_output *out = &p->m[sink->coding];
+    measure_output *other = &p->m[1 - sink->coding];
     out->length += n;
-    if (out->held_whole && out->held.size() + n <= HOLD_LIMIT) {
-        out->held.insert(out->held.end(), buf, buf + n);
-    } else if (out->held_whole) {
-        out->held_whole = false;
-        std::vector<uint8_t>().swap(out->held);
-    }
+    if (!out->held_whole) return true;
+    // Over the limit the stream that is longer so far is let go: the
+    // shorter one is the likelier to be written.
+    if (held_bytes(p) + n > HOLD_LIMIT && other->held_whole && other->length >= out->length) drop(other);
+    if (held_bytes(p) + n > HOLD_LIMIT) drop(out);
+    else out->held.insert(out->held.end(), buf, buf + n);
     return true;
 }
 
@@ -60,36 +80,39 @@ static bool close_input(const pack_file &file, file_input *in, std::string *erro
 
 bool encode_measure(const pack_file &file, const pack_settings &settings, pack_progress_fn progress,
                     void *progress_ctx, encoded_entry *out, std::string *error) {
-    int codings[2] = {settings.coding, -1};
+    file_input in;
+    if (!open_input(file, &in, progress, progress_ctx, error)) return false;
+    measure_pair pair{{{0, {}, true}, {0, {}, true}}};
+    measure_sink sinks[2] = {{&pair, DCL_CODING_BINARY}, {&pair, DCL_CODING_ASCII}};
+    dcl_encode_result r;
     if (settings.coding == PACK_CODING_AUTO) {
-        codings[0] = DCL_CODING_BINARY;
-        codings[1] = DCL_CODING_ASCII;
+        const dcl_out_fn fns[2] = {measure_bytes, measure_bytes};
+        void *const ctxs[2] = {&sinks[0], &sinks[1]};
+        r = dcl_implode_both(read_input, &in, fns, ctxs, settings.dict, dcl_level(settings.level));
+    } else {
+        pair.m[1 - settings.coding].held_whole = false;
+        r = dcl_implode(read_input, &in, measure_bytes, &sinks[settings.coding], dcl_coding(settings.coding),
+                        settings.dict, dcl_level(settings.level));
     }
-    bool have = false;
-    for (int pass = 0; pass < 2 && codings[pass] >= 0; ++pass) {
-        file_input in;
-        if (!open_input(file, &in, pass == 0 ? progress : nullptr, progress_ctx, error)) return false;
-        measure_output m{0, {}, true};
-        dcl_encode_result r = dcl_implode(read_input, &in, measure_bytes, &m, dcl_coding(codings[pass]),
-                                          settings.dict, dcl_level(settings.level));
-        if (!close_input(file, &in, error)) return false;
-        if (r != DCL_ENC_OK) {
-            *error = "encoder failed on " + file.path;
-            return false;
-        }
-        if (m.length < PACK_MIN_ENTRY) {
-            if (m.held_whole) m.held.resize(PACK_MIN_ENTRY, 0);
-            m.length = PACK_MIN_ENTRY;
-        }
-        // The smaller entry wins; on a tie the one tried first.
-        if (!have || m.length < out->length) {
-            out->coding = codings[pass];
-            out->length = m.length;
-            out->held = std::move(m.held);
-            out->held_whole = m.held_whole;
-            have = true;
-        }
+    if (!close_input(file, &in, error)) return false;
+    if (r != DCL_ENC_OK) {
+        *error = "encoder failed on " + file.path;
+        return false;
     }
+    // The smaller entry wins; on a tie the binary one.
+    int coding = settings.coding;
+    if (coding == PACK_CODING_AUTO)
+        coding = pair.m[DCL_CODING_ASCII].length < pair.m[DCL_CODING_BINARY].length ? DCL_CODING_ASCII
+                                                                                    : DCL_CODING_BINARY;
+    measure_output &m = pair.m[coding];
+    if (m.length < PACK_MIN_ENTRY) {
+        if (m.held_whole) m.held.resize(PACK_MIN_ENTRY, 0);
+        m.length = PACK_MIN_ENTRY;
+    }
+    out->coding = coding;
+    out->length = m.length;
+    out->held = std::move(m.held);
+    out->held_whole = m.held_whole;
     return true;
 }
 
@@ -119,8 +142,18 @@ bool encode_write(layout_writer *writer, const pack_file &file, const pack_setti
     file_input in;
     if (!open_input(file, &in, nullptr, nullptr, error)) return false;
     write_output out{writer, entry.length, LAYOUT_WRITE_OK};
-    dcl_encode_result r = dcl_implode(read_input, &in, write_bytes, &out, dcl_coding(entry.coding),
-                                      settings.dict, dcl_level(settings.level));
+    dcl_encode_result r;
+    if (settings.coding == PACK_CODING_AUTO) {
+        // The tokens of the measuring pass, in the coding it chose.
+        dcl_out_fn fns[2] = {nullptr, nullptr};
+        void *ctxs[2] = {nullptr, nullptr};
+        fns[entry.coding] = write_bytes;
+        ctxs[entry.coding] = &out;
+        r = dcl_implode_both(read_input, &in, fns, ctxs, settings.dict, dcl_level(settings.level));
+    } else {
+        r = dcl_implode(read_input, &in, write_bytes, &out, dcl_coding(entry.coding), settings.dict,
+                        dcl_level(settings.level));
+    }
     // A failed write stops the encoder short of the file's end: that
     // failure is the one to tell.
     bool read_whole = close_input(file, &in, error);

@@ -1,9 +1,11 @@
 // One file's entry data: compressed by our encoder, streamed from the file.
 //
 // The entry's length goes in front of its data, so a file is compressed to
-// measure it first: once per coding tried (both for --auto). The stream is
-// kept in memory when it is small (up to 4 MB); a larger one is compressed
-// again while it is written, so memory stays bounded whatever the file size.
+// measure it first: once, in both codings for --auto (one parse, the
+// literals written both ways). The stream is kept in memory when it is
+// small (up to 4 MB held at once); a larger one is compressed again, to the
+// same tokens, while it is written, so memory stays bounded whatever the
+// file size.
 #pragma once
 #include <cstdint>
 #include <string>

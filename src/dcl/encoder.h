@@ -8,6 +8,7 @@
 #include "dcl/format.h"
 #include "dcl/implode.h"
 #include "dcl/match_finder.h"
+#include "dcl/tokens.h"
 
 namespace dcl_enc {
 
@@ -43,7 +44,8 @@ struct opt_scratch {
 };
 
 struct encoder {
-    dcl_coding coding;
+    dcl_coding coding; // whose literal costs the parser weighs
+    bool guess_coding; // weigh by the coding the input looks cheaper in
     unsigned k;    // low distance bits
     unsigned dict; // dictionary size
     search_params search;
@@ -51,9 +53,21 @@ struct encoder {
     match pending;
     input_window win;
     match_finder mf;
-    bit_writer bw;
+    bool writes[2]; // per coding: whether its stream is written
+    bit_writer bw[2];
     opt_scratch opt;
 };
+
+// The parsers' tokens go to every stream written; only the literals differ.
+inline void put_literal(encoder &e, uint8_t c) {
+    if (e.writes[DCL_CODING_BINARY]) emit_literal(e.bw[DCL_CODING_BINARY], DCL_CODING_BINARY, c);
+    if (e.writes[DCL_CODING_ASCII]) emit_literal(e.bw[DCL_CODING_ASCII], DCL_CODING_ASCII, c);
+}
+
+inline void put_match(encoder &e, unsigned len, unsigned dist) {
+    if (e.writes[DCL_CODING_BINARY]) emit_match(e.bw[DCL_CODING_BINARY], len, dist, e.k);
+    if (e.writes[DCL_CODING_ASCII]) emit_match(e.bw[DCL_CODING_ASCII], len, dist, e.k);
+}
 
 // Parsers: code window positions from win.cur while it is below limit; the
 // window holds at least DCL_MAX_MATCH + 1 bytes after limit unless at the end.

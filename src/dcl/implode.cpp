@@ -43,12 +43,36 @@ const char *dcl_encode_result_words(dcl_encode_result result) {
     return "unknown encoder result";
 }
 
-dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
-                              dcl_coding coding, unsigned dict_size, dcl_level level) {
-    using namespace dcl_enc;
+namespace dcl_enc {
+
+namespace {
+
+bool parse_to_end(encoder &e, const level_setup &ls) {
+    const bool *on = e.writes;
+    auto failed = [&] {
+        return (on[0] && e.bw[0].failed) || (on[1] && e.bw[1].failed);
+    };
+    input_window &w = e.win;
+    while (!failed()) {
+        if (!w.eof && w.end - w.cur < ls.lookahead) window_refill(e);
+        if (w.cur >= w.end) break; // only at the end of input
+        const size_t limit = w.eof ? w.end : w.end - (DCL_MAX_MATCH + 1);
+        ls.parse(e, limit);
+    }
+    for (unsigned c = 0; c < 2; ++c) {
+        if (!on[c]) continue;
+        emit_end(e.bw[c]);
+        bw_finish(e.bw[c]);
+    }
+    return !failed();
+}
+
+// coding < 0: the tokens of dcl_implode_both.
+dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
+                               void *const out_ctx[2], int coding, unsigned dict_size, dcl_level level) {
     const unsigned k = dcl_dict_byte(dict_size);
-    if (k == 0 || (coding != DCL_CODING_BINARY && coding != DCL_CODING_ASCII) ||
-        level < DCL_LEVEL_FAST || level > DCL_LEVEL_BEST || !in_fn || !out_fn)
+    if (k == 0 || level < DCL_LEVEL_FAST || level > DCL_LEVEL_BEST || !in_fn ||
+        (!out_fn[0] && !out_fn[1]))
         return DCL_ENC_BAD_PARAM;
 
     // Zeroed memory is the empty state of every table (see POS_OFFSET), and
@@ -57,27 +81,42 @@ dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, 
     if (!owner) throw std::bad_alloc();
     encoder &e = *owner;
     const level_setup &ls = LEVELS[level];
-    e.coding = coding;
+    e.coding = coding < 0 ? DCL_CODING_BINARY : dcl_coding(coding);
+    e.guess_coding = coding < 0;
     e.k = k;
     e.dict = dict_size;
     e.search = ls.search;
     e.win.in_fn = in_fn;
     e.win.in_ctx = in_ctx;
     e.mf.base = POS_OFFSET;
-    bw_init(e.bw, out_fn, out_ctx);
-
-    bw_put(e.bw, static_cast<uint32_t>(coding), 8);
-    bw_put(e.bw, k, 8);
-    input_window &w = e.win;
-    while (!e.bw.failed) {
-        if (!w.eof && w.end - w.cur < ls.lookahead) window_refill(e);
-        if (w.cur >= w.end) break; // only at the end of input
-        const size_t limit = w.eof ? w.end : w.end - (DCL_MAX_MATCH + 1);
-        ls.parse(e, limit);
+    for (unsigned c = 0; c < 2; ++c) {
+        e.writes[c] = out_fn[c] != nullptr;
+        if (!e.writes[c]) continue;
+        bw_init(e.bw[c], out_fn[c], out_ctx[c]);
+        bw_put(e.bw[c], c, 8);
+        bw_put(e.bw[c], k, 8);
     }
-    emit_end(e.bw);
-    bw_finish(e.bw);
-    return e.bw.failed ? DCL_ENC_OUTPUT : DCL_ENC_OK;
+    return parse_to_end(e, ls) ? DCL_ENC_OK : DCL_ENC_OUTPUT;
+}
+
+} // namespace
+
+} // namespace dcl_enc
+
+dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
+                              dcl_coding coding, unsigned dict_size, dcl_level level) {
+    if (coding != DCL_CODING_BINARY && coding != DCL_CODING_ASCII) return DCL_ENC_BAD_PARAM;
+    dcl_out_fn fns[2] = {nullptr, nullptr};
+    void *ctxs[2] = {nullptr, nullptr};
+    fns[coding] = out_fn;
+    ctxs[coding] = out_ctx;
+    if (!out_fn) return DCL_ENC_BAD_PARAM;
+    return dcl_enc::implode_into(in_fn, in_ctx, fns, ctxs, coding, dict_size, level);
+}
+
+dcl_encode_result dcl_implode_both(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
+                                   void *const out_ctx[2], unsigned dict_size, dcl_level level) {
+    return dcl_enc::implode_into(in_fn, in_ctx, out_fn, out_ctx, -1, dict_size, level);
 }
 
 namespace {

@@ -29,6 +29,13 @@ const char *dcl_encode_result_words(dcl_encode_result result);
 dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, void *out_ctx,
                               dcl_coding coding, unsigned dict_size, dcl_level level);
 
+// Both literal codings from one parse: out_fn[c] (when not null) receives
+// the complete stream in coding c. The tokens are the same whichever
+// outputs are given, so a stream measured in both codings can be written
+// again in one of them alone, to the same bytes.
+dcl_encode_result dcl_implode_both(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
+                                   void *const out_ctx[2], unsigned dict_size, dcl_level level);
+
 // Convenience for data already in memory; empty when the settings are out
 // of range.
 std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,

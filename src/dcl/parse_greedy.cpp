@@ -24,11 +24,11 @@ void parse_greedy(encoder &e, size_t limit) {
         const match m = mf_longest(e.mf, buf, i, w.end, e.dict, e.search);
         mf_insert(e.mf, buf, i, w.end);
         if (m.len != 0 && saves_bits(e, buf + i, m)) {
-            emit_match(e.bw, m.len, m.dist, e.k);
+            put_match(e, m.len, m.dist);
             mf_skip(e.mf, buf, i + 1, m.len - 1, w.end);
             w.cur += m.len;
         } else {
-            emit_literal(e.bw, e.coding, buf[i]);
+            put_literal(e, buf[i]);
             w.cur += 1;
         }
     }

@@ -44,7 +44,7 @@ void parse_lazy(encoder &e, size_t limit) {
             mf_insert(e.mf, buf, i, w.end);
         }
         if (m0.len == 0 || !saves_bits(e, buf + i, m0)) {
-            emit_literal(e.bw, e.coding, buf[i]);
+            put_literal(e, buf[i]);
             w.cur += 1;
             continue;
         }
@@ -54,14 +54,14 @@ void parse_lazy(encoder &e, size_t limit) {
             mf_insert(e.mf, buf, i + 1, w.end);
             inserted = i + 2;
             if (defer(e, buf + i, m0, m1)) {
-                emit_literal(e.bw, e.coding, buf[i]);
+                put_literal(e, buf[i]);
                 w.cur += 1;
                 e.pending = m1;
                 e.have_pending = true;
                 continue;
             }
         }
-        emit_match(e.bw, m0.len, m0.dist, e.k);
+        put_match(e, m0.len, m0.dist);
         mf_skip(e.mf, buf, inserted, i + m0.len - inserted, w.end);
         w.cur += m0.len;
     }

@@ -28,9 +28,9 @@ void emit_path(encoder &e, size_t start, size_t to) {
         const uint32_t t = o.path[--count];
         const unsigned len = t & 0xFFFF;
         if (len == 1)
-            emit_literal(e.bw, e.coding, e.win.buf[pos]);
+            put_literal(e, e.win.buf[pos]);
         else
-            emit_match(e.bw, len, t >> 16, e.k);
+            put_match(e, len, t >> 16);
         pos += len;
     }
 }
@@ -80,7 +80,7 @@ void parse_optimal(encoder &e, size_t limit) {
         emit_path(e, start, stop);
         w.cur = start + stop;
         if (forced.len != 0) {
-            emit_match(e.bw, forced.len, forced.dist, e.k);
+            put_match(e, forced.len, forced.dist);
             for (size_t j = w.cur + 1; j < w.cur + forced.len; ++j)
                 mf_tree(e.mf, buf, j, w.end, e.dict, e.search, nullptr);
             w.cur += forced.len;

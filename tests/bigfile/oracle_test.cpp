@@ -1,9 +1,31 @@
 // Every coding, dictionary size and level of pack, decoded by StormLib's
 // explode as well as by torvask: the entries are valid streams for another
 // decoder too, the empty file included.
+#include <algorithm>
+#include <cstring>
+
 #include "bigfile_fixture.h"
+#include "dcl/implode.h"
 
 namespace {
+
+struct string_source {
+    const std::string &data;
+    size_t at;
+};
+
+size_t read_string(void *ctx, uint8_t *buf, size_t n) {
+    auto *s = static_cast<string_source *>(ctx);
+    n = std::min(n, s->data.size() - s->at);
+    std::memcpy(buf, s->data.data() + s->at, n);
+    s->at += n;
+    return n;
+}
+
+bool append_string(void *ctx, const uint8_t *buf, size_t n) {
+    static_cast<std::string *>(ctx)->append(reinterpret_cast<const char *>(buf), n);
+    return true;
+}
 
 class Oracle : public BigfileTest {
 protected:
@@ -69,16 +91,23 @@ TEST_F(Oracle, EveryOptionDecodesWithStormLib) {
     }
 }
 
+// --auto parses each file once and writes it in the coding that makes the
+// smaller stream of those tokens.
 TEST_F(Oracle, AutoTakesTheSmallerCodingForEachEntry) {
-    stored_set binary = pack_with({"--binary"});
-    stored_set ascii = pack_with({"--ascii"});
     stored_set automatic = pack_with({"--auto"});
     ASSERT_EQ(automatic.entries.size(), files.size());
     bool used[2] = {false, false};
     for (size_t i = 0; i < automatic.entries.size(); ++i) {
         SCOPED_TRACE(automatic.entries[i].file_name);
-        size_t smaller = std::min(binary.entries[i].data.size(), ascii.entries[i].data.size());
-        EXPECT_EQ(automatic.entries[i].data.size(), smaller);
+        const std::string &data = files[automatic.entries[i].file_name];
+        std::string out[2];
+        const dcl_out_fn fns[2] = {append_string, append_string};
+        void *const ctxs[2] = {&out[0], &out[1]};
+        string_source src{data, 0};
+        ASSERT_EQ(dcl_implode_both(read_string, &src, fns, ctxs, 4096, DCL_LEVEL_DEFAULT), DCL_ENC_OK);
+        int c = out[1].size() < out[0].size() ? 1 : 0;
+        out[c].resize(std::max<size_t>(out[c].size(), 5), '\0');  // the padding of an empty file
+        EXPECT_EQ(automatic.entries[i].data, out[c]);
         used[(int)automatic.entries[i].data[0]] = true;
     }
     // Text goes better in ASCII coding, noise in binary: both are chosen.
