@@ -41,8 +41,8 @@ _bigfile() {
 
     local options
     case $command in
-    pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --force
-                      --quiet --help" ;;
+    pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
+                      --force --quiet --help" ;;
     list)    options="--json --raw-names --quiet --help" ;;
     test)    options="--raw-names --quiet --help" ;;
     extract) options="-C --directory --overwrite --skip-existing --raw-names --verbose --quiet --help" ;;
@@ -69,7 +69,7 @@ _bigfile() {
     --volume-size)
         COMPREPLY=($(compgen -W "160k 180k 320k 360k 720k 1.2M 1.44M 2.88M" -- "$cur"))
         return ;;
-    --exclude)
+    --exclude|--jobs|-j)
         return ;;
     -C|--directory)
         _bigfile_dirs "$cur"
@@ -89,7 +89,7 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|-C|--directory) ((after_options)) || continue ;;
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory) ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

@@ -1,12 +1,14 @@
 // bigfile pack NAME DIR: the tree below DIR as a set NAME.000, NAME.001, ...
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "set/layout_writer.h"
 #include "dcl/implode.h"
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
 #include "bigfile/pack_encode.h"
+#include "bigfile/pack_jobs.h"
 #include "bigfile/pack_output.h"
 #include "bigfile/pack_swap.h"
 #include "bigfile/pack_volume.h"
@@ -38,6 +40,8 @@ static const char pack_help[] =
     "  --binary, --ascii     every entry in that literal coding\n"
     "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
     "  --level fast|default|best  compression effort (default: default)\n"
+    "  -j, --jobs N          compress N files at once (default: one per CPU;\n"
+    "                        the set is the same for every N)\n"
     "  --force               replace an existing set of that name\n"
     "  --quiet               no progress display\n"
     "\n"
@@ -58,7 +62,8 @@ static const char pack_help[] =
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
-    {"exclude", 0, true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"help", 'h', false},
+    {"exclude", 0, true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"jobs", 'j', true},
+    {"help", 'h', false},
     {nullptr, 0, false}};
 
 constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
@@ -85,8 +90,23 @@ static std::string write_failure(const pack_run *p, layout_write_result r) {
     return r == LAYOUT_WRITE_FAILED ? p->output.failure : layout_write_result_words(r);
 }
 
+// A job count: a whole number from 1 up, digits only.
+static bool parse_jobs(const std::string &text, unsigned *jobs) {
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    unsigned long n = std::stoul(text);
+    if (n == 0) return false;
+    *jobs = (unsigned)n;
+    return true;
+}
+
 static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *big_file_size,
-                           std::string *error) {
+                           unsigned *jobs, std::string *error) {
+    unsigned cpus = std::thread::hardware_concurrency();
+    *jobs = cpus == 0 ? 1 : cpus;
+    if (opts.has("jobs") && !parse_jobs(opts.given.at("jobs"), jobs)) {
+        *error = "--jobs \"" + printable(opts.given.at("jobs")) + "\": give a number of jobs from 1 to 9999";
+        return false;
+    }
     int codings = opts.has("binary") + opts.has("ascii") + opts.has("auto");
     if (codings > 1) {
         *error = "give one of --binary, --ascii and --auto";
@@ -151,9 +171,46 @@ static bool check_base_name(const std::string &base, std::string *error) {
     return true;
 }
 
+// Writes one entry: its fields, then its data.
+static bool write_entry(pack_run *p, const pack_file &file, const pack_settings &settings,
+                        const encoded_entry &entry, std::string *error) {
+    if (entry.length > (uint64_t)INT32_MAX) {
+        *error = "the compressed entry of " + file.path + " is longer than 2147483647 bytes";
+        return false;
+    }
+    layout_writer *writer = &p->writer;
+    layout_write_result r =
+        layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)entry.length);
+    if (r == LAYOUT_WRITE_OK) {
+        // A failure of the file itself has its message in *error already.
+        if (!encode_write(writer, file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
+    }
+    if (r != LAYOUT_WRITE_OK) {
+        *error = write_failure(p, r);
+        return false;
+    }
+    p->progress_base += file.size;
+    ++p->entries_done;
+    progress_update(&p->progress, p->progress_base, p->entries_done);
+    return true;
+}
+
+// What the pool hands each entry to.
+struct pool_taker {
+    pack_run *run;
+    const pack_tree *tree;
+    const pack_settings *settings;
+    std::string *error;
+};
+
+static bool take_entry(void *ctx, size_t index, const encoded_entry &entry) {
+    pool_taker *t = static_cast<pool_taker *>(ctx);
+    return write_entry(t->run, t->tree->files[index], *t->settings, entry, t->error);
+}
+
 // Writes the whole set; false with *error on any failure.
 static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &settings, uint64_t big_file_size,
-                      std::string *error) {
+                      unsigned jobs, std::string *error) {
     std::vector<const char *> names;
     for (const std::string &d : tree.directories) names.push_back(d.c_str());
     layout_writer *writer = &p->writer;
@@ -171,25 +228,15 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
     progress_start(&p->progress, tree.total_size, (long)tree.files.size());
     p->progress_base = 0;
     p->entries_done = 0;
-    for (const pack_file &file : tree.files) {
-        encoded_entry entry;
-        if (!encode_measure(file, settings, show_progress, p, &entry, error)) return false;
-        if (entry.length > (uint64_t)INT32_MAX) {
-            *error = "the compressed entry of " + file.path + " is longer than 2147483647 bytes";
-            return false;
+    if (jobs > 1 && tree.files.size() > 1) {
+        pool_taker taker{p, &tree, &settings, error};
+        if (!encode_in_order(tree, settings, jobs, take_entry, &taker, error)) return false;
+    } else {
+        for (const pack_file &file : tree.files) {
+            encoded_entry entry;
+            if (!encode_measure(file, settings, show_progress, p, &entry, error)) return false;
+            if (!write_entry(p, file, settings, entry, error)) return false;
         }
-        r = layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)entry.length);
-        if (r == LAYOUT_WRITE_OK) {
-            // A failure of the file itself has its message in *error already.
-            if (!encode_write(writer, file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
-        }
-        if (r != LAYOUT_WRITE_OK) {
-            *error = write_failure(p, r);
-            return false;
-        }
-        p->progress_base += file.size;
-        ++p->entries_done;
-        progress_update(&p->progress, p->progress_base, p->entries_done);
     }
     progress_end(&p->progress);
     return true;
@@ -206,7 +253,8 @@ int command_pack(int argc, char **argv) {
     if (opts.positional.size() != 2) return usage_error("pack", "pack takes NAME and DIR");
     pack_settings settings;
     uint64_t big_file_size;
-    if (!parse_settings(opts, &settings, &big_file_size, &error)) return usage_error("pack", error);
+    unsigned jobs;
+    if (!parse_settings(opts, &settings, &big_file_size, &jobs, &error)) return usage_error("pack", error);
 
     const std::string &name = opts.positional[0];
     size_t slash = name.find_last_of('/');
@@ -238,7 +286,7 @@ int command_pack(int argc, char **argv) {
         return EXIT_DATA_ERROR;
     }
     for (const std::string &warning : report.warnings) complain(shown, "warning: %s\n", warning.c_str());
-    if (!write_set(&p, tree, settings, big_file_size, &error)) {
+    if (!write_set(&p, tree, settings, big_file_size, jobs, &error)) {
         progress_end(shown);
         output_abandon(&p.output);
         complain(shown, "%s; nothing written\n", error.c_str());

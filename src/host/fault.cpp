@@ -3,32 +3,66 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-static bool switch_read = false;
-static unsigned long call_count = 0;
-static unsigned long fail_at = 0;  // 0: no call fails
-static int trace_fd = -1;
+// Read once, before the first call; pack's workers call from many threads.
+struct fault_switch {
+    unsigned long fail_at = 0;          // 0: no call fails by number
+    const char *fail_service = nullptr; // with fail_suffix: the first such call fails
+    size_t service_len = 0;
+    std::string fail_suffix;
+    unsigned long fail_nth = 1;         // which such call fails
+    int trace_fd = -1;
+};
 
-static void read_switch() {
-    switch_read = true;
-    if (const char *n = getenv("TORVASK_FAIL_CALL")) fail_at = strtoul(n, nullptr, 10);
-    if (const char *t = getenv("TORVASK_TRACE_CALLS"))
-        trace_fd = open(t, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+static const fault_switch &read_switch() {
+    static const fault_switch s = [] {
+        fault_switch f;
+        if (const char *n = getenv("TORVASK_FAIL_CALL")) f.fail_at = strtoul(n, nullptr, 10);
+        if (const char *n = getenv("TORVASK_FAIL_NAME")) {
+            if (const char *colon = strchr(n, ':')) {
+                f.fail_service = n;
+                f.service_len = (size_t)(colon - n);
+                f.fail_suffix = colon + 1;
+                size_t last = f.fail_suffix.rfind(':');
+                if (last != std::string::npos) {
+                    f.fail_nth = strtoul(f.fail_suffix.c_str() + last + 1, nullptr, 10);
+                    f.fail_suffix.resize(last);
+                }
+            }
+        }
+        if (const char *t = getenv("TORVASK_TRACE_CALLS"))
+            f.trace_fd = open(t, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        return f;
+    }();
+    return s;
+}
+
+static std::atomic<unsigned long> call_count{0};
+static std::atomic<unsigned long> name_calls{0};
+
+static bool named(const fault_switch &s, const char *service, const char *name) {
+    if (!s.fail_service || !name || strlen(service) != s.service_len ||
+        strncmp(service, s.fail_service, s.service_len) != 0)
+        return false;
+    size_t n = strlen(name), m = s.fail_suffix.size();
+    return n >= m && s.fail_suffix.compare(0, m, name + n - m) == 0 && ++name_calls == s.fail_nth;
 }
 
 bool host_call(const char *service, const char *name) {
-    if (!switch_read) read_switch();
-    ++call_count;
-    if (trace_fd >= 0) {
+    const fault_switch &s = read_switch();
+    const unsigned long number = ++call_count;
+    if (s.trace_fd >= 0) {
         char line[600];
-        int len = snprintf(line, sizeof line, "%lu %s %s\n", call_count, service, name ? name : "");
+        int len = snprintf(line, sizeof line, "%lu %s %s\n", number, service, name ? name : "");
         if (len > (int)sizeof line - 1) len = (int)sizeof line - 1;
-        if (write(trace_fd, line, (size_t)len) < 0) {
+        if (write(s.trace_fd, line, (size_t)len) < 0) {
             // the trace is a test aid; losing a line must not change the run
         }
     }
-    return call_count == fail_at;
+    return number == s.fail_at || named(s, service, name);
 }

@@ -87,11 +87,13 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
 
 TEST_F(PackRefusal, AFailedReadOrWriteLeavesNothing) {
     // Found in a trace of a good run: the first open of B for reading, and
-    // a write into the second big file.
+    // a write into the second big file. One job, so that the calls come in
+    // the same order every run.
     std::string tree = fresh("tree"), out = fresh("out");
     make_tree(tree, {{"A", noise(3000, 1)}, {"B", noise(3000, 2)}});
     std::string trace = root + "/trace";
-    ASSERT_EQ(bigfile({"pack", "../out/SET", "../tree", "--volume-size", "4000"}, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+    ASSERT_EQ(bigfile({"pack", "../out/SET", "../tree", "--volume-size", "4000", "-j", "1"},
+                      {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
     unsigned long open_b = 0, write_second = 0;
     int big_files_begun = 0;
     for (auto &call : read_trace(trace)) {
@@ -111,7 +113,7 @@ TEST_F(PackRefusal, AFailedReadOrWriteLeavesNothing) {
     } failures[] = {{open_b, "cannot read file ../tree/B"}, {write_second, "write error in ../out/SET.001"}};
     for (auto &f : failures) {
         SCOPED_TRACE(f.message);
-        run_result r = bigfile({"pack", "../out/SET", "../tree", "--volume-size", "4000"},
+        run_result r = bigfile({"pack", "../out/SET", "../tree", "--volume-size", "4000", "-j", "1"},
                                {{"TORVASK_FAIL_CALL", std::to_string(f.call)}});
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(f.message), std::string::npos) << r.err;
@@ -130,6 +132,8 @@ TEST_F(PackRefusal, UsageErrorsExitWithTwo) {
         {"pack", "SET", "../tree", "--volume-size", "4294967296"},
         {"pack", "SET", "../tree", "--binary", "--ascii"},
         {"pack", "SET", "../tree", "--colour"},
+        {"pack", "SET", "../tree", "-j", "0"},
+        {"pack", "SET", "../tree", "--jobs", "many"},
     };
     for (auto &args : cases) {
         SCOPED_TRACE(args.back());
