@@ -6,6 +6,7 @@ void bw_init(bit_writer &bw, dcl_out_fn out_fn, void *out_ctx) {
     bw.acc = 0;
     bw.count = 0;
     bw.used = 0;
+    bw.flushed = 0;
     bw.failed = false;
     bw.out_fn = out_fn;
     bw.out_ctx = out_ctx;
@@ -13,6 +14,7 @@ void bw_init(bit_writer &bw, dcl_out_fn out_fn, void *out_ctx) {
 
 void bw_flush_block(bit_writer &bw) {
     if (bw.used != 0 && !bw.failed && !bw.out_fn(bw.out_ctx, bw.block, bw.used)) bw.failed = true;
+    bw.flushed += bw.used;
     bw.used = 0;
 }
 

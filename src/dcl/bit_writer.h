@@ -15,6 +15,7 @@ struct bit_writer {
     uint64_t acc;      // pending bits, the oldest in bit 0
     unsigned count;    // number of pending bits
     size_t used;       // bytes in block
+    uint64_t flushed;  // bytes handed to the callback
     bool failed;       // the callback refused bytes; further output is dropped
     dcl_out_fn out_fn;
     void *out_ctx;
@@ -26,6 +27,9 @@ void bw_flush_block(bit_writer &bw);
 // Writes the pending bits as whole bytes, the last one padded with zeros,
 // and pushes everything to the callback.
 void bw_finish(bit_writer &bw);
+
+// Bits written so far.
+inline uint64_t bw_bits(const bit_writer &bw) { return (bw.flushed + bw.used) * 8 + bw.count; }
 
 // Appends an n-bit field, n <= 32.
 inline void bw_put(bit_writer &bw, uint32_t value, unsigned n) {

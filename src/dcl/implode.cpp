@@ -14,16 +14,25 @@ namespace dcl_enc {
 
 namespace {
 
+// Puts window positions 0 to n - 1 in the match finder, as the level's
+// parser would have on its way past them.
+void prime_chains(encoder &e, size_t n) { mf_skip(e.mf, e.win.buf, 0, n, e.win.end); }
+
+void prime_trees(encoder &e, size_t n) {
+    for (size_t i = 0; i < n; ++i) mf_tree(e.mf, e.win.buf, i, e.win.end, e.dict, e.search, nullptr);
+}
+
 struct level_setup {
     search_params search;
     void (*parse)(encoder &, size_t);
+    void (*prime)(encoder &, size_t);
     size_t lookahead; // bytes wanted after cur before parsing
 };
 
 const level_setup LEVELS[] = {
-    {{8, 32}, parse_greedy, DCL_MAX_MATCH + 2},
-    {{512, 258}, parse_lazy, DCL_MAX_MATCH + 2},
-    {{1024, 256}, parse_optimal, OPT_BLOCK + DCL_MAX_MATCH + 1},
+    {{8, 32}, parse_greedy, prime_chains, DCL_MAX_MATCH + 2},
+    {{512, 258}, parse_lazy, prime_chains, DCL_MAX_MATCH + 2},
+    {{1024, 256}, parse_optimal, prime_trees, OPT_BLOCK + DCL_MAX_MATCH + 1},
 };
 
 struct free_deleter {
@@ -47,7 +56,7 @@ namespace dcl_enc {
 
 namespace {
 
-bool parse_to_end(encoder &e, const level_setup &ls) {
+bool parse_to_end(encoder &e, const level_setup &ls, const dcl_piece &piece, uint64_t bits[2]) {
     const bool *on = e.writes;
     auto failed = [&] {
         return (on[0] && e.bw[0].failed) || (on[1] && e.bw[1].failed);
@@ -61,18 +70,22 @@ bool parse_to_end(encoder &e, const level_setup &ls) {
     }
     for (unsigned c = 0; c < 2; ++c) {
         if (!on[c]) continue;
-        emit_end(e.bw[c]);
+        if (piece.last) emit_end(e.bw[c]);
+        if (bits) bits[c] = bw_bits(e.bw[c]);
         bw_finish(e.bw[c]);
     }
     return !failed();
 }
 
 // coding < 0: the tokens of dcl_implode_both.
+const dcl_piece WHOLE = {nullptr, 0, true, true};
+
 dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
-                               void *const out_ctx[2], int coding, unsigned dict_size, dcl_level level) {
+                               void *const out_ctx[2], int coding, unsigned dict_size, dcl_level level,
+                               const dcl_piece &piece, uint64_t bits[2]) {
     const unsigned k = dcl_dict_byte(dict_size);
     if (k == 0 || level < DCL_LEVEL_FAST || level > DCL_LEVEL_BEST || !in_fn ||
-        (!out_fn[0] && !out_fn[1]))
+        (!out_fn[0] && !out_fn[1]) || piece.before_len > HISTORY)
         return DCL_ENC_BAD_PARAM;
 
     // Zeroed memory is the empty state of every table (see POS_OFFSET), and
@@ -93,10 +106,21 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
         e.writes[c] = out_fn[c] != nullptr;
         if (!e.writes[c]) continue;
         bw_init(e.bw[c], out_fn[c], out_ctx[c]);
+        if (!piece.first) continue;
         bw_put(e.bw[c], c, 8);
         bw_put(e.bw[c], k, 8);
     }
-    return parse_to_end(e, ls) ? DCL_ENC_OK : DCL_ENC_OUTPUT;
+    if (piece.before_len != 0) {
+        // The input before the piece is history: in the window ahead of the
+        // first position, and in the match finder once the piece's first
+        // bytes are there to hash with it.
+        input_window &w = e.win;
+        std::memcpy(w.buf, piece.before, piece.before_len);
+        w.cur = w.end = piece.before_len;
+        window_refill(e);
+        ls.prime(e, piece.before_len);
+    }
+    return parse_to_end(e, ls, piece, bits) ? DCL_ENC_OK : DCL_ENC_OUTPUT;
 }
 
 } // namespace
@@ -111,12 +135,38 @@ dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, 
     fns[coding] = out_fn;
     ctxs[coding] = out_ctx;
     if (!out_fn) return DCL_ENC_BAD_PARAM;
-    return dcl_enc::implode_into(in_fn, in_ctx, fns, ctxs, coding, dict_size, level);
+    return dcl_enc::implode_into(in_fn, in_ctx, fns, ctxs, coding, dict_size, level, dcl_enc::WHOLE, nullptr);
 }
 
 dcl_encode_result dcl_implode_both(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
                                    void *const out_ctx[2], unsigned dict_size, dcl_level level) {
-    return dcl_enc::implode_into(in_fn, in_ctx, out_fn, out_ctx, -1, dict_size, level);
+    return dcl_enc::implode_into(in_fn, in_ctx, out_fn, out_ctx, -1, dict_size, level, dcl_enc::WHOLE, nullptr);
+}
+
+dcl_encode_result dcl_implode_piece(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
+                                    void *const out_ctx[2], int coding, unsigned dict_size,
+                                    dcl_level level, const dcl_piece &piece, uint64_t bits[2]) {
+    if (coding > DCL_CODING_ASCII) return DCL_ENC_BAD_PARAM;
+    dcl_out_fn fns[2] = {out_fn[0], out_fn[1]};
+    if (coding >= 0) fns[1 - coding] = nullptr;
+    return dcl_enc::implode_into(in_fn, in_ctx, fns, out_ctx, coding, dict_size, level, piece, bits);
+}
+
+void dcl_join_bits(std::vector<uint8_t> *stream, uint64_t *bits, const uint8_t *piece, uint64_t piece_bits) {
+    const unsigned shift = static_cast<unsigned>(*bits % 8);
+    stream->resize((*bits + 7) / 8);
+    const size_t n = static_cast<size_t>((piece_bits + 7) / 8);
+    if (shift == 0) {
+        stream->insert(stream->end(), piece, piece + n);
+    } else {
+        // Padding bits are zero, so each byte is split across two.
+        for (size_t i = 0; i < n; ++i) {
+            stream->back() = static_cast<uint8_t>(stream->back() | piece[i] << shift);
+            stream->push_back(static_cast<uint8_t>(piece[i] >> (8 - shift)));
+        }
+    }
+    *bits += piece_bits;
+    stream->resize(static_cast<size_t>((*bits + 7) / 8));
 }
 
 namespace {

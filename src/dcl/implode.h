@@ -36,6 +36,26 @@ dcl_encode_result dcl_implode(dcl_in_fn in_fn, void *in_ctx, dcl_out_fn out_fn, 
 dcl_encode_result dcl_implode_both(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
                                    void *const out_ctx[2], unsigned dict_size, dcl_level level);
 
+// One piece of a stream cut into pieces that are compressed apart (at once)
+// and joined bit to bit: the first carries the header, the last the end
+// code, and each finds matches in the input before it as if the stream
+// were one.
+struct dcl_piece {
+    const uint8_t *before; // the input just before the piece (up to 4096 bytes)
+    size_t before_len;
+    bool first, last;
+};
+
+// Compresses the piece that in_fn delivers; coding < 0 for both codings as
+// dcl_implode_both does. bits[c] gets the length in bits of the piece's
+// stream in coding c; its last byte is padded with zeros.
+dcl_encode_result dcl_implode_piece(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn out_fn[2],
+                                    void *const out_ctx[2], int coding, unsigned dict_size,
+                                    dcl_level level, const dcl_piece &piece, uint64_t bits[2]);
+
+// Appends a piece's stream of `piece_bits` bits to a stream of *bits bits.
+void dcl_join_bits(std::vector<uint8_t> *stream, uint64_t *bits, const uint8_t *piece, uint64_t piece_bits);
+
 // Convenience for data already in memory; empty when the settings are out
 // of range.
 std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,
