@@ -29,7 +29,23 @@ TEST_F(PackJobs, EveryJobCountWritesTheSameSet) {
                                     "--volume-size", "720k", "--quiet"});
             ASSERT_EQ(r.status, 0) << r.err;
             std::vector<std::string> set = read_big_files(out, "S");
-            if (first.empty()) first = set;
+            if (first.empty()) {
+                // Every entry decodes, the one written again included.
+                first = set;
+                std::string stream;
+                for (auto &part : set) stream += part;
+                stored_set stored = parse_stream(stream);
+                ASSERT_EQ(stored.entries.size(), files.size());
+                for (auto &e : stored.entries) {
+                    SCOPED_TRACE(e.file_name);
+                    unsigned result = 99;
+                    const std::string back = storm_explode(e.data, &result);
+                    EXPECT_EQ(result, 0u);
+                    bool found = false;
+                    for (auto &f : files) found = found || (f.first.substr(f.first.rfind('/') + 1) == e.file_name && f.second == back);
+                    EXPECT_TRUE(found);
+                }
+            }
             ASSERT_EQ(set.size(), first.size());
             for (size_t i = 0; i < set.size(); ++i) EXPECT_TRUE(set[i] == first[i]) << "big file " << i;
             remove_tree(out);
