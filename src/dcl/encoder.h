@@ -65,8 +65,10 @@ inline void put_literal(encoder &e, uint8_t c) {
 }
 
 inline void put_match(encoder &e, unsigned len, unsigned dist) {
-    if (e.writes[DCL_CODING_BINARY]) emit_match(e.bw[DCL_CODING_BINARY], len, dist, e.k);
-    if (e.writes[DCL_CODING_ASCII]) emit_match(e.bw[DCL_CODING_ASCII], len, dist, e.k);
+    unsigned bits;
+    const uint32_t field = match_field(len, dist, e.k, &bits);
+    if (e.writes[DCL_CODING_BINARY]) bw_put(e.bw[DCL_CODING_BINARY], field, bits);
+    if (e.writes[DCL_CODING_ASCII]) bw_put(e.bw[DCL_CODING_ASCII], field, bits);
 }
 
 // Parsers: code window positions from win.cur while it is below limit; the

@@ -16,15 +16,21 @@ inline void emit_literal(bit_writer &bw, dcl_coding coding, uint8_t c) {
 }
 
 // len 2..518, dist 1..dictionary size (1..256 for length 2): the callers
-// keep to the limits, the codes cannot express anything else.
-inline void emit_match(bit_writer &bw, unsigned len, unsigned dist, unsigned k) {
+// keep to the limits, the codes cannot express anything else. The field
+// of a match and its length in bits (at most 30).
+inline uint32_t match_field(unsigned len, unsigned dist, unsigned k, unsigned *bits) {
     const unsigned l = dcl_low_bits(len, k);
     const unsigned d = dist - 1;
     const length_token &lt = LENGTH_TOKENS[len];
     const dcl_code &dc = DCL_DISTANCE_CODES[d >> l];
-    const uint32_t field = lt.field | (uint32_t(dc.field) << lt.len) |
-                           ((d & ((1u << l) - 1)) << (lt.len + dc.len));
-    bw_put(bw, field, lt.len + dc.len + l); // at most 30 bits
+    *bits = lt.len + dc.len + l;
+    return lt.field | (uint32_t(dc.field) << lt.len) | ((d & ((1u << l) - 1)) << (lt.len + dc.len));
+}
+
+inline void emit_match(bit_writer &bw, unsigned len, unsigned dist, unsigned k) {
+    unsigned bits;
+    const uint32_t field = match_field(len, dist, k, &bits);
+    bw_put(bw, field, bits);
 }
 
 inline void emit_end(bit_writer &bw) {
