@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,7 @@ bool host_call(const char *service, const char *name) {
     const fault_switch &s = read_switch();
     const unsigned long number = ++call_count;
     if (s.trace_fd >= 0) {
-        char line[600];
+        char line[PATH_MAX + 64];  // a host path and its number and service, whole
         int len = snprintf(line, sizeof line, "%lu %s %s\n", number, service, name ? name : "");
         if (len > (int)sizeof line - 1) len = (int)sizeof line - 1;
         if (write(s.trace_fd, line, (size_t)len) < 0) {
