@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <string>
+#include <unordered_map>
 
 #include "host/beneath.h"
 #include "host/fault.h"
@@ -41,10 +42,33 @@ host_file *host_stream_on(int fd, const char *mode, bool cut_at_close) {
     return new host_file{stream, false, cut_at_close, identity(st)};
 }
 
-static int failed(int error, int dir = -1) {
-    if (dir >= 0) close(dir);
+static int failed(int error) {
     errno = error;
     return -1;
+}
+
+// The directories that destinations were written in, by host path, each held
+// open as the walk reached it: no level of it was a symlink then, and the
+// descriptor names that directory whatever is done to the path since, so the
+// next file there need not walk the levels again.
+static std::unordered_map<std::string, int> walked_directories;
+
+void host_forget_walked_directories() {
+    for (const auto &walked : walked_directories) close(walked.second);
+    walked_directories.clear();
+}
+
+static int walked_parent(const std::string &path, std::string *name) {
+    size_t slash = path.find_last_of('/');
+    std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    auto it = walked_directories.find(dir);
+    if (it != walked_directories.end()) {
+        name->assign(path, slash + 1, std::string::npos);
+        return it->second;
+    }
+    int fd = host_open_parent(path, name);
+    if (fd >= 0) walked_directories.emplace(dir, fd);
+    return fd;
 }
 
 // A regular file of one link at the host path, made anew when a symlink or
@@ -52,24 +76,22 @@ static int failed(int error, int dir = -1) {
 // descriptor, or -1.
 static int open_for_writing(const std::string &path, const host_identity *keep, size_t count) {
     std::string name;
-    int dir = host_open_parent(path, &name);
+    int dir = walked_parent(path, &name);
     if (dir < 0) return -1;
-    if (name.empty() || name == "." || name == "..") return failed(EISDIR, dir);
+    if (name.empty() || name == "." || name == "..") return failed(EISDIR);
     struct stat st, target;
     if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         bool reaches = fstatat(dir, name.c_str(), &target, 0) == 0;
-        if ((reaches && kept(target, keep, count)) || kept(st, keep, count)) return failed(EEXIST, dir);
-        if (S_ISDIR(st.st_mode)) return failed(EISDIR, dir);
-        if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return failed(EEXIST, dir);
+        if ((reaches && kept(target, keep, count)) || kept(st, keep, count)) return failed(EEXIST);
+        if (S_ISDIR(st.st_mode)) return failed(EISDIR);
+        if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return failed(EEXIST);
         // Writing through a link would change a file outside the tree, or
         // one the set does not name: the link goes, its target stays.
         if ((S_ISLNK(st.st_mode) || st.st_nlink > 1) && unlinkat(dir, name.c_str(), 0) != 0)
-            return failed(errno, dir);
+            return failed(errno);
     }
     int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    int error = errno;
-    close(dir);
-    if (fd < 0) return failed(error);
+    if (fd < 0) return -1;
     // Whatever was swapped in since the test is refused rather than written.
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || kept(st, keep, count) ||
         ftruncate(fd, 0) != 0 || !host_blocking_again(fd)) {

@@ -34,6 +34,12 @@ static void index_name(name_index &index, const std::string &name) {
     if (at == spellings.end() || *at != name) spellings.insert(at, name);
 }
 
+// Levels found to exist, by their directory's host path and stored spelling:
+// every entry of a set below the same directory maps its levels again, and
+// testing each anew costs a call per level and per file. Only the tool's own
+// deletions and renames can make a found level go, so they forget them all.
+static std::unordered_map<std::string, std::string> found_levels;
+
 static name_index &names_of(const std::string &dir) {
     auto it = directory_names.find(dir);
     if (it != directory_names.end()) return it->second;
@@ -70,6 +76,31 @@ static std::string match_level(const std::string &dir, const std::string &level,
     return level;
 }
 
+// A directory level, matched as match_level does, remembered once found.
+static std::string match_directory_level(const std::string &dir, const std::string &level, bool *found) {
+    std::string key = dir + '\0' + level;
+    auto it = found_levels.find(key);
+    if (it != found_levels.end()) {
+        *found = true;
+        return it->second;
+    }
+    std::string spelling = match_level(dir, level, found);
+    if (*found) found_levels.emplace(std::move(key), spelling);
+    return spelling;
+}
+
+// The last level, matched as match_level does. Its spelling is the stored one
+// unless the directory holds a spelling of it in another case, so where the
+// directory's listing is known and has none, no test is needed: an exact
+// entry made since by someone else would give the same spelling.
+static std::string match_last_level(const std::string &dir, const std::string &level) {
+    bool found = false;
+    auto listing = directory_names.find(dir);
+    if (listing != directory_names.end() && listing->second.find(lower_case(level)) == listing->second.end())
+        return level;
+    return match_level(dir, level, &found);
+}
+
 // The remembered listing of the directory that holds a host path, if any.
 static name_index *listing_holding(const std::string &host_path, std::string *name) {
     size_t slash = host_path.find_last_of('/');
@@ -86,6 +117,7 @@ void host_note_created(const std::string &host_path) {
 }
 
 void host_note_deleted(const std::string &host_path) {
+    found_levels.clear();
     std::string name;
     name_index *index = listing_holding(host_path, &name);
     if (!index) return;
@@ -96,7 +128,11 @@ void host_note_deleted(const std::string &host_path) {
     if (spellings.empty()) index->erase(it);
 }
 
-void host_forget_listings() { directory_names.clear(); }
+void host_forget_listings() {
+    directory_names.clear();
+    found_levels.clear();
+    host_forget_walked_directories();
+}
 
 std::string host_map_dos_path(const char *dos_path) {
     const char *p = dos_path;
@@ -112,9 +148,13 @@ std::string host_map_dos_path(const char *dos_path) {
         const char *start = p;
         while (*p && !dos_is_separator(*p)) ++p;
         std::string level(start, (size_t)(p - start));
-        if (searching) {
+        const char *next = p;
+        while (dos_is_separator(*next)) ++next;
+        if (searching && !*next) {
+            level = match_last_level(out, level);
+        } else if (searching) {
             bool found = false;
-            level = match_level(out, level, &found);
+            level = match_directory_level(out, level, &found);
             searching = found;
         }
         out += "/";

@@ -8,3 +8,6 @@
 void host_note_created(const std::string &host_path);
 void host_note_deleted(const std::string &host_path);
 void host_forget_listings();
+// The directories held open for writing destinations, named relative to the
+// current directory: forgotten with the listings.
+void host_forget_walked_directories();
