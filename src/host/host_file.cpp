@@ -24,7 +24,9 @@ size_t host_write(const void *buffer, size_t size, host_file *f) {
         f->failed = true;
         return 0;
     }
-    return fwrite(buffer, 1, size, f->stream);
+    size_t n = fwrite(buffer, 1, size, f->stream);
+    f->written += (long long)n;
+    return n;
 }
 
 int host_flush(host_file *f) {
@@ -35,9 +37,11 @@ int host_flush(host_file *f) {
 int host_close(host_file *f) {
     bool fail = host_call("close", "");
     int r = 0;
+    // The writing started at the file's start, so it ends at the count
+    // written; only a file that was longer needs cutting.
     if (f->cut_at_close) {
-        long end = fflush(f->stream) == 0 ? ftell(f->stream) : -1;
-        if (end < 0 || ftruncate(fileno(f->stream), end) != 0) r = -1;
+        if (fflush(f->stream) != 0) r = -1;
+        else if (f->written < f->size_at_open && ftruncate(fileno(f->stream), (off_t)f->written) != 0) r = -1;
     }
     if (fclose(f->stream) != 0) r = -1;
     delete f;

@@ -32,20 +32,28 @@ static bool kept(const struct stat &st, const host_identity *keep, size_t count)
     return false;
 }
 
-host_file *host_stream_on(int fd, const char *mode, bool cut_at_close) {
-    struct stat st;
-    FILE *stream = fstat(fd, &st) == 0 ? fdopen(fd, mode) : nullptr;
+// A stream on a descriptor whose status the caller has just read.
+static host_file *stream_on(int fd, const char *mode, bool cut_at_close, const struct stat &st) {
+    FILE *stream = fdopen(fd, mode);
     if (!stream) {
         close(fd);
         return nullptr;
     }
-    return new host_file{stream, false, cut_at_close, identity(st)};
+    return new host_file{stream, false, cut_at_close, identity(st), (long long)st.st_size, 0};
 }
 
-static int failed(int error) {
-    errno = error;
-    return -1;
+host_file *host_stream_on(int fd, const char *mode, bool cut_at_close) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return stream_on(fd, mode, cut_at_close, st);
 }
+
+// Clears O_NONBLOCK of a descriptor this file opened: it holds no other
+// flag that F_SETFL changes, so the flags need not be read first.
+static bool blocking_again(int fd) { return fcntl(fd, F_SETFL, 0) == 0; }
 
 // The directories that destinations were written in, by host path, each held
 // open as the walk reached it: no level of it was a symlink then, and the
@@ -71,32 +79,51 @@ static int walked_parent(const std::string &path, std::string *name) {
     return fd;
 }
 
+static int failed(int error) {
+    errno = error;
+    return -1;
+}
+
 // A regular file of one link at the host path, made anew when a symlink or
 // a file of several links stands there, emptied when it is ours alone; its
-// descriptor, or -1.
-static int open_for_writing(const std::string &path, const host_identity *keep, size_t count) {
+// descriptor and status (*st), or -1.
+static int open_for_writing(const std::string &path, const host_identity *keep, size_t count, struct stat *st) {
     std::string name;
     int dir = walked_parent(path, &name);
     if (dir < 0) return -1;
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
-    struct stat st, target;
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    struct stat target;
+    bool existed = fstatat(dir, name.c_str(), st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (existed) {
         bool reaches = fstatat(dir, name.c_str(), &target, 0) == 0;
-        if ((reaches && kept(target, keep, count)) || kept(st, keep, count)) return failed(EEXIST);
-        if (S_ISDIR(st.st_mode)) return failed(EISDIR);
-        if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode)) return failed(EEXIST);
+        if ((reaches && kept(target, keep, count)) || kept(*st, keep, count)) return failed(EEXIST);
+        if (S_ISDIR(st->st_mode)) return failed(EISDIR);
+        if (!S_ISLNK(st->st_mode) && !S_ISREG(st->st_mode)) return failed(EEXIST);
         // Writing through a link would change a file outside the tree, or
         // one the set does not name: the link goes, its target stays.
-        if ((S_ISLNK(st.st_mode) || st.st_nlink > 1) && unlinkat(dir, name.c_str(), 0) != 0)
+        if ((S_ISLNK(st->st_mode) || st->st_nlink > 1) && unlinkat(dir, name.c_str(), 0) != 0)
             return failed(errno);
     }
     int fd = openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) return -1;
     // Whatever was swapped in since the test is refused rather than written.
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || kept(st, keep, count) ||
-        ftruncate(fd, 0) != 0 || !host_blocking_again(fd)) {
+    // A file this open made is empty already; one that was there is emptied
+    // even when empty, so that its times say it was written.
+    if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode) || st->st_nlink != 1 || kept(*st, keep, count) ||
+        ((existed || st->st_size != 0) && ftruncate(fd, 0) != 0) || !blocking_again(fd)) {
         close(fd);
         return failed(EEXIST);
+    }
+    st->st_size = 0;
+    return fd;
+}
+
+// A regular file opened for reading, with its status.
+static int open_for_reading(const char *path, struct stat *st) {
+    int fd = host_open_regular(path, O_RDONLY);
+    if (fd >= 0 && fstat(fd, st) != 0) {
+        close(fd);
+        return -1;
     }
     return fd;
 }
@@ -109,9 +136,10 @@ static host_file *open_mapped(const char *dos_path, const char *mode, std::strin
         return nullptr;
     }
     bool writing = mode[0] == 'w';
-    int fd = writing ? open_for_writing(path, keep, count) : host_open_regular(path.c_str(), O_RDONLY);
+    struct stat st;
+    int fd = writing ? open_for_writing(path, keep, count, &st) : open_for_reading(path.c_str(), &st);
     if (fd < 0) return nullptr;
-    host_file *f = host_stream_on(fd, writing ? "wb" : "rb", false);
+    host_file *f = stream_on(fd, writing ? "wb" : "rb", false, st);
     if (f && writing) host_note_created(path);
     if (f && opened) *opened = path;
     return f;
@@ -138,7 +166,7 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     if (fd < 0) return nullptr;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || (temp_known && !same(identity(st), temp_id)) ||
-        !host_blocking_again(fd)) {
+        !blocking_again(fd)) {
         // Someone replaced the file we made: never write through their entry.
         close(fd);
         errno = EEXIST;
@@ -153,7 +181,7 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     // writing it again makes some file systems force it to disk at every
     // close, which for a set of many small entries costs more than all the
     // decoding.
-    return host_stream_on(fd, writing ? "wb" : "rb", writing);
+    return stream_on(fd, writing ? "wb" : "rb", writing, st);
 }
 
 host_identity host_identity_of(const host_file *f) { return f->id; }

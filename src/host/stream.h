@@ -9,6 +9,8 @@ struct host_file {
     bool failed;         // a switched failure, which stdio's own flags do not show
     bool cut_at_close;   // the file ends where the writing ended
     host_identity id;    // the file it reads or writes
+    long long size_at_open = 0;  // what a cut at close may have to take off
+    long long written = 0;       // bytes written through host_write
 };
 
 // A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
