@@ -39,7 +39,12 @@ host_file *open_volume(const char *name) {
     }
     // Recorded at once, so the file the tool opened is the one it deletes.
     opened_big_files.push_back(opened);
-    set_files.push_back(host_identity_of(f));
+    // Usually noted at the start already; every destination is checked
+    // against the list, so it holds each file once.
+    host_identity id = host_identity_of(f);
+    bool known = false;
+    for (const host_identity &k : set_files) known = known || (k.device == id.device && k.inode == id.inode);
+    if (!known) set_files.push_back(id);
     if (host_setvbuf(f, working_block[0], STREAM_BUFFER_SIZE) != 0) {
         // The stream is the caller's only once this returns: close it here.
         host_close(f);
