@@ -16,7 +16,13 @@ size_t host_read(void *buffer, size_t size, host_file *f) {
         f->failed = true;
         return 0;
     }
-    return fread(buffer, 1, size, f->stream);
+    // Asking for no more than is left spares the read that would only
+    // find the end.
+    if (f->left >= 0 && (long long)size > f->left) size = (size_t)f->left;
+    if (size == 0) return 0;
+    size_t n = fread(buffer, 1, size, f->stream);
+    if (f->left >= 0) f->left -= (long long)n;
+    return n;
 }
 
 size_t host_write(const void *buffer, size_t size, host_file *f) {

@@ -181,7 +181,11 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     // writing it again makes some file systems force it to disk at every
     // close, which for a set of many small entries costs more than all the
     // decoding.
-    return stream_on(fd, writing ? "wb" : "rb", writing, st);
+    host_file *f = stream_on(fd, writing ? "wb" : "rb", writing, st);
+    // Written by this run alone, and cut where its writing ended: what is
+    // there is all there is to read.
+    if (f && !writing) f->left = (long long)st.st_size;
+    return f;
 }
 
 host_identity host_identity_of(const host_file *f) { return f->id; }

@@ -11,6 +11,7 @@ struct host_file {
     host_identity id;    // the file it reads or writes
     long long size_at_open = 0;  // what a cut at close may have to take off
     long long written = 0;       // bytes written through host_write
+    long long left = -1;         // bytes left to read, when known
 };
 
 // A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
