@@ -66,4 +66,28 @@ TEST_F(Listings, AChangeOfDirectoryForgetsThemAll) {
     EXPECT_TRUE(d_listed_again());
 }
 
+// A level once found is remembered; one the tool itself moves away is
+// matched anew.
+TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {
+    ASSERT_EQ(host_map_dos_path("d\\X"), "./D/X");
+    ASSERT_EQ(host_rename("./D", "./Old"), 0);
+    ASSERT_EQ(mkdir("d", 0755), 0);
+    EXPECT_EQ(host_map_dos_path("d\\X"), "./d/X");
+}
+
+// The directory a destination was written in is held open: a symlink put in
+// its place afterwards is not followed by the next destination there.
+TEST_F(Listings, ADirectoryWrittenInIsNeverReachedThroughASymlinkLater) {
+    std::string victim = root + "/victim";
+    ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+    host_file *f = host_create_dos("D\\A", nullptr, 0);
+    ASSERT_NE(f, nullptr);
+    host_close(f);
+    ASSERT_EQ(rename("D", "Moved"), 0);
+    ASSERT_EQ(symlink(victim.c_str(), "D"), 0);
+    if (host_file *g = host_create_dos("D\\B", nullptr, 0)) host_close(g);
+    EXPECT_NE(access((victim + "/B").c_str(), F_OK), 0);
+    EXPECT_NE(access((victim + "/A").c_str(), F_OK), 0);
+}
+
 }  // namespace

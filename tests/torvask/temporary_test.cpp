@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "host/host.h"
 #include "set_fixture.h"
 
@@ -41,6 +43,24 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     ASSERT_NE(f, nullptr);
     host_close(f);
     EXPECT_EQ(read_file(name), "");
+
+    // Each entry is staged over the one before: longer, shorter, the same
+    // length, nothing. The file then holds that entry alone, and reading it
+    // back gives that entry and then the end.
+    for (std::string entry : {"a longer entry", "short", "equal", "EQUAL", "", "again"}) {
+        f = host_open_temporary(name.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(host_write(entry.data(), entry.size(), f), entry.size());
+        ASSERT_EQ(host_close(f), 0);
+        EXPECT_EQ(read_file(name), entry);
+        f = host_open_temporary(name.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        char buffer[64];
+        EXPECT_EQ(host_read(buffer, sizeof buffer, f), entry.size());
+        EXPECT_EQ(std::string(buffer, entry.size()), entry);
+        EXPECT_EQ(host_read(buffer, sizeof buffer, f), 0u);
+        host_close(f);
+    }
 
     // Swapped for a FIFO: refused at once. A reopen that waited for a writer
     // or a reader would never come back: the alarm ends the test instead.
