@@ -42,6 +42,9 @@ host_file *host_create_dos(const char *dos_path, const host_identity *keep, size
 // "wb" creates it exclusively, refusing any entry of that name; every later
 // open refuses a symlink and must find the same file again. No open blocks.
 host_file *host_open_temporary(const char *host_name, const char *mode);
+// The process's standard output, whatever it is, as a stream to write and
+// flush; never closed. Counted as an "open" of "-".
+host_file *host_standard_output();
 // The file an open stream reads or writes.
 host_identity host_identity_of(const host_file *f);
 // Full buffering on a caller buffer; 0 on success.

@@ -188,4 +188,12 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     return f;
 }
 
+host_file *host_standard_output() {
+    static host_file out;
+    struct stat st;
+    if (host_call("open", "-") || fstat(STDOUT_FILENO, &st) != 0) return nullptr;
+    out = host_file{stdout, false, false, identity(st)};
+    return &out;
+}
+
 host_identity host_identity_of(const host_file *f) { return f->id; }

@@ -52,6 +52,13 @@ int host_rename(const char *from, const char *to) {
     return 0;
 }
 
+int host_make_directory(const char *host_path) {
+    if (host_call("mkdir", host_path)) return -1;
+    if (mkdir(host_path, 0777) != 0) return -1;
+    host_note_created(host_path);
+    return 0;
+}
+
 std::string host_current_directory() {
     char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return std::string();

@@ -24,6 +24,9 @@ host_info host_stat(const char *host_path, bool follow = false);
 int host_list_directory(const char *host_path, std::vector<std::string> *names);
 
 int host_rename(const char *from, const char *to);  // 0 on success
+// Makes a directory at a host path used as it is (mode 0777 less the
+// umask); 0 on success.
+int host_make_directory(const char *host_path);
 
 // The current directory as an absolute host path; "" when it cannot be told.
 std::string host_current_directory();
