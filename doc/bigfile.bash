@@ -33,11 +33,19 @@ _bigfile() {
     local option=""
     COMPREPLY=()
 
-    if ((COMP_CWORD == 1)); then
-        COMPREPLY=($(compgen -W "pack list test extract help --help --version" -- "$cur"))
+    # The command: the first word that is not an option of every command,
+    # which may come before it.
+    local i command="" at=0
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case ${COMP_WORDS[i]} in
+        -q|--quiet|--raw-names) ;;
+        *) command=${COMP_WORDS[i]} at=$i; break ;;
+        esac
+    done
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "pack list test extract help --help --version --quiet --raw-names" -- "$cur"))
         return
     fi
-    local command=${COMP_WORDS[1]}
 
     local options
     case $command in
@@ -83,8 +91,8 @@ _bigfile() {
 
     # Which argument this is: count the words before it that are neither
     # options nor the values of options.
-    local i word argument=0 after_options=0
-    for ((i = 2; i < COMP_CWORD; i++)); do
+    local word argument=0 after_options=0
+    for ((i = at + 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue

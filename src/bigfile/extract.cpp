@@ -40,7 +40,7 @@ static const char extract_help[] =
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
-    {"raw-names", 0, false},  {"quiet", 'q', false},   {"help", 'h', false},        {nullptr, 0, false}};
+    {"help", 'h', false},     {nullptr, 0, false}};
 
 // The decoder's sink: ctx is the destination file.
 static bool write_destination(void *ctx, const char *data, size_t size) {

@@ -28,8 +28,7 @@ static const char list_help[] =
     "names from 0x80 up, and control bytes, as \\u00XX).\n"
     "Exit status 1 when an entry or the layout is broken.\n";
 
-static const option_def list_options[] = {
-    {"json", 0, false}, {"raw-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+static const option_def list_options[] = {{"json", 0, false}, {"help", 'h', false}, {nullptr, 0, false}};
 
 struct list_row {
     std::string path;

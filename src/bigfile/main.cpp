@@ -3,8 +3,10 @@
 // decoder and the host layer with torvask.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bigfile/commands.h"
+#include "bigfile/options.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
 // its summary has to follow it after two spaces.
@@ -12,7 +14,7 @@ constexpr int SUMMARY_COLUMN = 21;
 constexpr int USAGE_WIDTH = SUMMARY_COLUMN - 4;
 
 static void print_help() {
-    fputs("usage: bigfile COMMAND [arguments]\n\n", stdout);
+    fputs("usage: bigfile [--quiet] COMMAND [arguments]\n\n", stdout);
     for (const command *c = bigfile_commands; c->name; ++c) {
         std::string usage = std::string(c->name) + " " + c->arguments;
         printf("  %-*s  ", USAGE_WIDTH, usage.c_str());
@@ -24,15 +26,23 @@ static void print_help() {
     }
     fputs("\n"
           "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-          "without a gap. \"bigfile COMMAND --help\" tells more;\n"
-          "\"bigfile --version\" prints the version.\n"
-          "Exit status: 0 done, 1 a data error, 2 a usage error.\n",
+          "without a gap.\n"
+          "\n"
+          "Options of every command, which may also come before it:\n"
+          "  -q, --quiet        no progress display\n"
+          "  --raw-names        names byte for byte, not through code page 437\n"
+          "\n"
+          "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
+          "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n",
           stdout);
 }
 
 int main(int argc, char **argv) {
-    if (argc < 2) return usage_error(nullptr, "no command given");
-    std::string name = argv[1];
+    std::string error;
+    int at = skip_global_options(argc, argv, 1, &error);
+    if (at < 0) return usage_error(nullptr, error);
+    if (at >= argc) return usage_error(nullptr, "no command given");
+    std::string name = argv[at];
     if (name == "--help" || name == "-h" || name == "help") {
         print_help();
         return 0;
@@ -41,7 +51,11 @@ int main(int argc, char **argv) {
         printf("bigfile %s\n", BIGFILE_VERSION);
         return 0;
     }
+    // The command takes the global options given before it as its own.
+    std::vector<char *> rest(argv + 1, argv + at);
+    rest.insert(rest.end(), argv + at + 1, argv + argc);
+    rest.push_back(nullptr);
     for (const command *c = bigfile_commands; c->name; ++c)
-        if (name == c->name) return c->run(argc - 2, argv + 2);
+        if (name == c->name) return c->run((int)rest.size() - 1, rest.data());
     return usage_error(nullptr, "unknown command \"" + name + "\"");
 }

@@ -1,7 +1,9 @@
 // The command line of one command: options ("--name", "--name=value",
 // "--name value", short aliases such as "-C DIR") and positional arguments
-// in any order; "--" ends the options.
+// in any order; "--" ends the options. The global options (--quiet and
+// --raw-names) are taken by every command, and may also stand before it.
 #pragma once
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,10 +21,24 @@ struct parsed_options {
     bool has(const char *name) const { return given.count(name) != 0; }
 };
 
-// Parses argv[first..argc); false with *error set on an unknown option or a
-// missing value. The table ends with an entry whose name is null.
-bool parse_options(int argc, char **argv, int first, const option_def *defs, parsed_options *out,
-                   std::string *error);
+// The options of every command; ends with an entry whose name is null.
+extern const option_def global_options[];
+
+// Parses argv[first..argc) against the tables, each ending with an entry
+// whose name is null, and then the global options; false with *error set on
+// an unknown option or a missing value. An option given again adds its
+// value to `every`; `given` keeps the last.
+bool parse_options(int argc, char **argv, int first, std::initializer_list<const option_def *> tables,
+                   parsed_options *out, std::string *error);
+inline bool parse_options(int argc, char **argv, int first, const option_def *defs, parsed_options *out,
+                          std::string *error) {
+    return parse_options(argc, argv, first, {defs}, out, error);
+}
+
+// The tool's own arguments before the command: the index of the first one
+// that is not a global option (with the value it takes), or -1 with *error
+// for an option that is not one.
+int skip_global_options(int argc, char **argv, int first, std::string *error);
 
 // A decimal number without sign, spaces or anything after it, within
 // [low, high]; false otherwise.

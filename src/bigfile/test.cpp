@@ -19,8 +19,7 @@ static const char test_help[] =
     "where it begins. Nothing is written. Exit status 0 when every entry is\n"
     "good, 1 otherwise.\n";
 
-static const option_def test_options[] = {
-    {"raw-names", 0, false}, {"quiet", 'q', false}, {"help", 'h', false}, {nullptr, 0, false}};
+static const option_def test_options[] = {{"help", 'h', false}, {nullptr, 0, false}};
 
 // One run of the command: the set and the counts so far.
 struct test_run {

@@ -1,4 +1,5 @@
-// The command line: help, version, and usage errors with status 2.
+// The command line: help, version, usage errors with status 2, and the
+// options of every command before the command or after it.
 #include "bigfile_fixture.h"
 
 namespace {
@@ -10,12 +11,14 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
         std::vector<std::string> args;
         std::string begins;
     } cases[] = {
-        {{"--help"}, "usage: bigfile COMMAND"},
+        {{"--help"}, "usage: bigfile [--quiet] COMMAND"},
         {{"pack", "--help"}, "usage: bigfile pack NAME DIR"},
         {{"list", "-h"}, "usage: bigfile list NAME [COUNT]"},
         {{"test", "--help"}, "usage: bigfile test NAME [COUNT]"},
         {{"extract", "--help"}, "usage: bigfile extract NAME [COUNT]"},
         {{"--version"}, "bigfile 0."},
+        {{"-q", "--help"}, "usage: bigfile [--quiet] COMMAND"},
+        {{"--quiet", "extract", "-h"}, "usage: bigfile extract NAME [COUNT]"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.begins);
@@ -29,7 +32,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
 TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
     run_result r = bigfile({"--help"});
     EXPECT_EQ(r.out,
-              "usage: bigfile COMMAND [arguments]\n"
+              "usage: bigfile [--quiet] COMMAND [arguments]\n"
               "\n"
               "  pack NAME DIR      pack the tree below DIR into NAME.000, NAME.001, ...\n"
               "  list NAME [COUNT]  list the entries, directories and totals of a set\n"
@@ -38,9 +41,14 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "                     leaving the set as it is\n"
               "\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-              "without a gap. \"bigfile COMMAND --help\" tells more;\n"
-              "\"bigfile --version\" prints the version.\n"
-              "Exit status: 0 done, 1 a data error, 2 a usage error.\n");
+              "without a gap.\n"
+              "\n"
+              "Options of every command, which may also come before it:\n"
+              "  -q, --quiet        no progress display\n"
+              "  --raw-names        names byte for byte, not through code page 437\n"
+              "\n"
+              "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
+              "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n");
 }
 
 TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
@@ -54,6 +62,8 @@ TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
         {"list", "X", "2", "3"},
         {"extract", "X", "-C"},
         {"list", "X", "--colour"},
+        {"--json", "list", "X"},
+        {"-q"},
     };
     for (auto &args : cases) {
         SCOPED_TRACE(args.empty() ? "" : args.back());
@@ -62,6 +72,19 @@ TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err.substr(0, 9), "bigfile: ");
         EXPECT_NE(r.err.find("--help\"."), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CommandLine, TheOptionsOfEveryCommandMayComeBeforeItOrAfterIt) {
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}};
+    write_set(work, "Q", set);
+    for (auto &args : std::vector<std::vector<std::string>>{{"--raw-names", "test", "Q"}, {"test", "Q", "--raw-names"}}) {
+        SCOPED_TRACE(args[0]);
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "Q: 1 entry, all good\n");
+        EXPECT_EQ(r.err, "");
     }
 }
 
