@@ -51,9 +51,9 @@ _bigfile() {
     case $command in
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --quiet --help" ;;
-    list)    options="--json --raw-names --quiet --help" ;;
-    test)    options="--raw-names --quiet --help" ;;
-    extract) options="-C --directory --overwrite --skip-existing --raw-names --verbose --quiet --help" ;;
+    list)    options="--count --exclude --json --raw-names --quiet --help" ;;
+    test)    options="--count --exclude --raw-names --quiet --help" ;;
+    extract) options="--count --exclude -C --directory --overwrite --skip-existing --raw-names --verbose --quiet --help" ;;
     *)       return ;;
     esac
 
@@ -77,7 +77,7 @@ _bigfile() {
     --volume-size)
         COMPREPLY=($(compgen -W "160k 180k 320k 360k 720k 1.2M 1.44M 2.88M" -- "$cur"))
         return ;;
-    --exclude|--jobs|-j)
+    --exclude|--jobs|-j|-x|--count|-n)
         return ;;
     -C|--directory)
         _bigfile_dirs "$cur"
@@ -97,7 +97,7 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory) ((after_options)) || continue ;;
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x) ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

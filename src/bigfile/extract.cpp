@@ -1,7 +1,7 @@
-// bigfile extract NAME [COUNT] [-C DIR]: writes the tree as torvask would
-// (the listed directories first, the same path safety, names matched
-// without regard to case), but with the names in UTF-8 unless told to keep
-// the bytes, and it leaves the set as it is and stages nothing:
+// bigfile extract NAME [COUNT] [PATTERN...] [-C DIR]: writes the tree as
+// torvask would (the listed directories first, the same path safety, names
+// matched without regard to case), but with the names in UTF-8 unless told
+// to keep the bytes, and it leaves the set as it is and stages nothing:
 // each entry is decoded straight from the big files, into a temporary file
 // beside its destination that takes the destination's name once whole.
 #include <cstdio>
@@ -22,21 +22,31 @@
 #include "bigfile/report.h"
 
 static const char extract_help[] =
-    "usage: bigfile extract NAME [COUNT] [-C DIR] [--overwrite | --skip-existing]\n"
-    "                       [--raw-names] [--verbose] [--quiet]\n"
+    "usage: bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [-C DIR]\n"
+    "                       [--overwrite | --skip-existing] [--raw-names] [--verbose]\n"
+    "                       [--quiet]\n"
     "\n"
-    "Writes the set's tree into DIR (default: the current directory) as\n"
-    "torvask would: a listed path that begins with \"\\\" or a drive lands in\n"
-    "DIR too, and a \"..\" level is refused. The set is left as it is.\n"
+    "Writes the set's tree, or the entries a PATTERN selects and the\n"
+    "directories that hold them, into DIR (default: the current directory)\n"
+    "as torvask would: a listed path that begins with \"\\\" or a drive lands\n"
+    "in DIR too, and a \"..\" level is refused. The set is left as it is.\n"
     "An existing destination file is an error unless --overwrite (replace\n"
     "it) or --skip-existing (keep it) says otherwise. Each file takes its name\n"
     "only once it is whole: a failed or interrupted entry leaves no file, and\n"
     "an existing file of its name as it was. A failed entry is reported, the\n"
-    "others are extracted, and the exit status is 1. Names are read in code\n"
-    "page 437 and written in UTF-8.\n"
+    "others are extracted, and the exit status is 1; so it is when a PATTERN\n"
+    "matches no entry. Names are read in code page 437 and written in UTF-8.\n"
+    "  -n N, --count N          the set is N big files; every argument after\n"
+    "                           NAME is then a PATTERN\n"
+    "  -x PATTERN, --exclude PATTERN\n"
+    "                           leave out the entries PATTERN matches (once for\n"
+    "                           each PATTERN)\n"
     "  -C DIR, --directory DIR  write into DIR, which must exist\n"
+    "  --overwrite              replace an existing file\n"
+    "  --skip-existing          keep an existing file and pass over its entry\n"
     "  --raw-names              write and show names with the bytes as stored\n"
-    "  --verbose                print each destination path\n";
+    "  -v, --verbose            print each destination path\n"
+    "  -q, --quiet              no progress display\n";
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
@@ -61,6 +71,9 @@ struct extract_run {
     existing_rule rule = EXISTING_REFUSE;
     bool verbose = false;
     bool raw_names = false;
+    // With a selection, each listed directory is made only for an entry in
+    // it, once.
+    bool made[LAYOUT_MAX_DIRECTORIES] = {};
     extract_counts counts;
 };
 
@@ -77,14 +90,27 @@ static void report_failed(extract_run *x, const layout_entry &entry, const std::
     complain(&x->set.progress, "%s: %s\n", shown_name(entry.destination, x->raw_names).c_str(), why.c_str());
 }
 
+// With a selection, the listed directory of a taken entry and the levels
+// above it, before its first entry; "" when they are there.
+static std::string make_entry_directory(extract_run *x, const layout_entry &entry) {
+    int slot = entry.directory_index - 1;
+    if (!selection_active(&x->set.chosen) || slot < 0 || slot >= x->set.count || x->made[slot]) return "";
+    std::string path = written_as(x, inspect_directory(&x->set, slot));
+    // The path is left cut behind the level that failed.
+    if (make_directory_path(path.data()) != 0) return "cannot create directory " + printable(path.c_str());
+    x->made[slot] = true;
+    return "";
+}
+
 // Decodes one entry into its destination; the data is passed over in
 // every case, so the set stands at the next entry afterwards.
 static void extract_entry(extract_run *x, const layout_entry &entry) {
     set_reader *reader = &x->set.reader;
     std::string written = written_as(x, entry.destination);
     const char *path = written.c_str();
-    host_presence present = host_exists_dos(path);
-    std::string refusal;
+    std::string refusal = make_entry_directory(x, entry);
+    // Not looked up when its directory is missing.
+    host_presence present = refusal.empty() ? host_exists_dos(path) : HOST_MISSING;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
     else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
         refusal = "exists (use --overwrite or --skip-existing)";
@@ -165,10 +191,24 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     return x->counts.extracted + x->counts.skipped + x->counts.failed;
 }
 
+// The host layer maps every DOS path below the current directory, so the
+// extraction root becomes the current directory; the big files were found
+// by absolute path and are read from wherever they are. False when it
+// cannot be (reported).
+static bool enter_root(extract_run *x, const parsed_options &opts) {
+    std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
+    if (host_change_directory(root.c_str()) != 0) {
+        complain(&x->set.progress, "cannot enter directory %s\n", root.c_str());
+        return false;
+    }
+    return true;
+}
+
 int command_extract(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, extract_options, &opts, &error)) return usage_error("extract", error);
+    if (!parse_options(argc, argv, 0, {extract_options, inspect_options}, &opts, &error))
+        return usage_error("extract", error);
     if (opts.has("help")) {
         fputs(extract_help, stdout);
         return 0;
@@ -182,22 +222,18 @@ int command_extract(int argc, char **argv) {
     x.verbose = opts.has("verbose");
     x.raw_names = opts.has("raw-names");
     inspect_set *set = &x.set;
-    progress_setup(&set->progress, opts.has("quiet"));
-    if (int status = inspect_open(set, opts.positional, "extract")) return status;
+    if (int status = inspect_open(set, opts, "extract")) return status;
     interrupt_catch();
-
-    // The host layer maps every DOS path below the current directory, so the
-    // extraction root becomes the current directory; the big files were
-    // found by absolute path and are read from wherever they are.
-    std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
-    if (host_change_directory(root.c_str()) != 0) {
-        complain(&set->progress, "cannot enter directory %s\n", root.c_str());
+    if (!enter_root(&x, opts)) {
         set_close(&set->reader);
         return EXIT_DATA_ERROR;
     }
 
+    // Without a selection every listed directory is made first, as torvask
+    // makes them.
+    bool every_directory = !selection_active(&set->chosen);
     std::string stopped;
-    if (inspect_read_header(set, &stopped) && make_directories(&x)) {
+    if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
         stopped = inspect_walk(set, extract_visit, &x);
     } else if (stopped.empty()) {
         set_close(&set->reader);
@@ -205,11 +241,12 @@ int command_extract(int argc, char **argv) {
     }
     set_close(&set->reader);
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
+    bool unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;
     say(&set->progress, "%s extracted (%s)%s%s%s\n",
         count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
         count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
         counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
         stopped.empty() ? "" : ", stopped before the end");
-    return counts.failed == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+    return counts.failed == 0 && stopped.empty() && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

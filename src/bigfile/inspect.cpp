@@ -1,17 +1,39 @@
 #include "bigfile/inspect.h"
 
+#include "set/cp437.h"
 #include "set/paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
 
-int inspect_open(inspect_set *set, const std::vector<std::string> &positional, const char *command) {
-    if (positional.empty() || positional.size() > 2)
-        return usage_error(command, std::string(command) + " takes NAME and an optional COUNT");
+const option_def inspect_options[] = {{"count", 'n', true}, {"exclude", 'x', true}, {nullptr, 0, false}};
+
+static bool all_digits(const std::string &text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+int inspect_open(inspect_set *set, const parsed_options &opts, const char *command) {
+    progress_setup(&set->progress, opts.has("quiet"));
+    set->raw_names = opts.has("raw-names");
+    const std::vector<std::string> &positional = opts.positional;
+    if (positional.empty()) return usage_error(command, std::string(command) + " needs the NAME of a set");
+    // Without --count, a bare number just after NAME is the count; with it,
+    // every argument after NAME is a pattern.
+    bool bare_count = !opts.has("count") && positional.size() > 1 && all_digits(positional[1]);
     unsigned long long count = 0;
-    if (positional.size() == 2 && !parse_number(positional[1], 1, LAYOUT_MAX_BIG_FILES, &count))
-        return usage_error(command, "COUNT must be a number from 1 to 1000");
+    if (opts.has("count") || bare_count) {
+        if (!parse_number(bare_count ? positional[1] : opts.given.at("count"), 1, LAYOUT_MAX_BIG_FILES, &count))
+            return usage_error(command, "COUNT must be a number from 1 to 1000");
+    }
+    std::vector<std::string> patterns(positional.begin() + (bare_count ? 2 : 1), positional.end());
+    std::vector<std::string> excludes;
+    if (opts.every.count("exclude")) excludes = opts.every.at("exclude");
+    selection_setup(&set->chosen, patterns, excludes);
+
     set->name = positional[0];
     set_reader *reader = &set->reader;
     int missing = 0;
@@ -94,6 +116,8 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
     std::string stopped;
     layout_entry entry;
     std::string failure;
+    long done = 0;
+    set->position = 0;
     for (;;) {
         inspect_step step = next_entry(set, &entry, &failure);
         if (step == INSPECT_END) break;
@@ -101,18 +125,36 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             stopped = failure;
             break;
         }
-        if (step == INSPECT_REFUSED) {
+        ++set->position;
+        // Patterns are given as the names are shown.
+        std::string shown = set->raw_names ? std::string(entry.destination) : cp437_to_utf8(entry.destination);
+        bool taken = selection_takes(&set->chosen, shown.c_str());
+        if (step == INSPECT_REFUSED || !taken) {
             std::string pass_failure;
             bool passed = inspect_pass_over(set, entry.compressed_length, &pass_failure);
-            visit(ctx, entry, failure, pass_failure);
+            if (taken) done = visit(ctx, entry, failure, pass_failure);
+            else if (!passed) stopped = pass_failure;  // no visit says it
             if (!passed) break;
+            progress_update(&set->progress, set_bytes_done(&set->reader), done);
             continue;
         }
-        progress_update(&set->progress, set_bytes_done(&set->reader), visit(ctx, entry, "", ""));
+        done = visit(ctx, entry, "", "");
+        progress_update(&set->progress, set_bytes_done(&set->reader), done);
         if (set_data_status(&set->reader) != SET_DATA_OK) break;  // nothing after it can be found
     }
     progress_end(&set->progress);
     return stopped;
+}
+
+bool inspect_report_unmatched(inspect_set *set) {
+    const selection &s = set->chosen;
+    bool any = false;
+    for (size_t i = 0; i < s.patterns.size(); ++i)
+        if (!s.matched[i]) {
+            complain(&set->progress, "no entry matches %s\n", printable(s.patterns[i]).c_str());
+            any = true;
+        }
+    return any;
 }
 
 const char *inspect_directory(const inspect_set *set, int index) {

@@ -1,28 +1,37 @@
 // What list, test and extract share: the set named on the command line,
-// opened for reading, its header, and the walk from entry to entry that
-// goes on past a bad entry wherever the layout still shows where the next
-// one begins.
+// opened for reading, its header, the entries chosen by pattern, and the
+// walk from entry to entry that goes on past a bad entry wherever the layout
+// still shows where the next one begins.
 #pragma once
 #include <string>
 #include <vector>
 
 #include "set/layout.h"
 #include "set/set_reader.h"
+#include "bigfile/options.h"
 #include "bigfile/progress.h"
+#include "bigfile/selection.h"
 
 struct inspect_set {
     std::string name;  // as given, for reports
+    bool raw_names = false;  // names as stored, not read in code page 437
+    selection chosen;
     set_reader reader;
     // The directory list as read (64 slots of 260 bytes) and its count.
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
     int16_t count = 0;
+    long position = 0;  // of the entry being walked in the set, from 1
     progress_display progress;
 };
 
-// Finds the set of positional[0] with the optional count positional[1] and
-// opens NAME.000. On failure prints the message and returns the exit status
-// (usage or data error); 0 on success.
-int inspect_open(inspect_set *set, const std::vector<std::string> &positional, const char *command);
+// The options of the commands that walk a set: --count (-n) and --exclude
+// (-x, given once for each pattern). Ends with an entry whose name is null.
+extern const option_def inspect_options[];
+
+// Takes NAME, COUNT (--count, or a bare number just after NAME) and the
+// patterns from the command line, and opens NAME.000. On failure prints the
+// message and returns the exit status (usage or data error); 0 on success.
+int inspect_open(inspect_set *set, const parsed_options &opts, const char *command);
 
 // Reads the header; false with *failure when it is broken (nothing after it
 // can be found then).
@@ -32,18 +41,24 @@ bool inspect_read_header(inspect_set *set, std::string *failure);
 // cannot deliver it (then nothing after it can be found).
 bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure);
 
-// What a command does with one entry. `refusal` is empty for an entry whose
-// data follows, else why its fields were refused; its data has then been
-// passed over already, and `pass_failure` says why that failed, which ends
-// the walk. Returns the number of entries done, for the progress line.
+// What a command does with one entry it takes. `refusal` is empty for an
+// entry whose data follows, else why its fields were refused; its data has
+// then been passed over already, and `pass_failure` says why that failed,
+// which ends the walk. Returns the number of entries done, for the progress
+// line.
 typedef long (*inspect_visit)(void *ctx, const layout_entry &entry, const std::string &refusal,
                               const std::string &pass_failure);
 
 // Walks the entries after the header, showing progress, up to the end of
 // the set or an entry after which nothing more can be found (broken fields,
-// an empty file name). Returns why the entry fields stopped the walk, or ""
-// when they did not.
+// an empty file name, data of an entry not taken that runs out). Visits the
+// entries the patterns take and passes over the data of the others.
+// Returns why the walk stopped early without a visit saying so, or "".
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx);
+
+// After the walk: "no entry matches PATTERN" for each pattern that matched
+// none; true when there was one.
+bool inspect_report_unmatched(inspect_set *set);
 
 // Path of a directory-list slot.
 const char *inspect_directory(const inspect_set *set, int index);

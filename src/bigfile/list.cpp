@@ -1,7 +1,8 @@
-// bigfile list NAME [COUNT] [--json]: every entry in stored order with its
-// sizes (the decoded size found by decoding to nowhere), the ratio, literal
-// coding, dictionary size and the big file its data starts in; then the
-// directory list and totals. Rows are printed as they are found.
+// bigfile list NAME [COUNT] [PATTERN...] [--json]: each entry taken, in
+// stored order, with its sizes (the decoded size found by decoding to
+// nowhere), the ratio, literal coding, dictionary size and the big file its
+// data starts in; then the directory list and totals. Rows are printed as
+// they are found.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -17,16 +18,27 @@
 #include "bigfile/report.h"
 
 static const char list_help[] =
-    "usage: bigfile list NAME [COUNT] [--json] [--raw-names] [--quiet]\n"
+    "usage: bigfile list NAME [COUNT] [PATTERN...] [-x PATTERN]... [--json]\n"
+    "                    [--raw-names] [--quiet]\n"
     "\n"
-    "Lists each entry of the set in stored order: its destination path, the\n"
-    "compressed and decoded sizes, the ratio (the share of the decoded size\n"
-    "saved), the literal coding and dictionary size, and the big file in\n"
-    "which its data starts; then the directory list and totals. Names are\n"
-    "read in code page 437 and shown in UTF-8, or as stored with --raw-names.\n"
-    "--json prints the same as one JSON document (with --raw-names, bytes of\n"
-    "names from 0x80 up, and control bytes, as \\u00XX).\n"
-    "Exit status 1 when an entry or the layout is broken.\n";
+    "Lists each entry of the set in stored order, or those a PATTERN\n"
+    "selects: its destination path, the compressed and decoded sizes, the\n"
+    "ratio (the share of the decoded size saved), the literal coding and\n"
+    "dictionary size, and the big file in which its data starts; then the\n"
+    "directory list and the totals of the entries listed. Names are read in\n"
+    "code page 437 and shown in UTF-8, or as stored with --raw-names. Exit\n"
+    "status 1 when an entry or the layout is broken, or a PATTERN matches no\n"
+    "entry.\n"
+    "  -n N, --count N          the set is N big files; every argument after\n"
+    "                           NAME is then a PATTERN\n"
+    "  -x PATTERN, --exclude PATTERN\n"
+    "                           leave out the entries PATTERN matches (once for\n"
+    "                           each PATTERN)\n"
+    "  --json                   the same as one JSON document (with --raw-names,\n"
+    "                           bytes of names from 0x80 up, and control bytes,\n"
+    "                           as \\u00XX)\n"
+    "  --raw-names              show the names with the bytes as stored\n"
+    "  -q, --quiet              no progress display\n";
 
 static const option_def list_options[] = {{"json", 0, false}, {"help", 'h', false}, {nullptr, 0, false}};
 
@@ -209,18 +221,19 @@ static void walk_set(list_run *l) {
 int command_list(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, list_options, &opts, &error)) return usage_error("list", error);
+    if (!parse_options(argc, argv, 0, {list_options, inspect_options}, &opts, &error))
+        return usage_error("list", error);
     if (opts.has("help")) {
         fputs(list_help, stdout);
         return 0;
     }
     list_run l;
-    progress_setup(&l.set.progress, opts.has("quiet"));
-    if (int status = inspect_open(&l.set, opts.positional, "list")) return status;
+    if (int status = inspect_open(&l.set, opts, "list")) return status;
     l.json = opts.has("json");
     l.raw_names = opts.has("raw-names");
     walk_set(&l);
     set_close(&l.set.reader);
     print_epilogue(&l);
-    return l.stopped.empty() && l.totals.bad == 0 ? 0 : EXIT_DATA_ERROR;
+    bool unmatched = inspect_report_unmatched(&l.set);
+    return l.stopped.empty() && l.totals.bad == 0 && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

@@ -9,24 +9,31 @@
 #include "bigfile/options.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
-// its summary has to follow it after two spaces.
+// its summary has to begin on the next line.
 constexpr int SUMMARY_COLUMN = 21;
 constexpr int USAGE_WIDTH = SUMMARY_COLUMN - 4;
+
+static void print_summary_lines(const char *summary) {
+    for (const char *p = summary; *p; ++p) {
+        putchar(*p);
+        if (*p == '\n') printf("%*s", SUMMARY_COLUMN, "");
+    }
+    putchar('\n');
+}
 
 static void print_help() {
     fputs("usage: bigfile [--quiet] COMMAND [arguments]\n\n", stdout);
     for (const command *c = bigfile_commands; c->name; ++c) {
         std::string usage = std::string(c->name) + " " + c->arguments;
-        printf("  %-*s  ", USAGE_WIDTH, usage.c_str());
-        for (const char *p = c->summary; *p; ++p) {
-            putchar(*p);
-            if (*p == '\n') printf("%*s", SUMMARY_COLUMN, "");
-        }
-        putchar('\n');
+        if ((int)usage.size() > USAGE_WIDTH) printf("  %s\n%*s", usage.c_str(), SUMMARY_COLUMN, "");
+        else printf("  %-*s  ", USAGE_WIDTH, usage.c_str());
+        print_summary_lines(c->summary);
     }
     fputs("\n"
           "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-          "without a gap.\n"
+          "without a gap. A PATTERN selects the entries whose stored path it\n"
+          "matches (\"*\" any run of characters, \"?\" one, \"\\\" and \"/\" alike,\n"
+          "in any case); -x PATTERN leaves the entries it matches out.\n"
           "\n"
           "Options of every command, which may also come before it:\n"
           "  -q, --quiet        no progress display\n"

@@ -1,5 +1,6 @@
-// bigfile test NAME [COUNT]: decodes every entry to nowhere and reports each
-// one that fails and why; nothing is written anywhere.
+// bigfile test NAME [COUNT] [PATTERN...]: decodes each entry taken to
+// nowhere and reports each one that fails and why; nothing is written
+// anywhere.
 #include <cstdio>
 #include <string>
 
@@ -12,12 +13,21 @@
 #include "bigfile/report.h"
 
 static const char test_help[] =
-    "usage: bigfile test NAME [COUNT] [--quiet]\n"
+    "usage: bigfile test NAME [COUNT] [PATTERN...] [-x PATTERN]... [--raw-names]\n"
+    "                    [--quiet]\n"
     "\n"
-    "Decodes every entry of the set to nowhere and reports each one that\n"
-    "fails and why, going on with the next entry wherever the layout shows\n"
-    "where it begins. Nothing is written. Exit status 0 when every entry is\n"
-    "good, 1 otherwise.\n";
+    "Decodes every entry of the set to nowhere, or those a PATTERN selects,\n"
+    "and reports each one that fails and why, going on with the next entry\n"
+    "wherever the layout shows where it begins. Nothing is written. Exit\n"
+    "status 0 when every entry tested is good and every PATTERN matched, 1\n"
+    "otherwise.\n"
+    "  -n N, --count N          the set is N big files; every argument after\n"
+    "                           NAME is then a PATTERN\n"
+    "  -x PATTERN, --exclude PATTERN\n"
+    "                           leave out the entries PATTERN matches (once for\n"
+    "                           each PATTERN)\n"
+    "  --raw-names              show the names with the bytes as stored\n"
+    "  -q, --quiet              no progress display\n";
 
 static const option_def test_options[] = {{"help", 'h', false}, {nullptr, 0, false}};
 
@@ -30,7 +40,8 @@ struct test_run {
 
 static void report_bad(test_run *t, const layout_entry &entry, int big_file, const std::string &why) {
     std::string where = big_file >= 0 ? " (data in " + set_file_name(&t->set.reader, big_file) + ")" : "";
-    say(&t->set.progress, "bad entry %ld, %s%s: %s\n", t->entries, shown_name(entry.destination, t->raw_names).c_str(),
+    say(&t->set.progress, "bad entry %ld, %s%s: %s\n", t->set.position,
+        shown_name(entry.destination, t->raw_names).c_str(),
         where.c_str(), why.c_str());
 }
 
@@ -56,7 +67,8 @@ static long test_visit(void *ctx, const layout_entry &entry, const std::string &
 int command_test(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, test_options, &opts, &error)) return usage_error("test", error);
+    if (!parse_options(argc, argv, 0, {test_options, inspect_options}, &opts, &error))
+        return usage_error("test", error);
     if (opts.has("help")) {
         fputs(test_help, stdout);
         return 0;
@@ -64,17 +76,17 @@ int command_test(int argc, char **argv) {
     test_run t;
     inspect_set *set = &t.set;
     t.raw_names = opts.has("raw-names");
-    progress_setup(&set->progress, opts.has("quiet"));
-    if (int status = inspect_open(set, opts.positional, "test")) return status;
+    if (int status = inspect_open(set, opts, "test")) return status;
 
     std::string stopped;
     if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
     set_close(&set->reader);
     if (!stopped.empty()) say(&set->progress, "stopped: %s\n", stopped.c_str());
+    bool unmatched = inspect_report_unmatched(set);
+    bool good = t.bad == 0 && stopped.empty();
     std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
-    if (t.bad == 0 && stopped.empty())
-        say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
+    if (good) say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
     else say(&set->progress, "%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
              stopped.empty() ? "" : ", stopped before the end");
-    return t.bad == 0 && stopped.empty() ? 0 : EXIT_DATA_ERROR;
+    return good && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

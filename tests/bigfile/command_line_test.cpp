@@ -35,13 +35,18 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "usage: bigfile [--quiet] COMMAND [arguments]\n"
               "\n"
               "  pack NAME DIR      pack the tree below DIR into NAME.000, NAME.001, ...\n"
-              "  list NAME [COUNT]  list the entries, directories and totals of a set\n"
-              "  test NAME [COUNT]  decode every entry to nowhere and report failures\n"
-              "  extract NAME [COUNT] [-C DIR]  write the tree as torvask would,\n"
+              "  list NAME [COUNT] [PATTERN...]\n"
+              "                     list the entries, directories and totals of a set\n"
+              "  test NAME [COUNT] [PATTERN...]\n"
+              "                     decode the entries to nowhere and report failures\n"
+              "  extract NAME [COUNT] [PATTERN...] [-C DIR]\n"
+              "                     write the tree as torvask would,\n"
               "                     leaving the set as it is\n"
               "\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-              "without a gap.\n"
+              "without a gap. A PATTERN selects the entries whose stored path it\n"
+              "matches (\"*\" any run of characters, \"?\" one, \"\\\" and \"/\" alike,\n"
+              "in any case); -x PATTERN leaves the entries it matches out.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
               "  -q, --quiet        no progress display\n"
@@ -58,8 +63,9 @@ TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
         {"list"},
         {"list", "X", "0"},
         {"test", "X", "1001"},
-        {"test", "X", "3x"},
-        {"list", "X", "2", "3"},
+        {"test", "X", "--count", "3x"},
+        {"list", "X", "-n"},
+        {"list", "X", "-x"},
         {"extract", "X", "-C"},
         {"list", "X", "--colour"},
         {"--json", "list", "X"},

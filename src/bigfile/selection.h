@@ -1,0 +1,27 @@
+// Which entries list, test and extract take: those whose path, as the names
+// are shown, one of the patterns matches (every entry when none is given),
+// less those that an excluding pattern matches.
+#pragma once
+#include <string>
+#include <vector>
+
+struct selection {
+    std::vector<std::string> patterns, excludes;
+    std::vector<bool> matched;  // for each pattern: it matched an entry
+};
+
+void selection_setup(selection *s, const std::vector<std::string> &patterns,
+                     const std::vector<std::string> &excludes);
+
+// True when patterns or exclusions leave some entries out.
+bool selection_active(const selection *s);
+
+// Whether the entry of this stored path is taken; notes the patterns that
+// match it, taken or not.
+bool selection_takes(selection *s, const char *path);
+
+// Whether the pattern matches the whole path: ASCII letters in either case,
+// "\\" and "/" as the same separator, "*" any run of characters (separators
+// too), "?" any one character. A character is a well-formed UTF-8 sequence,
+// or else a byte alone.
+bool pattern_matches(const std::string &pattern, const char *path);

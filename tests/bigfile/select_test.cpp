@@ -1,0 +1,145 @@
+// Selection: patterns and exclusions over the whole stored path, taken
+// alike by list, test and extract, the entries left out walked past
+// without a word.
+#include <sstream>
+
+#include "bigfile_fixture.h"
+
+namespace {
+
+using paths = std::vector<std::string>;
+
+std::string truncated(const std::string &stream) { return stream.substr(0, stream.size() - 2); }
+
+// The paths of a listing: the first word of each row, between the heading
+// and the blank line before the directories.
+paths listed(const std::string &out) {
+    paths v;
+    std::istringstream lines(out);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line) && !line.empty()) v.push_back(line.substr(0, line.find(' ')));
+    return v;
+}
+
+class Select : public BigfileTest {
+protected:
+    std::string wav = noise(2000, 1);
+    // README.TXT, 123, 1234, DATA\A.TXT, DATA\AB.TXT, DATA\SOUND\B.WAV,
+    // DATA\SOUND\C.WAV and a bad BAD.BIN, in that order; an empty listed
+    // directory; B.WAV across both big files.
+    void write_sample() {
+        set_description set;
+        set.directories = {"DATA", "DATA\\SOUND", "EMPTY"};
+        set.entries = {{0, "README.TXT", literal_stream("readme")},  {0, "123", literal_stream("digits")},
+                       {0, "1234", literal_stream("more digits")},   {1, "A.TXT", literal_stream(prose(300))},
+                       {1, "AB.TXT", literal_stream("ab")},          {2, "B.WAV", literal_stream(wav)},
+                       {2, "C.WAV", literal_stream("c")},            {0, "BAD.BIN", truncated(literal_stream("bad"))}};
+        set.cuts = {set_stream(set).find("B.WAV") + 100};
+        ASSERT_EQ(write_set(work, "L", set), 2);
+    }
+};
+
+TEST_F(Select, PatternsMatchTheWholeStoredPathInAnyCaseWithEitherSeparator) {
+    write_sample();
+    struct Case {
+        std::vector<std::string> args;  // after "list L"
+        paths rows;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"readme.txt"}, {"README.TXT"}, 0, ""},
+        {{"data/sound/c.wav"}, {"DATA\\SOUND\\C.WAV"}, 0, ""},
+        {{"DATA\\A.TXT"}, {"DATA\\A.TXT"}, 0, ""},
+        {{"*.wav"}, {"DATA\\SOUND\\B.WAV", "DATA\\SOUND\\C.WAV"}, 0, ""},
+        {{"data\\*"}, {"DATA\\A.TXT", "DATA\\AB.TXT", "DATA\\SOUND\\B.WAV", "DATA\\SOUND\\C.WAV"}, 0, ""},
+        {{"DATA\\?.TXT"}, {"DATA\\A.TXT"}, 0, ""},
+        // Each entry once, in stored order, whatever the patterns' order.
+        {{"data\\a*", "*.txt"}, {"README.TXT", "DATA\\A.TXT", "DATA\\AB.TXT"}, 0, ""},
+        // The whole path: C.WAV alone names no entry; the others are done first.
+        {{"C.WAV", "*.TXT"}, {"README.TXT", "DATA\\A.TXT", "DATA\\AB.TXT"}, 1, "bigfile: no entry matches C.WAV\n"},
+        {{"*", "-x", "*.WAV", "-x", "bad*"}, {"README.TXT", "123", "1234", "DATA\\A.TXT", "DATA\\AB.TXT"}, 0, ""},
+        {{"-x", "DATA\\*", "-x", "bad.bin"}, {"README.TXT", "123", "1234"}, 0, ""},
+        // -x takes one pattern: what follows selects.
+        {{"-x", "DATA\\*", "README.TXT"}, {"README.TXT"}, 0, ""},
+        {{"bad.bin"}, {"BAD.BIN"}, 1, ""},
+        // A bare number after NAME is the count; after --count it is a pattern.
+        {{"123"}, {}, 1, "bigfile: L.002 is missing (the count says 123)\n"},
+        {{"--count", "2", "123"}, {"123"}, 0, ""},
+        {{"2", "123"}, {"123"}, 0, ""},
+        {{"123*"}, {"123", "1234"}, 0, ""},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> args = {"list", "L"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(listed(r.out), c.rows);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Select, PatternsMatchTheNamesAsShownACharacterForEachQuestionMark) {
+    set_description set;
+    set.entries = {{0, "CAF\x82.TXT", literal_stream("e acute")}, {0, "CAFE.TXT", literal_stream("e")}};
+    write_set(work, "N", set);
+    struct Case {
+        std::vector<std::string> args;  // after "list N"
+        paths rows;
+        int status;
+        std::string err;
+    } cases[] = {
+        // 0x82 in code page 437, shown in UTF-8: one character.
+        {{"caf?.txt"}, {"CAF\xC3\xA9.TXT", "CAFE.TXT"}, 0, ""},
+        {{"CAF??.TXT"}, {}, 1, "bigfile: no entry matches CAF??.TXT\n"},
+        {{"CAF\xC3\xA9.TXT"}, {"CAF\xC3\xA9.TXT"}, 0, ""},
+        // As stored: the byte alone.
+        {{"--raw-names", "CAF?.TXT"}, {"CAF\\x82.TXT", "CAFE.TXT"}, 0, ""},
+        {{"--raw-names", "CAF\xC3\xA9.TXT"}, {}, 1, "bigfile: no entry matches CAF\xC3\xA9.TXT\n"},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> args = {"list", "N"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(listed(r.out), c.rows);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST_F(Select, TestAndExtractTakeTheSameEntriesAndTheOthersAreNotDecoded) {
+    write_sample();
+    std::vector<std::string> parts = read_big_files(work, "L");
+    std::string wav_size = std::to_string(literal_stream(wav).size() + literal_stream("c").size());
+    run_result l = bigfile({"list", "L", "*.WAV"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_NE(l.out.find("\n2 entries (0 bad), " + wav_size + " bytes compressed, 2001 bytes decoded, "),
+              std::string::npos)
+        << l.out;
+
+    EXPECT_EQ(bigfile({"test", "L", "*.wav"}).out, "L: 2 entries, all good\n");
+    // Numbered by their place in the set.
+    run_result t = bigfile({"test", "L", "bad.bin", "readme.txt"});
+    EXPECT_EQ(t.status, 1);
+    EXPECT_EQ(t.out,
+              "bad entry 8, BAD.BIN (data in L.001): compressed data truncated or corrupt\n"
+              "L: 2 entries, 1 bad\n");
+
+    // Only the directories of the entries taken are made.
+    std::string dest = fresh("dest");
+    run_result x = bigfile({"extract", "L", "data\\sound\\*", "-C", "../dest"});
+    EXPECT_EQ(x.status, 0) << x.err;
+    EXPECT_EQ(x.out, "2 entries extracted (2001 bytes)\n");
+    EXPECT_EQ(list_tree(dest), (paths{"DATA/", "DATA/SOUND/", "DATA/SOUND/B.WAV", "DATA/SOUND/C.WAV"}));
+    EXPECT_EQ(read_file(dest + "/DATA/SOUND/B.WAV"), wav);
+    fresh("none");
+    run_result none = bigfile({"extract", "L", "-x", "*", "-C", "../none"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "0 entries extracted (0 bytes)\n");
+    EXPECT_EQ(list_tree(root + "/none"), paths{});
+    EXPECT_EQ(read_big_files(work, "L"), parts);
+}
+
+}  // namespace
