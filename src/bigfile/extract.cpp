@@ -14,6 +14,7 @@
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
 #include "bigfile/commands.h"
+#include "bigfile/directory_path.h"
 #include "bigfile/entry_decode.h"
 #include "bigfile/inspect.h"
 #include "bigfile/interrupt.h"
@@ -41,7 +42,7 @@ static const char extract_help[] =
     "  -x PATTERN, --exclude PATTERN\n"
     "                           leave out the entries PATTERN matches (once for\n"
     "                           each PATTERN)\n"
-    "  -C DIR, --directory DIR  write into DIR, which must exist\n"
+    "  -C DIR, --directory DIR  write into DIR, made with its missing parents\n"
     "  --overwrite              replace an existing file\n"
     "  --skip-existing          keep an existing file and pass over its entry\n"
     "  --raw-names              write and show names with the bytes as stored\n"
@@ -192,11 +193,16 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
 }
 
 // The host layer maps every DOS path below the current directory, so the
-// extraction root becomes the current directory; the big files were found
-// by absolute path and are read from wherever they are. False when it
-// cannot be (reported).
+// extraction root, made first with its missing parents when named, becomes
+// the current directory; the big files were found by absolute path and are
+// read from wherever they are. False when it cannot be (reported).
 static bool enter_root(extract_run *x, const parsed_options &opts) {
     std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
+    std::string why;
+    if (opts.has("directory") && !make_host_directory_path(root, &why)) {
+        complain(&x->set.progress, "%s\n", why.c_str());
+        return false;
+    }
     if (host_change_directory(root.c_str()) != 0) {
         complain(&x->set.progress, "cannot enter directory %s\n", root.c_str());
         return false;

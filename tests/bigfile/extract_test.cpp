@@ -142,10 +142,41 @@ TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
               "bigfile: BAD: compressed data truncated or corrupt\n"
               "bigfile: ..: unsafe destination path (a \"..\" level)\n");
     EXPECT_EQ(list_tree(dest), std::vector<std::string>{"GOOD"});
+}
 
-    run_result missing = bigfile({"extract", "F", "-C", "../nowhere"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "bigfile: cannot enter directory ../nowhere\n");
+TEST_F(Extract, TheDirectoryIsMadeWithItsMissingParentsUnlessALevelIsNoDirectory) {
+    set_description set;
+    set.directories = {"SUB"};
+    set.entries = {{1, "A.TXT", literal_stream("a")}};
+    write_set(work, "M", set);
+    write_file(root + "/file", "in the way");
+    fresh("real");
+    ASSERT_EQ(symlink("real", (root + "/link").c_str()), 0);
+    struct Case {
+        std::string directory;  // -C
+        std::string made;       // where the tree lands, below root; "" for nowhere
+        std::string err;
+    } cases[] = {
+        {"../a/b/c/", "a/b/c", ""},
+        {root + "/abs/x", "abs/x", ""},
+        // A symlink to a directory is a level like any other.
+        {"../link/new", "real/new", ""},
+        {"../file", "", "bigfile: ../file exists and is not a directory\n"},
+        {"../file/sub", "", "bigfile: ../file exists and is not a directory\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.directory);
+        std::vector<std::string> before = list_tree(root);
+        run_result r = bigfile({"extract", "M", "-C", c.directory});
+        EXPECT_EQ(r.status, c.made.empty() ? 1 : 0);
+        EXPECT_EQ(r.err, c.err);
+        if (!c.made.empty()) {
+            EXPECT_EQ(list_tree(root + "/" + c.made), (std::vector<std::string>{"SUB/", "SUB/A.TXT"}));
+        } else {
+            EXPECT_EQ(list_tree(root), before);
+            EXPECT_EQ(read_file(root + "/file"), "in the way");
+        }
+    }
 }
 
 TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) {

@@ -134,7 +134,6 @@ TEST_F(Select, TestAndExtractTakeTheSameEntriesAndTheOthersAreNotDecoded) {
     EXPECT_EQ(x.out, "2 entries extracted (2001 bytes)\n");
     EXPECT_EQ(list_tree(dest), (paths{"DATA/", "DATA/SOUND/", "DATA/SOUND/B.WAV", "DATA/SOUND/C.WAV"}));
     EXPECT_EQ(read_file(dest + "/DATA/SOUND/B.WAV"), wav);
-    fresh("none");
     run_result none = bigfile({"extract", "L", "-x", "*", "-C", "../none"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "0 entries extracted (0 bytes)\n");
