@@ -53,7 +53,8 @@ _bigfile() {
                       --force --quiet --help" ;;
     list)    options="--count --exclude --json --raw-names --quiet --help" ;;
     test)    options="--count --exclude --raw-names --quiet --help" ;;
-    extract) options="--count --exclude -C --directory --overwrite --skip-existing --raw-names --verbose --quiet --help" ;;
+    extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --raw-names --verbose --quiet
+                      --help" ;;
     *)       return ;;
     esac
 

@@ -4,7 +4,7 @@ const command bigfile_commands[] = {
     {"pack", "NAME DIR", "pack the tree below DIR into NAME.000, NAME.001, ...", command_pack},
     {"list", "NAME [COUNT] [PATTERN...]", "list the entries, directories and totals of a set", command_list},
     {"test", "NAME [COUNT] [PATTERN...]", "decode the entries to nowhere and report failures", command_test},
-    {"extract", "NAME [COUNT] [PATTERN...] [-C DIR]", "write the tree as torvask would,\nleaving the set as it is",
-     command_extract},
+    {"extract", "NAME [COUNT] [PATTERN...] [-C DIR | -p]",
+     "write the tree as torvask would, or the data to\nstandard output, leaving the set as it is", command_extract},
     {nullptr, nullptr, nullptr, nullptr},
 };

@@ -1,9 +1,10 @@
-// bigfile extract NAME [COUNT] [PATTERN...] [-C DIR]: writes the tree as
-// torvask would (the listed directories first, the same path safety, names
-// matched without regard to case), but with the names in UTF-8 unless told
-// to keep the bytes, and it leaves the set as it is and stages nothing:
+// bigfile extract NAME [COUNT] [PATTERN...] [-C DIR | -p]: writes the tree
+// as torvask would (the listed directories first, the same path safety,
+// names matched without regard to case), but with the names in UTF-8 unless
+// told to keep the bytes, and it leaves the set as it is and stages nothing:
 // each entry is decoded straight from the big files, into a temporary file
-// beside its destination that takes the destination's name once whole.
+// beside its destination that takes the destination's name once whole, or
+// to standard output.
 #include <cstdio>
 #include <string>
 
@@ -26,6 +27,8 @@ static const char extract_help[] =
     "usage: bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [-C DIR]\n"
     "                       [--overwrite | --skip-existing] [--raw-names] [--verbose]\n"
     "                       [--quiet]\n"
+    "       bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [--raw-names]\n"
+    "                       --stdout\n"
     "\n"
     "Writes the set's tree, or the entries a PATTERN selects and the\n"
     "directories that hold them, into DIR (default: the current directory)\n"
@@ -43,6 +46,9 @@ static const char extract_help[] =
     "                           leave out the entries PATTERN matches (once for\n"
     "                           each PATTERN)\n"
     "  -C DIR, --directory DIR  write into DIR, made with its missing parents\n"
+    "  -p, --stdout             write the decoded data alone to standard output,\n"
+    "                           entry after entry in stored order, and no file;\n"
+    "                           a bad entry's data up to its fault is there too\n"
     "  --overwrite              replace an existing file\n"
     "  --skip-existing          keep an existing file and pass over its entry\n"
     "  --raw-names              write and show names with the bytes as stored\n"
@@ -50,8 +56,8 @@ static const char extract_help[] =
     "  -q, --quiet              no progress display\n";
 
 static const option_def extract_options[] = {
-    {"directory", 'C', true}, {"overwrite", 0, false}, {"skip-existing", 0, false}, {"verbose", 'v', false},
-    {"help", 'h', false},     {nullptr, 0, false}};
+    {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 0, false}, {"skip-existing", 0, false},
+    {"verbose", 'v', false},  {"help", 'h', false},   {nullptr, 0, false}};
 
 // The decoder's sink: ctx is the destination file.
 static bool write_destination(void *ctx, const char *data, size_t size) {
@@ -65,10 +71,11 @@ struct extract_counts {
     uint64_t bytes = 0;
 };
 
-// One run of the command: the set, what to do with existing files, and
-// the counts so far.
+// One run of the command: the set, where the data goes and what to do with
+// existing files, and the counts so far.
 struct extract_run {
     inspect_set set;
+    host_file *output = nullptr;  // standard output with --stdout, else each file
     existing_rule rule = EXISTING_REFUSE;
     bool verbose = false;
     bool raw_names = false;
@@ -91,6 +98,22 @@ static void report_failed(extract_run *x, const layout_entry &entry, const std::
     complain(&x->set.progress, "%s: %s\n", shown_name(entry.destination, x->raw_names).c_str(), why.c_str());
 }
 
+// Decodes one entry to standard output. After a failed write the walk
+// ends: nothing more could be written there.
+static void write_to_output(extract_run *x, const layout_entry &entry) {
+    set_reader *reader = &x->set.reader;
+    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, write_destination, x->output);
+    if (outcome.sink_failed) {
+        x->set.stop = true;
+        report_failed(x, entry, "cannot write to standard output");
+    } else if (!entry_good(reader, outcome)) {
+        report_failed(x, entry, entry_failure(reader, outcome));
+    } else {
+        ++x->counts.extracted;
+        x->counts.bytes += outcome.decoded;
+    }
+}
+
 // With a selection, the listed directory of a taken entry and the levels
 // above it, before its first entry; "" when they are there.
 static std::string make_entry_directory(extract_run *x, const layout_entry &entry) {
@@ -106,6 +129,10 @@ static std::string make_entry_directory(extract_run *x, const layout_entry &entr
 // Decodes one entry into its destination; the data is passed over in
 // every case, so the set stands at the next entry afterwards.
 static void extract_entry(extract_run *x, const layout_entry &entry) {
+    if (x->output) {
+        write_to_output(x, entry);
+        return;
+    }
     set_reader *reader = &x->set.reader;
     std::string written = written_as(x, entry.destination);
     const char *path = written.c_str();
@@ -192,6 +219,25 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     return x->counts.extracted + x->counts.skipped + x->counts.failed;
 }
 
+// Standard output for --stdout; false when it cannot be written or is a
+// big file of the set (reported).
+static bool open_output(extract_run *x) {
+    inspect_set *set = &x->set;
+    // Standard error may share the terminal of a pager that reads the data.
+    set->progress.enabled = false;
+    x->output = host_standard_output();
+    if (!x->output) {
+        complain(&set->progress, "cannot write to standard output\n");
+        return false;
+    }
+    host_identity id = host_identity_of(x->output);
+    if (set_holds(&set->reader, id.device, id.inode)) {
+        complain(&set->progress, "standard output is a big file of the set being read\n");
+        return false;
+    }
+    return true;
+}
+
 // The host layer maps every DOS path below the current directory, so the
 // extraction root, made first with its missing parents when named, becomes
 // the current directory; the big files were found by absolute path and are
@@ -221,6 +267,9 @@ int command_extract(int argc, char **argv) {
     }
     if (opts.has("overwrite") && opts.has("skip-existing"))
         return usage_error("extract", "give --overwrite or --skip-existing, not both");
+    for (const char *files_only : {"directory", "overwrite", "skip-existing", "verbose"})
+        if (opts.has("stdout") && opts.has(files_only))
+            return usage_error("extract", std::string("--stdout writes no file: --") + files_only + " does not go with it");
     extract_run x;
     x.rule = opts.has("overwrite") ? EXISTING_OVERWRITE
              : opts.has("skip-existing") ? EXISTING_SKIP
@@ -230,14 +279,14 @@ int command_extract(int argc, char **argv) {
     inspect_set *set = &x.set;
     if (int status = inspect_open(set, opts, "extract")) return status;
     interrupt_catch();
-    if (!enter_root(&x, opts)) {
+    if (!(opts.has("stdout") ? open_output(&x) : enter_root(&x, opts))) {
         set_close(&set->reader);
         return EXIT_DATA_ERROR;
     }
 
     // Without a selection every listed directory is made first, as torvask
-    // makes them.
-    bool every_directory = !selection_active(&set->chosen);
+    // makes them; to standard output none is.
+    bool every_directory = !x.output && !selection_active(&set->chosen);
     std::string stopped;
     if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
         stopped = inspect_walk(set, extract_visit, &x);
@@ -246,13 +295,17 @@ int command_extract(int argc, char **argv) {
         return EXIT_DATA_ERROR;  // a directory could not be made; reported
     }
     set_close(&set->reader);
+    bool output_failed = x.output && !set->stop && host_flush(x.output) != 0;
+    if (output_failed) complain(&set->progress, "cannot write to standard output\n");
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;
-    say(&set->progress, "%s extracted (%s)%s%s%s\n",
-        count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
-        count_of(counts.bytes, "byte", "bytes").c_str(), counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
-        counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
-        stopped.empty() ? "" : ", stopped before the end");
-    return counts.failed == 0 && stopped.empty() && !unmatched ? 0 : EXIT_DATA_ERROR;
+    if (!x.output)
+        say(&set->progress, "%s extracted (%s)%s%s%s\n",
+            count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
+            count_of(counts.bytes, "byte", "bytes").c_str(),
+            counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
+            counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
+            stopped.empty() ? "" : ", stopped before the end");
+    return counts.failed == 0 && stopped.empty() && !unmatched && !output_failed ? 0 : EXIT_DATA_ERROR;
 }

@@ -118,6 +118,7 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
     std::string failure;
     long done = 0;
     set->position = 0;
+    set->stop = false;
     for (;;) {
         inspect_step step = next_entry(set, &entry, &failure);
         if (step == INSPECT_END) break;
@@ -134,13 +135,13 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             bool passed = inspect_pass_over(set, entry.compressed_length, &pass_failure);
             if (taken) done = visit(ctx, entry, failure, pass_failure);
             else if (!passed) stopped = pass_failure;  // no visit says it
-            if (!passed) break;
+            if (!passed || set->stop) break;
             progress_update(&set->progress, set_bytes_done(&set->reader), done);
             continue;
         }
         done = visit(ctx, entry, "", "");
         progress_update(&set->progress, set_bytes_done(&set->reader), done);
-        if (set_data_status(&set->reader) != SET_DATA_OK) break;  // nothing after it can be found
+        if (set_data_status(&set->reader) != SET_DATA_OK || set->stop) break;  // nothing after it can be found
     }
     progress_end(&set->progress);
     return stopped;

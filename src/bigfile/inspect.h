@@ -21,6 +21,7 @@ struct inspect_set {
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
     int16_t count = 0;
     long position = 0;  // of the entry being walked in the set, from 1
+    bool stop = false;  // set by a visit: the walk ends after its entry
     progress_display progress;
 };
 

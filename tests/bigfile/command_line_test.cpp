@@ -39,9 +39,9 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "                     list the entries, directories and totals of a set\n"
               "  test NAME [COUNT] [PATTERN...]\n"
               "                     decode the entries to nowhere and report failures\n"
-              "  extract NAME [COUNT] [PATTERN...] [-C DIR]\n"
-              "                     write the tree as torvask would,\n"
-              "                     leaving the set as it is\n"
+              "  extract NAME [COUNT] [PATTERN...] [-C DIR | -p]\n"
+              "                     write the tree as torvask would, or the data to\n"
+              "                     standard output, leaving the set as it is\n"
               "\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
               "without a gap. A PATTERN selects the entries whose stored path it\n"
@@ -68,6 +68,7 @@ TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
         {"list", "X", "-x"},
         {"extract", "X", "-C"},
         {"list", "X", "--colour"},
+        {"extract", "X", "-p", "--overwrite"},
         {"--json", "list", "X"},
         {"-q"},
     };

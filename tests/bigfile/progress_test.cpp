@@ -104,6 +104,11 @@ TEST_F(Progress, IsAbsentInAPipeAndWithQuiet) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(quiet.out, "P: 2 entries, all good\n");
+    // The data on standard output may go to a pager on the same terminal.
+    terminal_run data = run_on_terminal(work, {"extract", "P", "--stdout"});
+    EXPECT_EQ(data.status, 0);
+    EXPECT_EQ(data.err, "");
+    EXPECT_TRUE(data.out == prose(200000) + noise(50000, 1));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Selection: patterns and exclusions over the whole stored path, taken
 // alike by list, test and extract, the entries left out walked past
-// without a word.
+// without a word; and extract --stdout, the data alone on standard output.
+#include <algorithm>
 #include <sstream>
 
 #include "bigfile_fixture.h"
@@ -139,6 +140,84 @@ TEST_F(Select, TestAndExtractTakeTheSameEntriesAndTheOthersAreNotDecoded) {
     EXPECT_EQ(none.out, "0 entries extracted (0 bytes)\n");
     EXPECT_EQ(list_tree(root + "/none"), paths{});
     EXPECT_EQ(read_big_files(work, "L"), parts);
+}
+
+TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
+    std::string a = prose(700), b = noise(9000, 4), third = "third";
+    struct Case {
+        const char *what;
+        bool b_bad;                     // B.BIN's stream cut short
+        std::vector<std::string> args;  // after "extract X"
+        std::string shell;              // standard output redirected so, or ""
+        std::string out;                // with b_bad, a prefix of b comes between its two entries
+        int status;
+        std::string err;
+    } cases[] = {
+        {"every entry", false, {"-p"}, "", a + b + third, 0, ""},
+        {"in stored order", false, {"--stdout", "c", "d/b.bin"}, "", b + third, 0, ""},
+        {"a pattern that matches none", false, {"-p", "A.TXT", "NONE"}, "", a, 1, "bigfile: no entry matches NONE\n"},
+        {"a bad entry between good ones", true, {"-p"}, "", a + third, 1,
+         "bigfile: D\\B.BIN: compressed data truncated or corrupt\n"},
+        {"into a big file of the set", false, {"-p"}, ">>X.001", "", 1,
+         "bigfile: standard output is a big file of the set being read\n"},
+        {"into a full disk", false, {"-p"}, ">/dev/full", "", 1, "cannot write to standard output\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(work);
+        mkdir(work.c_str(), 0755);
+        set_description set;
+        set.directories = {"D"};
+        std::string b_stream = literal_stream(b);
+        set.entries = {{0, "A.TXT", literal_stream(a)}, {1, "B.BIN", c.b_bad ? truncated(b_stream) : b_stream},
+                       {0, "C", literal_stream(third)}};
+        set.cuts = {set_stream(set).find("B.BIN") + 3000};
+        write_set(work, "X", set);
+        std::vector<std::string> parts = read_big_files(work, "X");
+        std::vector<std::string> args = {"extract", "X"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        run_result r;
+        if (c.shell.empty()) {
+            r = bigfile(args);
+        } else {
+            std::vector<std::string> full = {"-c", "exec \"$0\" \"$@\" " + c.shell, bigfile_binary()};
+            full.insert(full.end(), args.begin(), args.end());
+            r = run_binary("/bin/sh", work, full, {{"TMP", tmp}});
+        }
+        EXPECT_EQ(r.status, c.status);
+        if (c.b_bad) {
+            // The bad entry's data up to its fault, then the next entry whole.
+            ASSERT_GE(r.out.size(), a.size() + third.size());
+            size_t middle = r.out.size() - a.size() - third.size();
+            EXPECT_TRUE(r.out.substr(0, a.size()) == a);
+            EXPECT_TRUE(r.out.substr(a.size(), middle) == b.substr(0, middle));
+            EXPECT_EQ(r.out.substr(a.size() + middle), third);
+        } else {
+            EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes on standard output";
+        }
+        if (c.shell == ">/dev/full") {
+            // Whichever entry meets the full buffer first: one message.
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            EXPECT_EQ(r.err.substr(0, 9), "bigfile: ");
+            EXPECT_GE(r.err.size(), c.err.size());
+            EXPECT_EQ(r.err.substr(r.err.size() - c.err.size()), c.err);
+        } else {
+            EXPECT_EQ(r.err, c.err);
+        }
+        // No file and no directory, in the set's directory or elsewhere.
+        EXPECT_EQ(list_tree(work), (paths{"X.000", "X.001"}));
+        EXPECT_EQ(read_big_files(work, "X"), parts);
+        EXPECT_EQ(list_tree(tmp), paths{});
+    }
+    // Nothing to do with files.
+    for (const char *files_only : {"-C", "--overwrite", "--skip-existing", "--verbose"}) {
+        SCOPED_TRACE(files_only);
+        std::vector<std::string> args = {"extract", "X", "-p", files_only};
+        if (files_only == std::string("-C")) args.push_back("../dest");
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+    }
 }
 
 }  // namespace
