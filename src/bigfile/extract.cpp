@@ -53,7 +53,7 @@ static const char extract_help[] =
     "  --skip-existing          keep an existing file and pass over its entry\n"
     "  --raw-names              write and show names with the bytes as stored\n"
     "  -v, --verbose            print each destination path\n"
-    "  -q, --quiet              no progress display\n";
+    "  -q, --quiet              only the failures: no summary, no progress\n";
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 0, false}, {"skip-existing", 0, false},
@@ -274,7 +274,7 @@ int command_extract(int argc, char **argv) {
     x.rule = opts.has("overwrite") ? EXISTING_OVERWRITE
              : opts.has("skip-existing") ? EXISTING_SKIP
                                          : EXISTING_REFUSE;
-    x.verbose = opts.has("verbose");
+    x.verbose = opts.has("verbose") && !opts.has("quiet");  // errors alone
     x.raw_names = opts.has("raw-names");
     inspect_set *set = &x.set;
     if (int status = inspect_open(set, opts, "extract")) return status;
@@ -300,7 +300,7 @@ int command_extract(int argc, char **argv) {
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;
-    if (!x.output)
+    if (!set->quiet && !x.output)
         say(&set->progress, "%s extracted (%s)%s%s%s\n",
             count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
             count_of(counts.bytes, "byte", "bytes").c_str(),

@@ -17,7 +17,8 @@ static bool all_digits(const std::string &text) {
 }
 
 int inspect_open(inspect_set *set, const parsed_options &opts, const char *command) {
-    progress_setup(&set->progress, opts.has("quiet"));
+    set->quiet = opts.has("quiet");
+    progress_setup(&set->progress, set->quiet);
     set->raw_names = opts.has("raw-names");
     const std::vector<std::string> &positional = opts.positional;
     if (positional.empty()) return usage_error(command, std::string(command) + " needs the NAME of a set");

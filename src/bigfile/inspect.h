@@ -15,6 +15,7 @@
 struct inspect_set {
     std::string name;  // as given, for reports
     bool raw_names = false;  // names as stored, not read in code page 437
+    bool quiet = false;  // errors alone: no summary, no progress
     selection chosen;
     set_reader reader;
     // The directory list as read (64 slots of 260 bytes) and its count.

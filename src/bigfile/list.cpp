@@ -38,7 +38,8 @@ static const char list_help[] =
     "                           bytes of names from 0x80 up, and control bytes,\n"
     "                           as \\u00XX)\n"
     "  --raw-names              show the names with the bytes as stored\n"
-    "  -q, --quiet              no progress display\n";
+    "  -q, --quiet              the rows alone: no heading, directories or\n"
+    "                           totals, no progress (the JSON stays whole)\n";
 
 static const option_def list_options[] = {{"json", 0, false}, {"help", 'h', false}, {nullptr, 0, false}};
 
@@ -212,7 +213,7 @@ static void print_epilogue(list_run *l) {
 
 static void walk_set(list_run *l) {
     if (!l->json) measure_paths(l);
-    print_prologue(l);
+    if (l->json || !l->set.quiet) print_prologue(l);
     if (!l->stopped.empty() || !inspect_read_header(&l->set, &l->stopped)) return;
     std::string fields = inspect_walk(&l->set, list_visit, l);
     if (!fields.empty()) l->stopped = fields;
@@ -233,7 +234,8 @@ int command_list(int argc, char **argv) {
     l.raw_names = opts.has("raw-names");
     walk_set(&l);
     set_close(&l.set.reader);
-    print_epilogue(&l);
+    if (l.json || !l.set.quiet) print_epilogue(&l);
+    else if (!l.stopped.empty()) say(&l.set.progress, "stopped: %s\n", l.stopped.c_str());
     bool unmatched = inspect_report_unmatched(&l.set);
     return l.stopped.empty() && l.totals.bad == 0 && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

@@ -27,7 +27,7 @@ static const char test_help[] =
     "                           leave out the entries PATTERN matches (once for\n"
     "                           each PATTERN)\n"
     "  --raw-names              show the names with the bytes as stored\n"
-    "  -q, --quiet              no progress display\n";
+    "  -q, --quiet              only the failures: no summary, no progress\n";
 
 static const option_def test_options[] = {{"help", 'h', false}, {nullptr, 0, false}};
 
@@ -85,8 +85,9 @@ int command_test(int argc, char **argv) {
     bool unmatched = inspect_report_unmatched(set);
     bool good = t.bad == 0 && stopped.empty();
     std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
-    if (good) say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
-    else say(&set->progress, "%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
-             stopped.empty() ? "" : ", stopped before the end");
+    if (!set->quiet && good) say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
+    else if (!set->quiet)
+        say(&set->progress, "%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
+            stopped.empty() ? "" : ", stopped before the end");
     return good && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

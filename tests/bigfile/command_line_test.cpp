@@ -1,5 +1,7 @@
 // The command line: help, version, usage errors with status 2, and the
 // options of every command before the command or after it.
+#include <algorithm>
+
 #include "bigfile_fixture.h"
 
 namespace {
@@ -49,7 +51,8 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "in any case); -x PATTERN leaves the entries it matches out.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
-              "  -q, --quiet        no progress display\n"
+              "  -q, --quiet        no progress display, and no summary from list, test\n"
+              "                     or extract\n"
               "  --raw-names        names byte for byte, not through code page 437\n"
               "\n"
               "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
@@ -93,6 +96,38 @@ TEST_F(CommandLine, TheOptionsOfEveryCommandMayComeBeforeItOrAfterIt) {
         EXPECT_EQ(r.out, "Q: 1 entry, all good\n");
         EXPECT_EQ(r.err, "");
     }
+}
+
+TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}, {0, "BAD", literal_stream("bad").substr(0, 7)}};
+    write_set(work, "Q", set);
+    fresh("dest");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"--quiet", "test", "Q", "good"}, 0, "", ""},
+        {{"test", "Q", "-q"}, 1, "bad entry 2, BAD (data in Q.000): compressed data truncated or corrupt\n", ""},
+        {{"-q", "extract", "Q", "-v", "-C", "../dest", "good"}, 0, "", ""},
+        {{"-q", "extract", "Q", "-C", "../dest", "--skip-existing", "-v"}, 1, "",
+         "bigfile: BAD: compressed data truncated or corrupt\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(list_tree(root + "/dest"), std::vector<std::string>{"GOOD"});
+    // The rows alone.
+    run_result l = bigfile({"-q", "list", "Q", "good"});
+    EXPECT_EQ(l.status, 0);
+    EXPECT_EQ(l.out.substr(0, 5), "GOOD ");
+    EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), 1) << l.out;
+    EXPECT_EQ(l.err, "");
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ TEST_F(Progress, IsAbsentInAPipeAndWithQuiet) {
     terminal_run quiet = run_on_terminal(work, {"test", "P", "--quiet"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
-    EXPECT_EQ(quiet.out, "P: 2 entries, all good\n");
+    EXPECT_EQ(quiet.out, "");
     // The data on standard output may go to a pager on the same terminal.
     terminal_run data = run_on_terminal(work, {"extract", "P", "--stdout"});
     EXPECT_EQ(data.status, 0);
