@@ -107,7 +107,7 @@ static void write_to_output(extract_run *x, const layout_entry &entry) {
         x->set.stop = true;
         report_failed(x, entry, "cannot write to standard output");
     } else if (!entry_good(reader, outcome)) {
-        report_failed(x, entry, entry_failure(reader, outcome));
+        report_failed(x, entry, inspect_entry_failure(&x->set, outcome));
     } else {
         ++x->counts.extracted;
         x->counts.bytes += outcome.decoded;
@@ -184,7 +184,7 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
         if (r == HOST_COMMIT_WRITE_FAILED) failure = "write error";
         if (r == HOST_COMMIT_RENAME_FAILED) failure = "cannot move the finished file into place";
     } else {
-        failure = good ? "write error" : entry_failure(reader, outcome);
+        failure = good ? "write error" : inspect_entry_failure(&x->set, outcome);
         if (host_abandon_pending(&pending) != 0) failure += "; cannot delete " + printable(pending.temp_path);
     }
     interrupt_pending(nullptr);

@@ -3,6 +3,7 @@
 #include "set/cp437.h"
 #include "set/paths.h"
 #include "bigfile/commands.h"
+#include "bigfile/entry_decode.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -14,6 +15,13 @@ static bool all_digits(const std::string &text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
+}
+
+// "SAMPLE.000" for "SAMPLE": a name given as one of its big files.
+static bool ends_like_a_big_file(const std::string &name) {
+    size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
+    return dot != std::string::npos && dot > 0 && name[dot] == '.' && name[dot - 1] != '/' &&
+           all_digits(name.substr(dot + 1));
 }
 
 int inspect_open(inspect_set *set, const parsed_options &opts, const char *command) {
@@ -29,6 +37,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     if (opts.has("count") || bare_count) {
         if (!parse_number(bare_count ? positional[1] : opts.given.at("count"), 1, LAYOUT_MAX_BIG_FILES, &count))
             return usage_error(command, "COUNT must be a number from 1 to 1000");
+        set->count_given = true;
     }
     std::vector<std::string> patterns(positional.begin() + (bare_count ? 2 : 1), positional.end());
     std::vector<std::string> excludes;
@@ -44,6 +53,8 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     case SET_FOUND: break;
     case SET_BAD_NAME: return usage_error(command, why);
     case SET_MISSING:
+        if (missing == 0 && ends_like_a_big_file(set->name))
+            why += "; give the set's name without the extension (" + set->name.substr(0, set->name.size() - 4) + ")";
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }
@@ -104,12 +115,25 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
     return INSPECT_STOP;
 }
 
+// The words for data that stopped, with the hint that an explicit count
+// may have left big files out.
+static std::string data_failure(const inspect_set *set) {
+    std::string why = set_data_failure(&set->reader);
+    if (set->count_given && set_data_status(&set->reader) == SET_DATA_RAN_OUT) why += " (COUNT may be too small)";
+    return why;
+}
+
 bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure) {
     set_data_begin(&set->reader, length);
     set_data_skip(&set->reader);
     if (set_data_status(&set->reader) == SET_DATA_OK) return true;
-    *failure = set_data_failure(&set->reader);
+    *failure = data_failure(set);
     return false;
+}
+
+std::string inspect_entry_failure(const inspect_set *set, const entry_outcome &outcome) {
+    if (set_data_status(&set->reader) != SET_DATA_OK) return data_failure(set);
+    return entry_failure(&set->reader, outcome);
 }
 
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {

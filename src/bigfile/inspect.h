@@ -12,9 +12,12 @@
 #include "bigfile/progress.h"
 #include "bigfile/selection.h"
 
+struct entry_outcome;
+
 struct inspect_set {
     std::string name;  // as given, for reports
     bool raw_names = false;  // names as stored, not read in code page 437
+    bool count_given = false;
     bool quiet = false;  // errors alone: no summary, no progress
     selection chosen;
     set_reader reader;
@@ -42,6 +45,10 @@ bool inspect_read_header(inspect_set *set, std::string *failure);
 // Passes over the data of a refused entry: false with *failure when the set
 // cannot deliver it (then nothing after it can be found).
 bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure);
+
+// Why an entry failed, for a message (see entry_failure), with a hint when
+// an explicit count may have cut the set short.
+std::string inspect_entry_failure(const inspect_set *set, const entry_outcome &outcome);
 
 // What a command does with one entry it takes. `refusal` is empty for an
 // entry whose data follows, else why its fields were refused; its data has

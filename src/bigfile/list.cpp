@@ -136,7 +136,7 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
         row.dictionary_byte = outcome.dictionary_byte;
         row.big_file = outcome.first_big_file;
         if (entry_good(reader, outcome)) row.decoded = (int64_t)outcome.decoded;
-        else row.error = entry_failure(reader, outcome);
+        else row.error = inspect_entry_failure(&l->set, outcome);
         // Past the last big file nothing more can be found.
         if (set_data_status(reader) != SET_DATA_OK) l->stopped = row.error;
     }

@@ -59,7 +59,7 @@ static long test_visit(void *ctx, const layout_entry &entry, const std::string &
     entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
     if (!entry_good(reader, outcome)) {
         ++t->bad;
-        report_bad(t, entry, outcome.first_big_file, entry_failure(reader, outcome));
+        report_bad(t, entry, outcome.first_big_file, inspect_entry_failure(&t->set, outcome));
     }
     return t->entries;
 }

@@ -322,4 +322,32 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     EXPECT_EQ(none.err, "bigfile: no big file NONE.000\n");
 }
 
+TEST_F(Inspect, ANameGivenWithItsExtensionOrATooSmallCountGetsAHint) {
+    write_set(work, "L", three({1, "B.BIN", literal_stream(b)}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string out, err;
+    } cases[] = {
+        {{"list", "L.000"}, "",
+         "bigfile: no big file L.000.000; give the set's name without the extension (L)\n"},
+        {{"test", "l.002"}, "", "bigfile: no big file l.002.000; give the set's name without the extension (l)\n"},
+        {{"test", "L", "1"},
+         "bad entry 2, DATA\\B.BIN (data in L.000): data runs past the end of the last big file, L.000 "
+         "(COUNT may be too small)\nL: 2 entries, 1 bad\n",
+         ""},
+        // The entry that runs out is passed over, not tested.
+        {{"test", "L", "--count", "2", "a.txt"},
+         "stopped: data runs past the end of the last big file, L.001 (COUNT may be too small)\n"
+         "L: 1 entry, 0 bad, stopped before the end\n",
+         ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
 }  // namespace
