@@ -43,7 +43,7 @@ static const char pack_help[] =
     "  -j, --jobs N          compress N files at once (default: one per CPU;\n"
     "                        the set is the same for every N)\n"
     "  --force               replace an existing set of that name\n"
-    "  --quiet               no progress display\n"
+    "  --quiet               errors and warnings alone: no progress, no summary\n"
     "\n"
     "Names DOS could not hold (not 8.3, or holding * ? \" < > | + , ; = [ ] :,\n"
     "a space or a control byte) are packed with a warning each, or refused with\n"
@@ -303,6 +303,7 @@ int command_pack(int argc, char **argv) {
     }
     for (const std::string &message : messages) complain(shown, "%s\n", message.c_str());
     if (!warning.empty()) complain(shown, "warning: %s\n", warning.c_str());
+    if (opts.has("quiet")) return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;  // errors alone
     say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
         (unsigned long long)tree.total_size, (unsigned long long)p.output.written);

@@ -51,8 +51,7 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "in any case); -x PATTERN leaves the entries it matches out.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
-              "  -q, --quiet        no progress display, and no summary from list, test\n"
-              "                     or extract\n"
+              "  -q, --quiet        errors alone: no progress display and no summary\n"
               "  --raw-names        names byte for byte, not through code page 437\n"
               "\n"
               "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
@@ -113,6 +112,8 @@ TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
         {{"-q", "extract", "Q", "-v", "-C", "../dest", "good"}, 0, "", ""},
         {{"-q", "extract", "Q", "-C", "../dest", "--skip-existing", "-v"}, 1, "",
          "bigfile: BAD: compressed data truncated or corrupt\n"},
+        {{"-q", "pack", "../P", "../dest"}, 0, "", ""},
+        {{"pack", "../P2", "../dest", "--quiet"}, 0, "", ""},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
