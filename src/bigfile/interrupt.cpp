@@ -1,9 +1,9 @@
 #include "bigfile/interrupt.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include "host/host_atomic.h"
+#include "host/stop_signals.h"
 
 // At file scope: the handler can reach nothing else.
 static const host_pending *volatile pending_now = nullptr;
@@ -13,28 +13,10 @@ static void stop(int sig) {
     _exit(128 + sig);
 }
 
-static sigset_t stop_set() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
-    return set;
-}
+void interrupt_catch() { host_catch_stop_signals(stop); }
 
-void interrupt_catch() {
-    struct sigaction action = {};
-    action.sa_handler = stop;
-    action.sa_mask = stop_set();  // one at a time
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
-}
+void interrupt_hold() { host_block_stop_signals(); }
 
-void interrupt_hold() {
-    sigset_t set = stop_set();
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-}
-
-void interrupt_release() {
-    sigset_t set = stop_set();
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-}
+void interrupt_release() { host_unblock_stop_signals(); }
 
 void interrupt_pending(const host_pending *p) { pending_now = p; }

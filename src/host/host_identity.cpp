@@ -9,6 +9,7 @@
 
 #include "host/beneath.h"
 #include "host/fault.h"
+#include "host/stop_signals.h"
 #include "host/stream.h"
 
 host_file *host_open_by_path(const char *host_path, host_opened *opened) {
@@ -46,18 +47,9 @@ int host_link(const char *from, const char *to) {
     return linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0 ? 0 : -1;
 }
 
-static sigset_t stop_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
-    return set;
-}
-
 int host_hold_stop_signals(sigset_t *before) {
     if (host_call("hold", "")) return -1;
-    sigset_t set = stop_signals();
+    sigset_t set = host_stop_signal_set();
     return sigprocmask(SIG_BLOCK, &set, before) == 0 ? 0 : -1;
 }
 
