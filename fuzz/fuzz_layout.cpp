@@ -36,58 +36,23 @@
 #include <string>
 #include <vector>
 
+#include "forked_coverage.h"
 #include "layout_input.h"
 #include "torvask/run.h"
 
 namespace {
 
-constexpr int SANITIZER_EXIT = 86;   // the child's sanitizer reported
 constexpr int CHILD_SECONDS = 5;
 constexpr rlim_t CHILD_FILE_BYTES = 16 << 20;
 
 std::string base;       // base/a/b/run is the scratch directory of each input
 std::string run_dir, work_dir, tmp_dir;
-uint8_t *shared_counters;
-size_t counter_bytes;
-
-uint8_t *counters;  // the inline 8-bit coverage counters of the whole binary
+forked_coverage coverage;
 
 void hand_back_coverage() {
-    if (shared_counters) memcpy(shared_counters, counters, counter_bytes);
+    forked_coverage_hand_back(&coverage);
 }
 
-// Finds the counters' section in our own ELF file. (Naming the linker's
-// bounds of the section in this file clashes with the coverage pass's own
-// references to them, and libFuzzer then never learns of the counters.)
-void find_counters() {
-    int fd = open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
-    Elf64_Ehdr eh;
-    std::vector<Elf64_Shdr> sh;
-    std::string names;
-    if (pread(fd, &eh, sizeof eh, 0) == (ssize_t)sizeof eh && memcmp(eh.e_ident, ELFMAG, SELFMAG) == 0 &&
-        eh.e_ident[EI_CLASS] == ELFCLASS64 && eh.e_shstrndx < eh.e_shnum) {
-        sh.resize(eh.e_shnum);
-        size_t bytes = sh.size() * sizeof(Elf64_Shdr);
-        if (pread(fd, sh.data(), bytes, (off_t)eh.e_shoff) == (ssize_t)bytes) {
-            names.resize(sh[eh.e_shstrndx].sh_size);
-            if (pread(fd, names.data(), names.size(), (off_t)sh[eh.e_shstrndx].sh_offset) != (ssize_t)names.size())
-                names.clear();
-        }
-    }
-    close(fd);
-    uintptr_t load = 0;
-    dl_iterate_phdr([](struct dl_phdr_info *info, size_t, void *out) {
-        *(uintptr_t *)out = info->dlpi_addr;  // the first object is the program
-        return 1;
-    }, &load);
-    for (auto &s : sh) {
-        if (s.sh_name < names.size() && strcmp(names.c_str() + s.sh_name, "__sancov_cntrs") == 0) {
-            counters = (uint8_t *)(load + s.sh_addr);
-            counter_bytes = s.sh_size;
-        }
-    }
-}
 
 [[noreturn]] void child_finish(int status) {
     fflush(stdout);
@@ -183,11 +148,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     run_dir = base + "/a/b/run";
     work_dir = run_dir + "/work";
     tmp_dir = run_dir + "/tmp";
-    find_counters();
-    if (counters && counter_bytes > 0) {
-        void *m = mmap(nullptr, counter_bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (m != MAP_FAILED) shared_counters = (uint8_t *)m;
-    }
+    forked_coverage_setup(&coverage);
     atexit([] {
         std::error_code ec;
         std::filesystem::remove_all(base, ec);
@@ -245,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     int code = WEXITSTATUS(status);
     if (code == SANITIZER_EXIT) fail("the run's sanitizer reported (see above)");
     if (code != 0 && code != 1) fail("the run ended with status " + std::to_string(code));
-    if (shared_counters) memcpy(counters, shared_counters, counter_bytes);
+    forked_coverage_take_back(&coverage);
 
     // Nothing outside the work and temporary directories.
     if (entries_of(base) != std::set<std::string>{"a"} || entries_of(base + "/a") != std::set<std::string>{"b"} ||
