@@ -52,7 +52,7 @@ _bigfile() {
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --quiet --help" ;;
     list)    options="--count --exclude --json --raw-names --quiet --help" ;;
-    test)    options="--count --exclude --raw-names --quiet --help" ;;
+    test)    options="--count --exclude --jobs -j --raw-names --quiet --help" ;;
     extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --raw-names --verbose --quiet
                       --help" ;;
     *)       return ;;

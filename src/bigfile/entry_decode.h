@@ -27,6 +27,13 @@ struct entry_outcome {
 // next entry.
 entry_outcome decode_entry_data(set_reader *set, int32_t length, entry_sink_fn sink, void *sink_ctx);
 
+// Decodes an entry's data read whole into memory already, as
+// decode_entry_data would from the set; first_big_file is left at -1 for
+// the caller, who read it.
+entry_outcome decode_entry_buffer(const char *data, size_t size, entry_sink_fn sink, void *sink_ctx);
+// Why the decoder or the sink failed, for a message: "" when neither did.
+std::string decoder_failure(const entry_outcome &outcome);
+
 // True when the entry's bytes were all there and the decoder ended well.
 bool entry_good(const set_reader *set, const entry_outcome &outcome);
 // Why an entry failed, for a message: "" when it did not.

@@ -1,5 +1,9 @@
 #include "bigfile/options.h"
 
+#include <thread>
+
+#include "bigfile/report.h"
+
 const option_def global_options[] = {{"quiet", 'q', false}, {"raw-names", 0, false}, {nullptr, 0, false}};
 
 static const option_def *find_in(const option_def *defs, const std::string &name, char alias) {
@@ -115,5 +119,18 @@ bool parse_number(const std::string &text, unsigned long long low, unsigned long
     }
     if (v < low || v > high) return false;
     *value = v;
+    return true;
+}
+
+bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error) {
+    unsigned cpus = std::thread::hardware_concurrency();
+    *jobs = cpus == 0 ? 1 : cpus;
+    if (!opts.has("jobs")) return true;
+    unsigned long long n = 0;
+    if (!parse_number(opts.given.at("jobs"), 1, 9999, &n) || opts.given.at("jobs").size() > 4) {
+        *error = "--jobs \"" + printable(opts.given.at("jobs")) + "\": give a number of jobs from 1 to 9999";
+        return false;
+    }
+    *jobs = (unsigned)n;
     return true;
 }

@@ -44,3 +44,7 @@ int skip_global_options(int argc, char **argv, int first, std::string *error);
 // [low, high]; false otherwise.
 bool parse_number(const std::string &text, unsigned long long low, unsigned long long high,
                   unsigned long long *value);
+
+// --jobs (-j) N, a whole number from 1 to 9999; without it one per online
+// CPU. False with *error for any other value.
+bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error);

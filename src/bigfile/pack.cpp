@@ -90,23 +90,9 @@ static std::string write_failure(const pack_run *p, layout_write_result r) {
     return r == LAYOUT_WRITE_FAILED ? p->output.failure : layout_write_result_words(r);
 }
 
-// A job count: a whole number from 1 up, digits only.
-static bool parse_jobs(const std::string &text, unsigned *jobs) {
-    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    unsigned long n = std::stoul(text);
-    if (n == 0) return false;
-    *jobs = (unsigned)n;
-    return true;
-}
-
 static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *big_file_size,
                            unsigned *jobs, std::string *error) {
-    unsigned cpus = std::thread::hardware_concurrency();
-    *jobs = cpus == 0 ? 1 : cpus;
-    if (opts.has("jobs") && !parse_jobs(opts.given.at("jobs"), jobs)) {
-        *error = "--jobs \"" + printable(opts.given.at("jobs")) + "\": give a number of jobs from 1 to 9999";
-        return false;
-    }
+    if (!parse_jobs(opts, jobs, error)) return false;
     int codings = opts.has("binary") + opts.has("ascii") + opts.has("auto");
     if (codings > 1) {
         *error = "give one of --binary, --ascii and --auto";
