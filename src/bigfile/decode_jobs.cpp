@@ -51,8 +51,9 @@ unsigned decode_pool_start(decode_pool *p, unsigned jobs) {
     return (unsigned)p->workers.size();
 }
 
+// `held`, `open` and the number of batches change on the walk's thread
+// alone, so the walk reads them without the lock.
 bool decode_pool_has_room(decode_pool *p, uint64_t size) {
-    std::lock_guard<std::mutex> hold(p->lock);
     if (p->held == 0) return true;
     return p->batches.size() < p->most_batches && p->held + size <= DECODE_HELD_BYTES;
 }
@@ -76,9 +77,8 @@ static void add(decode_pool *p, const char *data, size_t size, bool known, const
     b->ends.push_back(b->data.size());
     b->known.push_back(known);
     b->outcomes.push_back(outcome);
-    std::lock_guard<std::mutex> hold(p->lock);
     p->held += size;
-    if (b->data.size() >= DECODE_BATCH_BYTES || b->ends.size() >= DECODE_BATCH_ENTRIES) hand_over(p);
+    if (b->data.size() >= DECODE_BATCH_BYTES || b->ends.size() >= DECODE_BATCH_ENTRIES) decode_pool_flush(p);
 }
 
 void decode_pool_add(decode_pool *p, const std::vector<char> &data) {
@@ -106,7 +106,6 @@ void decode_pool_wait(decode_pool *p) {
 }
 
 bool decode_pool_empty(decode_pool *p) {
-    std::lock_guard<std::mutex> hold(p->lock);
     return p->batches.empty() && p->open.ends.empty();
 }
 

@@ -17,7 +17,7 @@
 // this is decoded by the walk itself.
 constexpr uint64_t DECODE_HELD_BYTES = 4u << 20;
 // A batch goes to the workers once it holds this many bytes or entries.
-constexpr size_t DECODE_BATCH_BYTES = 64u << 10;
+constexpr size_t DECODE_BATCH_BYTES = 256u << 10;
 constexpr size_t DECODE_BATCH_ENTRIES = 64;
 // Batches waiting at most, per worker.
 constexpr size_t DECODE_BATCHES_PER_JOB = 4;
