@@ -53,7 +53,7 @@ _bigfile() {
                       --force --quiet --help" ;;
     list)    options="--count --exclude --json --raw-names --quiet --help" ;;
     test)    options="--count --exclude --jobs -j --raw-names --quiet --help" ;;
-    extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --raw-names --verbose --quiet
+    extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --jobs -j --raw-names --verbose --quiet
                       --help" ;;
     *)       return ;;
     esac

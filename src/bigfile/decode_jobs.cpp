@@ -9,11 +9,42 @@ static decode_batch *next_to_start(decode_pool *p) {
     return nullptr;
 }
 
-static void decode_batch_entries(decode_batch *b) {
+// One entry's output on its way into memory.
+struct kept_output {
+    decode_pool *pool;
+    std::vector<char> *bytes;
+};
+
+// Takes room from the pool's share; false when there is none.
+static bool keep_bytes(void *ctx, const char *data, size_t size) {
+    kept_output *k = static_cast<kept_output *>(ctx);
+    {
+        std::lock_guard<std::mutex> hold(k->pool->lock);
+        if (k->pool->output_held + size > DECODE_OUTPUT_BYTES) return false;
+        k->pool->output_held += size;
+    }
+    k->bytes->insert(k->bytes->end(), data, data + size);
+    return true;
+}
+
+static void decode_batch_entries(decode_pool *p, decode_batch *b) {
     size_t begin = 0;
     for (size_t i = 0; i < b->ends.size(); ++i) {
-        if (!b->known[i])
-            b->outcomes[i] = decode_entry_buffer(b->data.data() + begin, b->ends[i] - begin, nullptr, nullptr);
+        if (!b->known[i]) {
+            kept_output k{p, &b->outputs[i]};
+            entry_outcome o = decode_entry_buffer(b->data.data() + begin, b->ends[i] - begin,
+                                                  p->keep_output ? keep_bytes : nullptr, &k);
+            if (o.sink_failed) {
+                // Not all of it fitted: its turn decodes it again.
+                std::lock_guard<std::mutex> hold(p->lock);
+                p->output_held -= b->outputs[i].size();
+                b->outputs[i] = std::vector<char>();
+            } else {
+                b->fitted[i] = p->keep_output;
+            }
+            o.sink_failed = false;
+            b->outcomes[i] = o;
+        }
         begin = b->ends[i];
     }
 }
@@ -29,7 +60,7 @@ static void work(decode_pool *p) {
             batch->started = true;
         }
         // The batch stays put until taken, and it is not taken before done.
-        decode_batch_entries(batch);
+        decode_batch_entries(p, batch);
         std::lock_guard<std::mutex> hold(p->lock);
         batch->done = true;
         // The walk waits for the oldest batch alone.
@@ -37,7 +68,8 @@ static void work(decode_pool *p) {
     }
 }
 
-unsigned decode_pool_start(decode_pool *p, unsigned jobs) {
+unsigned decode_pool_start(decode_pool *p, unsigned jobs, bool keep_output) {
+    p->keep_output = keep_output;
     // Under a tight limit on address space not every stack can be had:
     // those that can do the work.
     for (unsigned i = 0; i < jobs; ++i) {
@@ -77,6 +109,8 @@ static void add(decode_pool *p, const char *data, size_t size, bool known, const
     b->ends.push_back(b->data.size());
     b->known.push_back(known);
     b->outcomes.push_back(outcome);
+    b->outputs.emplace_back();
+    b->fitted.push_back(false);
     p->held += size;
     if (b->data.size() >= DECODE_BATCH_BYTES || b->ends.size() >= DECODE_BATCH_ENTRIES) decode_pool_flush(p);
 }
@@ -87,10 +121,13 @@ void decode_pool_add(decode_pool *p, const std::vector<char> &data) {
 
 void decode_pool_add_done(decode_pool *p, const entry_outcome &outcome) { add(p, nullptr, 0, true, outcome); }
 
-bool decode_pool_take(decode_pool *p, entry_outcome *outcome) {
+bool decode_pool_take(decode_pool *p, entry_outcome *outcome, std::vector<char> *output, bool *fitted) {
     std::lock_guard<std::mutex> hold(p->lock);
     if (p->batches.empty() || !p->batches.front().done) return false;
     decode_batch &b = p->batches.front();
+    p->output_held -= b.outputs[b.taken].size();
+    if (output) *output = std::move(b.outputs[b.taken]);
+    if (fitted) *fitted = b.fitted[b.taken];
     *outcome = b.outcomes[b.taken++];
     if (b.taken == b.ends.size()) {
         p->held -= b.data.size();

@@ -19,6 +19,9 @@ constexpr uint64_t DECODE_HELD_BYTES = 4u << 20;
 // A batch goes to the workers once it holds this many bytes or entries.
 constexpr size_t DECODE_BATCH_BYTES = 256u << 10;
 constexpr size_t DECODE_BATCH_ENTRIES = 64;
+// Decoded bytes the workers keep at most, all entries together, when the
+// output is kept; an entry that does not fit is decoded again at its turn.
+constexpr uint64_t DECODE_OUTPUT_BYTES = 8u << 20;
 // Batches waiting at most, per worker.
 constexpr size_t DECODE_BATCHES_PER_JOB = 4;
 
@@ -27,6 +30,8 @@ struct decode_batch {
     std::vector<size_t> ends;           // where each entry's bytes end
     std::vector<bool> known;            // an outcome given when added
     std::vector<entry_outcome> outcomes;
+    std::vector<std::vector<char>> outputs;  // when kept
+    std::vector<bool> fitted;                // the whole output was kept
     size_t taken = 0;
     bool started = false;
     bool done = false;
@@ -40,12 +45,16 @@ struct decode_pool {
     decode_batch open;                   // being filled by the walk alone
     uint64_t held = 0;                   // bytes of both
     size_t most_batches = 0;
+    bool keep_output = false;
+    uint64_t output_held = 0;  // under the lock
     bool closing = false;
     std::vector<std::thread> workers;
 };
 
-// Starts up to `jobs` workers; returns how many could be started.
-unsigned decode_pool_start(decode_pool *pool, unsigned jobs);
+// Starts up to `jobs` workers; returns how many could be started. With
+// `keep_output` the workers keep what they decode, within
+// DECODE_OUTPUT_BYTES.
+unsigned decode_pool_start(decode_pool *pool, unsigned jobs, bool keep_output = false);
 // True when an entry of `size` compressed bytes may be added now.
 bool decode_pool_has_room(decode_pool *pool, uint64_t size);
 // Adds an entry for the workers, or one whose outcome is known already.
@@ -54,8 +63,10 @@ void decode_pool_add_done(decode_pool *pool, const entry_outcome &outcome);
 // Hands what was added to the workers now.
 void decode_pool_flush(decode_pool *pool);
 // Takes the oldest entry's outcome when it is decoded; false when it is not
-// (or there is none).
-bool decode_pool_take(decode_pool *pool, entry_outcome *outcome);
+// (or there is none). When the output is kept, *output is it and *fitted
+// says whether all of it was (else it is empty).
+bool decode_pool_take(decode_pool *pool, entry_outcome *outcome, std::vector<char> *output = nullptr,
+                      bool *fitted = nullptr);
 // Waits until the oldest entry is decoded, or there is none.
 void decode_pool_wait(decode_pool *pool);
 bool decode_pool_empty(decode_pool *pool);

@@ -6,7 +6,9 @@
 // beside its destination that takes the destination's name once whole, or
 // to standard output.
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <vector>
 
 #include "set/cp437.h"
 #include "set/paths.h"
@@ -15,6 +17,7 @@
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
 #include "bigfile/commands.h"
+#include "bigfile/decode_jobs.h"
 #include "bigfile/directory_path.h"
 #include "bigfile/entry_decode.h"
 #include "bigfile/inspect.h"
@@ -26,7 +29,7 @@
 static const char extract_help[] =
     "usage: bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [-C DIR]\n"
     "                       [--overwrite | --skip-existing] [--raw-names] [--verbose]\n"
-    "                       [--quiet]\n"
+    "                       [-j N] [--quiet]\n"
     "       bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [--raw-names]\n"
     "                       --stdout\n"
     "\n"
@@ -49,6 +52,9 @@ static const char extract_help[] =
     "  -p, --stdout             write the decoded data alone to standard output,\n"
     "                           entry after entry in stored order, and no file;\n"
     "                           a bad entry's data up to its fault is there too\n"
+    "  -j N, --jobs N           decode N entries at once (default: one per CPU;\n"
+    "                           files and messages are the same for every N;\n"
+    "                           --stdout decodes on one)\n"
     "  --overwrite              replace an existing file\n"
     "  --skip-existing          keep an existing file and pass over its entry\n"
     "  --raw-names              write and show names with the bytes as stored\n"
@@ -57,7 +63,8 @@ static const char extract_help[] =
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 0, false}, {"skip-existing", 0, false},
-    {"verbose", 'v', false},  {"help", 'h', false},   {nullptr, 0, false}};
+    {"verbose", 'v', false},  {"help", 'h', false},   {"jobs", 'j', true},
+    {nullptr, 0, false}};
 
 // The decoder's sink: ctx is the destination file.
 static bool write_destination(void *ctx, const char *data, size_t size) {
@@ -65,6 +72,24 @@ static bool write_destination(void *ctx, const char *data, size_t size) {
 }
 
 enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
+
+// An entry the walk has read, waiting for its turn: its data read whole
+// for the workers, or why its fields were refused.
+struct extract_pending {
+    layout_entry entry;
+    std::string refusal;       // "" for an entry whose data follows
+    std::string data_failure;  // the set could not deliver all its data: why
+    std::vector<char> data;    // the compressed bytes, for a second decoding
+};
+
+// An entry's data as held for its turn: decoded by a worker when it
+// fitted, else decoded from `data` then.
+struct held_data {
+    extract_pending *pending;
+    entry_outcome outcome;
+    bool fitted;
+    std::vector<char> output;
+};
 
 struct extract_counts {
     long extracted = 0, skipped = 0, failed = 0;
@@ -83,6 +108,9 @@ struct extract_run {
     // it, once.
     bool made[LAYOUT_MAX_DIRECTORIES] = {};
     extract_counts counts;
+    unsigned jobs = 1;
+    decode_pool pool;
+    std::deque<extract_pending> pending;  // in set order, as in the pool
 };
 
 // The DOS path a stored path is written as: each level in UTF-8, so that a
@@ -126,9 +154,23 @@ static std::string make_entry_directory(extract_run *x, const layout_entry &entr
     return "";
 }
 
+// The decoding of an entry at its turn from what was held for it.
+static entry_outcome decode_held(held_data *held, host_file *destination) {
+    if (!held->fitted) {
+        const std::vector<char> &data = held->pending->data;
+        return decode_entry_buffer(data.data(), data.size(), write_destination, destination);
+    }
+    entry_outcome outcome = held->outcome;
+    // Output of a failed decoding is dropped with its file in any case.
+    if (decoder_failure(outcome).empty() && !held->output.empty())
+        outcome.sink_failed = !write_destination(destination, held->output.data(), held->output.size());
+    return outcome;
+}
+
 // Decodes one entry into its destination; the data is passed over in
-// every case, so the set stands at the next entry afterwards.
-static void extract_entry(extract_run *x, const layout_entry &entry) {
+// every case, so the set stands at the next entry afterwards. With `held`
+// the walk read the data before and it is taken from there.
+static void extract_entry(extract_run *x, const layout_entry &entry, held_data *held = nullptr) {
     if (x->output) {
         write_to_output(x, entry);
         return;
@@ -167,15 +209,30 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
     }
     if (!writing) {
         std::string failure;
-        if (!inspect_pass_over(&x->set, entry.compressed_length, &failure)) refusal += refusal.empty() ? failure : "; " + failure;
+        bool passed = held ? held->pending->data_failure.empty()
+                           : inspect_pass_over(&x->set, entry.compressed_length, &failure);
+        if (held) failure = held->pending->data_failure;
+        if (!passed) refusal += refusal.empty() ? failure : "; " + failure;
         if (!refusal.empty()) report_failed(x, entry, refusal);
         return;
     }
 
     // The file takes its name only once the entry decoded whole; until then
     // an existing file of that name stays as it was.
-    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, write_destination, destination);
-    bool good = entry_good(reader, outcome);
+    entry_outcome outcome{};
+    bool good;
+    std::string held_failure;
+    if (!held) {
+        outcome = decode_entry_data(reader, entry.compressed_length, write_destination, destination);
+        good = entry_good(reader, outcome);
+    } else if (!held->pending->data_failure.empty()) {
+        good = false;  // no file comes of it, decoded or not
+        held_failure = held->pending->data_failure;
+    } else {
+        outcome = decode_held(held, destination);
+        held_failure = decoder_failure(outcome);
+        good = held_failure.empty();
+    }
     bool flushed = good && host_flush(destination) == 0;
     std::string failure;
     interrupt_hold();
@@ -184,7 +241,7 @@ static void extract_entry(extract_run *x, const layout_entry &entry) {
         if (r == HOST_COMMIT_WRITE_FAILED) failure = "write error";
         if (r == HOST_COMMIT_RENAME_FAILED) failure = "cannot move the finished file into place";
     } else {
-        failure = good ? "write error" : inspect_entry_failure(&x->set, outcome);
+        failure = good ? "write error" : held ? held_failure : inspect_entry_failure(&x->set, outcome);
         if (host_abandon_pending(&pending) != 0) failure += "; cannot delete " + printable(pending.temp_path);
     }
     interrupt_pending(nullptr);
@@ -211,10 +268,59 @@ static bool make_directories(extract_run *x) {
     return true;
 }
 
+// Extracts the entries at the front that are decoded; with `all`, waits for
+// every one.
+static void extract_ready(extract_run *x, bool all) {
+    for (;;) {
+        held_data held;
+        if (!decode_pool_take(&x->pool, &held.outcome, &held.output, &held.fitted)) {
+            if (!all || decode_pool_empty(&x->pool)) return;
+            decode_pool_wait(&x->pool);
+            continue;
+        }
+        extract_pending *p = &x->pending.front();
+        held.pending = p;
+        if (!p->refusal.empty()) report_failed(x, p->entry, p->refusal);
+        else extract_entry(x, p->entry, &held);
+        x->pending.pop_front();
+    }
+}
+
+// With workers: the entry waits for those before it, its data read whole
+// here; one too large to hold is extracted here as one thread would, once
+// all before it are.
+static void queue_entry(extract_run *x, const layout_entry &entry, const std::string &refusal) {
+    set_reader *reader = &x->set.reader;
+    int32_t length = entry.compressed_length < 0 ? 0 : entry.compressed_length;
+    if (refusal.empty() && (uint64_t)length > DECODE_HELD_BYTES) {
+        extract_ready(x, true);
+        extract_entry(x, entry);
+        return;
+    }
+    extract_pending p;
+    p.entry = entry;
+    p.refusal = refusal;
+    if (refusal.empty()) {
+        p.data.resize((size_t)length);
+        set_data_begin(reader, entry.compressed_length);
+        p.data.resize(set_data_read(reader, p.data.data(), p.data.size()));
+        if (set_data_status(reader) != SET_DATA_OK) p.data_failure = inspect_entry_failure(&x->set, entry_outcome{});
+    }
+    for (;;) {
+        extract_ready(x, false);
+        if (decode_pool_has_room(&x->pool, p.data.size())) break;
+        decode_pool_wait(&x->pool);
+    }
+    if (refusal.empty() && p.data_failure.empty()) decode_pool_add(&x->pool, p.data);
+    else decode_pool_add_done(&x->pool, entry_outcome{});
+    x->pending.push_back(std::move(p));
+}
+
 static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
-    if (!refusal.empty()) report_failed(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+    if (x->jobs > 1) queue_entry(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
+    else if (!refusal.empty()) report_failed(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
     else extract_entry(x, entry);
     return x->counts.extracted + x->counts.skipped + x->counts.failed;
 }
@@ -276,6 +382,8 @@ int command_extract(int argc, char **argv) {
                                          : EXISTING_REFUSE;
     x.verbose = opts.has("verbose") && !opts.has("quiet");  // errors alone
     x.raw_names = opts.has("raw-names");
+    if (!parse_jobs(opts, &x.jobs, &error)) return usage_error("extract", error);
+    if (opts.has("stdout")) x.jobs = 1;  // written as decoded, entry by entry
     inspect_set *set = &x.set;
     if (int status = inspect_open(set, opts, "extract")) return status;
     interrupt_catch();
@@ -289,7 +397,12 @@ int command_extract(int argc, char **argv) {
     bool every_directory = !x.output && !selection_active(&set->chosen);
     std::string stopped;
     if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
+        if (x.jobs > 1 && decode_pool_start(&x.pool, x.jobs, true) == 0) x.jobs = 1;
         stopped = inspect_walk(set, extract_visit, &x);
+        if (x.jobs > 1) {
+            extract_ready(&x, true);
+            decode_pool_stop(&x.pool);
+        }
     } else if (stopped.empty()) {
         set_close(&set->reader);
         return EXIT_DATA_ERROR;  // a directory could not be made; reported

@@ -1,5 +1,6 @@
-// test -j N: entries decoded by workers are reported in set order, so that
-// what test prints and its status are the same for every N.
+// test -j N and extract -j N: entries decoded by workers are reported and
+// written in set order, so that what the command prints, the files and the
+// status are the same for every N.
 #include <regex>
 
 #include "bigfile_fixture.h"
@@ -12,7 +13,9 @@ class TestJobs : public BigfileTest {};
 // such an entry is decoded by the walk itself.
 constexpr size_t BEYOND_HELD = (4u << 20) + 300000;
 
-TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
+// Good and bad entries of many sizes, some larger than the walk holds,
+// across big files; *expected is what test reports of them.
+set_description mixed_set(std::string *expected) {
     struct Kind {
         const char *what;
         size_t size;
@@ -31,7 +34,6 @@ TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
     };
     set_description set;
     set.directories = {"D"};
-    std::string expected;
     // Every kind several times over, in changing order, so that slow and
     // fast entries overtake one another and the queue fills.
     size_t position = 0;
@@ -53,7 +55,7 @@ TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
                 why = "directory index names no listed directory";
             }
             set.entries.push_back(e);
-            if (k.bad) expected += "bad entry " + std::to_string(position) + ", " + name + ": " + why + "\n";
+            if (k.bad) *expected += "bad entry " + std::to_string(position) + ", " + name + ": " + why + "\n";
         }
     // The last runs past the set: its failure is the data's own.
     ++position;
@@ -61,8 +63,13 @@ TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
     // Big files that end inside entries and between them.
     size_t whole = set_stream(set).size();
     set.cuts = {whole / 5, whole / 3, whole / 3 + 1, whole / 2};
-    expected += "bad entry " + std::to_string(position) + ", LAST: data runs past the end of the last big file, L.004\n";
-    write_set(work, "L", set);
+    *expected += "bad entry " + std::to_string(position) + ", LAST: data runs past the end of the last big file, L.004\n";
+    return set;
+}
+
+TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
+    std::string expected;
+    write_set(work, "L", mixed_set(&expected));
 
     std::vector<run_result> runs;
     for (const char *jobs : {"1", "2", "7"}) {
@@ -80,14 +87,65 @@ TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
     }
 }
 
+TEST_F(TestJobs, ExtractWritesTheSameFilesAndMessagesForEveryJobCount) {
+    std::string expected;
+    write_set(work, "L", mixed_set(&expected));
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"an existing file refused", {"-v"}},
+        {"an existing file replaced", {"--overwrite"}},
+        {"an existing file kept", {"--skip-existing", "-v"}},
+        {"a selection", {"F1?", "-x", "F13"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<run_result> runs;
+        std::vector<std::string> dirs;
+        for (const char *jobs : {"1", "2", "7"}) {
+            SCOPED_TRACE(jobs);
+            dirs.push_back(fresh(std::string("x") + jobs));
+            write_file(dirs.back() + "/F1", "there before");
+            std::vector<std::string> args = {"extract", "L", "-C", dirs.back(), "-j", jobs};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            runs.push_back(bigfile(args));
+            const run_result &r = runs.back();
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find(": compressed data truncated or corrupt\n"), std::string::npos) << r.err;
+            EXPECT_EQ(r.out, runs.front().out);
+            EXPECT_EQ(r.err, runs.front().err);
+            expect_same_tree(dirs.front(), dirs.back());
+        }
+        for (const std::string &dir : dirs) remove_tree(dir);
+    }
+}
+
+// Output beyond what the workers keep (8 MB) from data they hold: such an
+// entry is decoded again at its turn.
+TEST_F(TestJobs, ExtractOfAnEntryThatDecodesToMoreThanTheWorkersKeepIsWhole) {
+    std::string tree = fresh("tree");
+    make_tree(tree, {{"A.TXT", prose(100)}, {"HUGE.TXT", prose(12u << 20)}, {"D/B.BIN", noise(5000, 1)}});
+    ASSERT_EQ(bigfile({"pack", "P", tree, "--level", "fast", "--quiet"}).status, 0);
+    for (const char *jobs : {"1", "2", "7"}) {
+        SCOPED_TRACE(jobs);
+        std::string dir = fresh(std::string("p") + jobs);
+        run_result r = bigfile({"extract", "P", "-C", dir, "-j", jobs});
+        EXPECT_EQ(r.status, 0) << r.err;
+        expect_same_tree(tree, dir);
+        remove_tree(dir);
+    }
+}
+
 TEST_F(TestJobs, AJobCountThatIsNotOneOrMoreIsRefused) {
     write_set(work, "L", set_description{{}, -1, {{0, "A", literal_stream("a")}}, {}});
-    for (const char *jobs : {"0", "x", "-1", "10000", ""}) {
-        SCOPED_TRACE(jobs);
-        run_result r = bigfile({"test", "L", "--jobs", jobs});
-        EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_NE(r.err.find("give a number of jobs from 1 to 9999"), std::string::npos) << r.err;
-    }
+    for (const char *command : {"test", "extract"})
+        for (const char *jobs : {"0", "x", "-1", "10000", ""}) {
+            SCOPED_TRACE(std::string(command) + " " + jobs);
+            run_result r = bigfile({command, "L", "--jobs", jobs});
+            EXPECT_EQ(r.status, 2) << r.err;
+            EXPECT_NE(r.err.find("give a number of jobs from 1 to 9999"), std::string::npos) << r.err;
+        }
     EXPECT_EQ(bigfile({"test", "L", "--jobs=3"}).out, "L: 1 entry, all good\n");
 }
 
