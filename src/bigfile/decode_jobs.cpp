@@ -1,5 +1,7 @@
 #include "bigfile/decode_jobs.h"
 
+#include "host/stop_signals.h"
+
 #include <system_error>
 #include <utility>
 
@@ -50,6 +52,9 @@ static void decode_batch_entries(decode_pool *p, decode_batch *b) {
 }
 
 static void work(decode_pool *p) {
+    // The stop signals go to the walk, which holds them while it commits a
+    // file: a worker taking one then would cut in between.
+    host_block_stop_signals();
     for (;;) {
         decode_batch *batch;
         {
