@@ -202,7 +202,13 @@ std::vector<command_result> run_commands(const std::vector<command_run> &command
         fail(what + " died of signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")");
     if (!WIFEXITED(status)) fail(what + " did not exit");
     int code = WEXITSTATUS(status);
-    if (code == SANITIZER_EXIT) fail(what + ": the sanitizer reported (see above)");
+    if (code == SANITIZER_EXIT) {
+        // The report went to the command's standard error, which is a file.
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (report->running && strcmp(commands[i].name, report->running) == 0)
+                fprintf(stderr, "%s", slurp(output_path(i, "err")).c_str());
+        fail(what + ": the sanitizer reported (above)");
+    }
     if (code != 0) fail("the child ended with status " + std::to_string(code));
     forked_coverage_take_back(&coverage);
     std::vector<command_result> results;

@@ -25,7 +25,7 @@ static unsigned read_data(char *buffer, unsigned short *size, void *ctx) {
         n = set_data_read(d->set, buffer, *size);
     } else {
         n = *size < d->buffer_left ? *size : d->buffer_left;
-        memcpy(buffer, d->buffer, n);
+        if (n > 0) memcpy(buffer, d->buffer, n);  // an empty entry's buffer may be null
         d->buffer += n;
         d->buffer_left -= n;
     }
