@@ -303,8 +303,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     };
 
     const std::string count = std::to_string(in.count);
-    std::vector<command_run> looks = {{"list", {"G", count}}, {"list", {"G", count, "--json"}}, {"test", {"G", count}}};
-    command_run extract = {"extract", {"G", count}};
+    // One job: a thread started in a child forked from the fuzzer can wait
+    // for ever on a lock that one of the fuzzer's own threads held at the
+    // fork. The threaded paths are held by their test tables instead.
+    std::vector<command_run> looks = {{"list", {"G", count}}, {"list", {"G", count, "--json"}},
+                                      {"test", {"G", count, "-j", "1"}}};
+    command_run extract = {"extract", {"G", count, "-j", "1"}};
     if (!set_in_dest) extract.args.insert(extract.args.end(), {"-C", "../dest"});
     const char *options[] = {nullptr, "--overwrite", "--skip-existing", "--verbose"};
     if (options[rule]) extract.args.push_back(options[rule]);
