@@ -3,7 +3,6 @@
 // dead runs go, a failure at any step of the swap puts the old set back (or,
 // once the new set is whole, names what is left), and a real SIGINT,
 // SIGTERM or SIGHUP at any phase finds the old set or the new one whole.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,33 +17,6 @@
 namespace {
 
 using tree_state = std::map<std::string, std::string>;
-
-// Every path below dir and what it is; nothing but regular files is opened.
-void take_state(const std::string &dir, const std::string &rel, tree_state *out) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    for (const std::string &name : names) {
-        std::string path = dir + "/" + name, key = rel + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            (*out)[key + "/"] = "directory";
-            take_state(path, key + "/", out);
-        } else {
-            (*out)[key] = S_ISREG(st.st_mode) ? "file " + read_file(path) : "special";
-        }
-    }
-}
-
-tree_state state_of(const std::string &dir) {
-    tree_state s;
-    take_state(dir, "", &s);
-    return s;
-}
 
 // A call on one of pack's temporaries or old big files kept aside.
 bool on_temporary(const traced_call &call) { return call.name.find("/.bigfile-") != std::string::npos; }
@@ -133,7 +105,7 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
         ASSERT_EQ(new_set.size(), 5u);
         for (size_t i = 0; i < old_set.size(); ++i) unlink((out + "/" + big_file("OLD", i)).c_str());
         c.prepare(out, old_set);
-        tree_state before = state_of(root);
+        tree_state before = tree_snapshot(root);
         run_result r = bigfile({"pack", "../out/GAME", "../tree", "--volume-size", "500", "--force"});
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
@@ -141,7 +113,7 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
         for (auto &name : c.gone) expected.erase("out/" + name);
         for (size_t i = 0; !c.spelling.empty() && i < new_set.size(); ++i)
             expected["out/" + big_file(c.spelling, i)] = "file " + new_set[i];
-        EXPECT_EQ(state_of(root), expected);
+        EXPECT_EQ(tree_snapshot(root), expected);
     }
 }
 
@@ -159,10 +131,10 @@ TEST_F(PackForce, StaleTemporariesOfRunsThatAreGoneAreRemoved) {
                     {".bigfile-" + dead + "-00.tmp", "not a temporary's name"},
                     {".bigfile-" + dead + "-000.tmp.x", "not a temporary's name"}},
               {".bigfile-" + dead + "-001.tmp"});
-    tree_state before = state_of(root);
+    tree_state before = tree_snapshot(root);
     run_result r = bigfile({"pack", "../out/NEW", "../tree"});
     EXPECT_EQ(r.status, 0) << r.err;
-    tree_state after = state_of(root);
+    tree_state after = tree_snapshot(root);
     EXPECT_TRUE(after.count("out/NEW.000"));
     after.erase("out/NEW.000");
     before.erase("out/.bigfile-" + dead + "-000.tmp");
@@ -221,14 +193,14 @@ TEST_F(PackForce, AFailureAtAnyStepOfTheSwapLeavesOneSetWhole) {
         remove_tree(out);
         out = fresh("out");
         write_big_files(out, "OLD", old_set);
-        tree_state before = state_of(root);
+        tree_state before = tree_snapshot(root);
         run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
         failure_outcome want = expected_outcome(call, new_set.size());
         EXPECT_EQ(r.status, want.status);
         EXPECT_EQ(without_pid(r.err), want.err);
         EXPECT_EQ(r.out.find("torvask OLD ") != std::string::npos, want.new_set) << r.out;
         tree_state expected = want.new_set ? with_set(before, "out", "OLD", old_set, new_set) : before;
-        tree_state after = state_of(root);
+        tree_state after = tree_snapshot(root);
         if (!want.left.empty()) {
             std::string left;
             for (auto &[k, v] : after)
@@ -287,7 +259,7 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
         ASSERT_EQ(mkdir((root + "/" + deep).c_str(), 0755), 0);
         write_big_files(root + "/" + deep, "OLD", old_set);
         unlink((root + "/trace").c_str());
-        tree_state before = state_of(root);
+        tree_state before = tree_snapshot(root);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 
         trace_hold h;
@@ -325,7 +297,7 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
         case REMOVING_SURPLUS:
         case REMOVING_ASIDES: EXPECT_EQ(new_ones, new_set.size()); break;
         }
-        tree_state after = state_of(root);
+        tree_state after = tree_snapshot(root);
         after.erase("trace");
         before.erase("trace");
         EXPECT_EQ(after, c.at == WRITING ? before : with_set(before, deep, "OLD", old_set, new_set));

@@ -4,7 +4,6 @@
 // name DOS cannot hold is refused. Each row checks the status, every line
 // on standard error, the set written (or the old one byte for byte), and
 // that nothing else changed.
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,39 +14,6 @@
 
 namespace {
 
-// Every path below dir and what it is: a file's bytes, a link's target.
-// Nothing is opened but regular files, so a FIFO is safe here.
-void take_snapshot(const std::string &dir, const std::string &rel, std::map<std::string, std::string> *out) {
-    std::vector<std::string> names;
-    if (DIR *d = opendir(dir.c_str())) {
-        while (dirent *e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-    }
-    for (const std::string &name : names) {
-        std::string path = dir + "/" + name, key = rel + name;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            (*out)[key + "/"] = "directory";
-            take_snapshot(path, key + "/", out);
-        } else if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            ssize_t n = readlink(path.c_str(), target, sizeof target);
-            (*out)[key] = "link to " + std::string(target, n > 0 ? (size_t)n : 0);
-        } else if (S_ISREG(st.st_mode)) {
-            (*out)[key] = "file " + read_file(path);
-        } else {
-            (*out)[key] = "special";
-        }
-    }
-}
-
-std::map<std::string, std::string> snapshot(const std::string &dir) {
-    std::map<std::string, std::string> s;
-    take_snapshot(dir, "", &s);
-    return s;
-}
 
 // A tree of many small files before B, so that a run held once the walk is
 // over is held long before it opens B again.
@@ -210,7 +176,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         run_result r;
         std::map<std::string, std::string> before;
         if (!c.after_walk) {
-            before = snapshot(root);
+            before = tree_snapshot(root);
             r = bigfile(args);
         } else {
             // Held once the walk is over: the first big file is begun.
@@ -224,7 +190,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
             hold_trace(&h);
             bool held = reached && wait_until_asleep(l.pid, deadline);
             c.after_walk(root);
-            before = snapshot(root);
+            before = tree_snapshot(root);
             // The temporary the run has begun is its own, and must go.
             for (auto it = before.begin(); it != before.end();)
                 it = it->first.find("/.bigfile-") != std::string::npos ? before.erase(it) : std::next(it);
@@ -234,7 +200,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         }
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
-        std::map<std::string, std::string> after = snapshot(root);
+        std::map<std::string, std::string> after = tree_snapshot(root);
         before.erase("trace");
         after.erase("trace");
         if (c.set_dir.empty()) {

@@ -1,5 +1,6 @@
 #include "tool_run.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
@@ -260,3 +261,35 @@ run_result run_binary(const std::string &binary, const std::string &cwd,
 
 std::string torvask_binary() { return TORVASK_BINARY; }
 std::string bigfile_binary() { return BIGFILE_BINARY; }
+
+static void take_snapshot(const std::string &dir, const std::string &rel, std::map<std::string, std::string> *out) {
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    for (const std::string &name : names) {
+        std::string path = dir + "/" + name, key = rel + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISDIR(st.st_mode)) {
+            (*out)[key + "/"] = "directory";
+            take_snapshot(path, key + "/", out);
+        } else if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            ssize_t n = readlink(path.c_str(), target, sizeof target);
+            (*out)[key] = "link to " + std::string(target, n > 0 ? (size_t)n : 0);
+        } else if (S_ISREG(st.st_mode)) {
+            (*out)[key] = "file " + read_file(path);
+        } else {
+            (*out)[key] = "special";
+        }
+    }
+}
+
+std::map<std::string, std::string> tree_snapshot(const std::string &dir) {
+    std::map<std::string, std::string> s;
+    take_snapshot(dir, "", &s);
+    return s;
+}

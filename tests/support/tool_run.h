@@ -17,6 +17,10 @@ void write_file(const std::string &path, const std::string &bytes);
 bool path_exists(const std::string &path);
 // Every path below dir, relative to it, sorted; directories end in "/".
 std::vector<std::string> list_tree(const std::string &dir);
+// Every path below dir and what it is: "directory", "file " and its bytes,
+// "link to " and its target, or "special". Nothing but regular files is
+// opened, so a FIFO is safe here.
+std::map<std::string, std::string> tree_snapshot(const std::string &dir);
 
 struct set_entry {
     uint8_t directory_index = 0;
