@@ -13,33 +13,14 @@
 
 namespace {
 
-struct source {
-    const uint8_t *data;
-    size_t left;
-};
-
-size_t read_source(void *ctx, uint8_t *buf, size_t n) {
-    auto *s = static_cast<source *>(ctx);
-    if (n > s->left) n = s->left;
-    if (n != 0) std::memcpy(buf, s->data, n);
-    s->data += n;
-    s->left -= n;
-    return n;
-}
-
-bool append(void *ctx, const uint8_t *buf, size_t n) {
-    static_cast<Bytes *>(ctx)->insert(static_cast<Bytes *>(ctx)->end(), buf, buf + n);
-    return true;
-}
-
 // Streams of the codings in `which` (both when -1).
 std::pair<Bytes, Bytes> both(const Bytes &in, int which, unsigned dict, dcl_level level) {
     Bytes out[2];
-    dcl_out_fn fns[2] = {append, append};
+    dcl_out_fn fns[2] = {append_to_bytes, append_to_bytes};
     void *ctxs[2] = {&out[0], &out[1]};
     if (which >= 0) fns[1 - which] = nullptr;
-    source src{in.data(), in.size()};
-    EXPECT_EQ(dcl_implode_both(read_source, &src, fns, ctxs, dict, level), DCL_ENC_OK);
+    memory_source src{in.data(), in.size()};
+    EXPECT_EQ(dcl_implode_both(read_memory_source, &src, fns, ctxs, dict, level), DCL_ENC_OK);
     return {out[0], out[1]};
 }
 
@@ -69,8 +50,7 @@ TEST_P(BothCodings, EachStreamDecodesAndOneCodingAloneIsTheSame) {
 }
 
 std::string combo_name(const ::testing::TestParamInfo<Combo> &info) {
-    static const char *levels[] = {"fast", "default", "best"};
-    return std::string(levels[std::get<0>(info.param)]) + "_" + std::to_string(std::get<1>(info.param));
+    return level_and_dictionary(std::get<0>(info.param), std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSettings, BothCodings,

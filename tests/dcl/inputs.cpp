@@ -1,5 +1,7 @@
 #include "inputs.h"
 
+#include <cstring>
+
 #include <random>
 
 #include "oracles.h"
@@ -64,4 +66,23 @@ const std::vector<Input> &all_inputs() {
         return v;
     }();
     return inputs;
+}
+
+size_t read_memory_source(void *ctx, uint8_t *buf, size_t n) {
+    auto *s = static_cast<memory_source *>(ctx);
+    if (n > s->left) n = s->left;
+    if (n != 0) std::memcpy(buf, s->data, n);
+    s->data += n;
+    s->left -= n;
+    return n;
+}
+
+bool append_to_bytes(void *ctx, const uint8_t *buf, size_t n) {
+    static_cast<Bytes *>(ctx)->insert(static_cast<Bytes *>(ctx)->end(), buf, buf + n);
+    return true;
+}
+
+std::string level_and_dictionary(int level, unsigned dict) {
+    static const char *levels[] = {"fast", "default", "best"};
+    return std::string(levels[level]) + "_" + std::to_string(dict);
 }

@@ -13,25 +13,6 @@
 
 namespace {
 
-struct source {
-    const uint8_t *data;
-    size_t left;
-};
-
-size_t read_source(void *ctx, uint8_t *buf, size_t n) {
-    auto *s = static_cast<source *>(ctx);
-    n = std::min(n, s->left);
-    if (n != 0) std::memcpy(buf, s->data, n);
-    s->data += n;
-    s->left -= n;
-    return n;
-}
-
-bool append(void *ctx, const uint8_t *buf, size_t n) {
-    static_cast<Bytes *>(ctx)->insert(static_cast<Bytes *>(ctx)->end(), buf, buf + n);
-    return true;
-}
-
 bool bit_at(const Bytes &b, uint64_t i) { return (b[i / 8] >> (i % 8)) & 1; }
 
 TEST(JoinBits, EveryOffsetKeepsEveryBit) {
@@ -66,12 +47,12 @@ Bytes in_pieces(const Bytes &in, size_t size, int c, unsigned dict, dcl_level le
         const size_t before = std::min<size_t>(at, 4096);
         const dcl_piece piece{in.data() + at - before, before, at == 0, at + n == in.size()};
         Bytes out[2];
-        dcl_out_fn fns[2] = {append, append};
+        dcl_out_fn fns[2] = {append_to_bytes, append_to_bytes};
         if (c >= 0) fns[1 - c] = nullptr;
         void *const ctxs[2] = {&out[0], &out[1]};
         uint64_t bits[2] = {0, 0};
-        source src{in.data() + at, n};
-        EXPECT_EQ(dcl_implode_piece(read_source, &src, fns, ctxs, -1, dict, level, piece, bits), DCL_ENC_OK);
+        memory_source src{in.data() + at, n};
+        EXPECT_EQ(dcl_implode_piece(read_memory_source, &src, fns, ctxs, -1, dict, level, piece, bits), DCL_ENC_OK);
         for (int k = 0; k < 2; ++k) dcl_join_bits(&joined[k], &joined_bits[k], out[k].data(), bits[k]);
         at += n;
     } while (at < in.size());
@@ -107,8 +88,7 @@ TEST_P(Pieces, JoinedPiecesDecodeToTheInput) {
 }
 
 std::string combo_name(const ::testing::TestParamInfo<Combo> &info) {
-    static const char *levels[] = {"fast", "default", "best"};
-    return std::string(levels[std::get<0>(info.param)]) + "_" + std::to_string(std::get<1>(info.param));
+    return level_and_dictionary(std::get<0>(info.param), std::get<1>(info.param));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSettings, Pieces,
