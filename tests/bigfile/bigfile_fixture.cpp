@@ -5,9 +5,13 @@
 
 #include <cstring>
 
+#include "dcl/explode.h"
+
+#if TORVASK_REFERENCE_CODERS
 extern "C" unsigned int explode(unsigned int (*read_buf)(char *, unsigned int *, void *),
                                 void (*write_buf)(char *, unsigned int *, void *), char *work_buf,
                                 void *param);
+#endif
 
 std::string noise(size_t n, unsigned seed) {
     std::string s(n, '\0');
@@ -100,6 +104,7 @@ stored_set parse_stream(const std::string &s) {
     return set;
 }
 
+#if TORVASK_REFERENCE_CODERS
 struct storm_io {
     const std::string *in;
     size_t at;
@@ -122,6 +127,39 @@ std::string storm_explode(const std::string &data, unsigned *result) {
     storm_io io{&data, 0, {}};
     std::vector<char> work(65536, 0);
     *result = explode(storm_read, storm_write, work.data(), &io);
+    return io.out;
+}
+#else
+std::string storm_explode(const std::string &, unsigned *result) {
+    ADD_FAILURE() << "no reference decoder in this build";
+    *result = 1;
+    return {};
+}
+#endif
+
+struct ours_io {
+    const std::string *in;
+    size_t at;
+    std::string out;
+};
+
+static unsigned ours_read(char *buf, unsigned short *size, void *ctx) {
+    ours_io *io = static_cast<ours_io *>(ctx);
+    size_t n = std::min<size_t>(*size, io->in->size() - io->at);
+    memcpy(buf, io->in->data() + io->at, n);
+    io->at += n;
+    return (unsigned)n;
+}
+
+static void ours_write(char *buf, unsigned short *size, void *ctx) {
+    static_cast<ours_io *>(ctx)->out.append(buf, *size);
+}
+
+std::string ours_explode(const std::string &data, unsigned *result) {
+    const std::string padded = data + '\0';  // a stream of 4 bytes is refused alone
+    ours_io io{&padded, 0, {}};
+    std::vector<char> work(DCL_WORK_AREA_SIZE, 0);
+    *result = dcl_explode(ours_read, ours_write, work.data(), &io);
     return io.out;
 }
 

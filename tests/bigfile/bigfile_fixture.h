@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "reference_coders.h"
 #include "set_fixture.h"
 
 // Bytes that do not compress, from a seed.
@@ -39,8 +40,11 @@ struct stored_set {
 // Takes a well-formed stream apart (a gtest failure when it is not).
 stored_set parse_stream(const std::string &stream);
 
-// StormLib's explode; *result is its return code.
+// StormLib's explode; *result is its return code. Only where the build has
+// the reference coders (reference_coders.h).
 std::string storm_explode(const std::string &data, unsigned *result);
+// Our decoder, for builds without them; *result is its dcl_result.
+std::string ours_explode(const std::string &data, unsigned *result);
 
 class BigfileTest : public SetTest {
 protected:

@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(Oracle, EveryOptionDecodesWithStormLib) {
+    SKIP_WITHOUT_REFERENCE_CODERS();
     struct Case {
         std::vector<std::string> options;
         int coding;  // expected first byte; -1: either

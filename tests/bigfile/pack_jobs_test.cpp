@@ -39,7 +39,8 @@ TEST_F(PackJobs, EveryJobCountWritesTheSameSet) {
                 for (auto &e : stored.entries) {
                     SCOPED_TRACE(e.file_name);
                     unsigned result = 99;
-                    const std::string back = storm_explode(e.data, &result);
+                    const std::string back = reference_coders ? storm_explode(e.data, &result)
+                                                              : ours_explode(e.data, &result);
                     EXPECT_EQ(result, 0u);
                     bool found = false;
                     for (auto &f : files) found = found || (f.first.substr(f.first.rfind('/') + 1) == e.file_name && f.second == back);

@@ -39,9 +39,11 @@ TEST_P(BothCodings, EachStreamDecodesAndOneCodingAloneIsTheSame) {
             const StreamReport rep = check_stream(streams[c], dcl_coding(c), dict);
             ASSERT_EQ(rep.error, "");
             ASSERT_TRUE(rep.out == in.data);
-            const auto storm = storm_decode(streams[c]);
-            ASSERT_TRUE(storm.has_value());
-            EXPECT_TRUE(*storm == in.data);
+            if (reference_coders) {
+                const auto storm = storm_decode(streams[c]);
+                ASSERT_TRUE(storm.has_value());
+                EXPECT_TRUE(*storm == in.data);
+            }
             const auto alone = both(in.data, c, dict, level);
             EXPECT_TRUE((c == 0 ? alone.first : alone.second) == streams[c]);
             EXPECT_TRUE((c == 0 ? alone.second : alone.first).empty());

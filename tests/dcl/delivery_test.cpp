@@ -7,6 +7,7 @@
 #include <random>
 
 #include "dcl/explode.h"
+#include "dcl/implode.h"
 #include "stream_support.h"
 
 namespace {
@@ -65,14 +66,18 @@ TEST(Delivery, CutAtEveryByteKeepsTheCompleteTokens) {
     }
 }
 
-// The same for streams of the reference encoder over mixed data.
+// The same for streams over mixed data: the reference encoder's where this
+// build has it, ours elsewhere.
 TEST(Delivery, ReferenceStreamCutAtEveryByte) {
     Bytes data = read_file("/bin/ls");
     data.resize(std::min<size_t>(data.size(), 2500));
     const std::string text = "some words, some repeated words, and a few more words\n";
     for (int i = 0; i < 40; i++) data.insert(data.end(), text.begin(), text.end());
     for (unsigned type : {0u, 1u}) {
-        const Bytes stream = ref_implode(data, type, 2048);
+        const Bytes stream = reference_coders
+                                 ? ref_implode(data, type, 2048)
+                                 : dcl_implode_buffer(data.data(), data.size(), dcl_coding(type), 2048,
+                                                      DCL_LEVEL_DEFAULT);
         size_t last = 0;
         for (size_t cut = 5; cut < stream.size(); cut++) {
             SCOPED_TRACE("type " + std::to_string(type) + " cut " + std::to_string(cut));

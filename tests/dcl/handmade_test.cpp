@@ -167,7 +167,7 @@ TEST(Handmade, BuiltStreams) {
         const size_t kept = c.w.stops_at.value_or(c.w.expected.size());
         const Bytes want(c.w.expected.begin(), c.w.expected.begin() + long(kept));
         EXPECT_TRUE(d.out == want) << d.out.size() << " vs " << want.size();
-        if (!bad && c.w.expected.size() > 0) {
+        if (reference_coders && !bad && c.w.expected.size() > 0) {
             // The reference decoder reads them the same way.
             EXPECT_TRUE(ref_explode(stream).out == c.w.expected);
         }

@@ -4,17 +4,21 @@
 #include <fstream>
 #include <iterator>
 
+#if TORVASK_REFERENCE_CODERS
 extern "C" {
 #include <libdynamite.h>
 }
+#endif
 
 #include "dcl/explode.h"
 
+#if TORVASK_REFERENCE_CODERS
 extern "C" {
 unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
                      void (*write_buf)(char *buf, unsigned int *size, void *param), char *work_buf,
                      void *param);
 }
+#endif
 
 namespace {
 
@@ -32,6 +36,7 @@ size_t pull(Pipe &p, void *buf, size_t n) {
     return n;
 }
 
+#if TORVASK_REFERENCE_CODERS
 unsigned storm_read(char *buf, unsigned *size, void *param) {
     return static_cast<unsigned>(pull(*static_cast<Pipe *>(param), buf, *size));
 }
@@ -48,6 +53,7 @@ size_t dyn_write(void *buf, size_t size, void *cookie) {
     p.out.insert(p.out.end(), static_cast<uint8_t *>(buf), static_cast<uint8_t *>(buf) + size);
     return size;
 }
+#endif
 
 unsigned ours_read(char *buf, unsigned short *size, void *ctx) {
     return static_cast<unsigned>(pull(*static_cast<Pipe *>(ctx), buf, *size));
@@ -65,6 +71,7 @@ Bytes padded(const Bytes &s) {
 
 } // namespace
 
+#if TORVASK_REFERENCE_CODERS
 std::optional<Bytes> storm_decode(const Bytes &stream) {
     const Bytes s = padded(stream);
     std::vector<char> work(65536, 0);
@@ -78,6 +85,17 @@ std::optional<Bytes> dynamite_decode(const Bytes &stream) {
     if (dynamite_explode(dyn_read, dyn_write, &p) != DYNAMITE_SUCCESS) return std::nullopt;
     return p.out;
 }
+#else
+// Never reached: the comparisons are skipped first.
+std::optional<Bytes> storm_decode(const Bytes &) {
+    ADD_FAILURE() << "no reference decoder in this build";
+    return std::nullopt;
+}
+std::optional<Bytes> dynamite_decode(const Bytes &) {
+    ADD_FAILURE() << "no reference decoder in this build";
+    return std::nullopt;
+}
+#endif
 
 std::optional<Bytes> ours_decode(const Bytes &stream) {
     const Bytes s = padded(stream);

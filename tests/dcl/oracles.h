@@ -3,6 +3,7 @@
 #pragma once
 #include <optional>
 
+#include "reference_coders.h"
 #include "stream_check.h"
 
 // Each returns the decoded bytes, or nothing when the decoder reports an

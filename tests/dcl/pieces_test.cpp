@@ -77,9 +77,11 @@ TEST_P(Pieces, JoinedPiecesDecodeToTheInput) {
                 const StreamReport rep = check_stream(streams[c], c, dict);
                 ASSERT_EQ(rep.error, "");
                 ASSERT_TRUE(rep.out == in.data);
-                const auto storm = storm_decode(streams[c]);
-                ASSERT_TRUE(storm.has_value());
-                EXPECT_TRUE(*storm == in.data);
+                if (reference_coders) {
+                    const auto storm = storm_decode(streams[c]);
+                    ASSERT_TRUE(storm.has_value());
+                    EXPECT_TRUE(*storm == in.data);
+                }
                 // One coding alone: the same stream.
                 EXPECT_TRUE(in_pieces(in.data, size, c, dict, level, nullptr) == streams[c]);
             }

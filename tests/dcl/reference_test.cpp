@@ -61,6 +61,7 @@ const std::vector<Sample> &samples() {
 TEST(Reference, ExecutableIsThere) { ASSERT_GT(samples()[1].data.size(), 20000u); }
 
 TEST(Reference, EveryCodingAndDictionaryDecodesByteForByte) {
+    SKIP_WITHOUT_REFERENCE_CODERS();
     for (const Sample &sample : samples()) {
         for (unsigned type : {0u, 1u}) {
             for (unsigned dict : {1024u, 2048u, 4096u}) {
@@ -86,6 +87,7 @@ TEST(Reference, EveryCodingAndDictionaryDecodesByteForByte) {
 // The reference encoder writes 4 bytes for empty input; a first delivery that
 // short is refused, one trailing byte makes it decode to nothing.
 TEST(Reference, EmptyInputStream) {
+    SKIP_WITHOUT_REFERENCE_CODERS();
     const Bytes stream = ref_implode({}, 1, 4096);
     ASSERT_EQ(stream, from_hex("01 06 01 FF"));
     EXPECT_EQ(explode_bytes(stream).result, DCL_SHORT_INPUT);
@@ -103,8 +105,9 @@ TEST(Reference, FuzzSeedsDecode) {
         SCOPED_TRACE(entry.path().string());
         const Bytes stream = read_file(entry.path().c_str());
         EXPECT_EQ(explode_bytes(stream).result, DCL_OK);
-        const Decoded ref = ref_explode(stream);
-        EXPECT_EQ(explode_bytes(stream).out, ref.out);
+        if (reference_coders) {
+            EXPECT_EQ(explode_bytes(stream).out, ref_explode(stream).out);
+        }
         seeds++;
     }
     EXPECT_GT(seeds, 0u);

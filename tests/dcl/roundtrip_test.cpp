@@ -23,10 +23,12 @@ TEST_P(RoundTrip, EveryInputDecodesBack) {
         ASSERT_EQ(rep.error, "");
         ASSERT_TRUE(rep.out == in.data);
 
-        const auto storm = storm_decode(s);
-        ASSERT_TRUE(storm.has_value());
-        EXPECT_TRUE(*storm == in.data);
-        if (coding == DCL_CODING_BINARY) {
+        if (reference_coders) {
+            const auto storm = storm_decode(s);
+            ASSERT_TRUE(storm.has_value());
+            EXPECT_TRUE(*storm == in.data);
+        }
+        if (reference_coders && coding == DCL_CODING_BINARY) {
             const auto dyn = dynamite_decode(s);
             ASSERT_TRUE(dyn.has_value());
             EXPECT_TRUE(*dyn == in.data);

@@ -11,6 +11,9 @@
 #include "dcl/explode.h"
 #include "dcl/format.h"
 
+#include "reference_coders.h"
+
+#if TORVASK_REFERENCE_CODERS
 extern "C" {
 unsigned int implode(unsigned int (*read_buf)(char *buf, unsigned int *size, void *param),
                      void (*write_buf)(char *buf, unsigned int *size, void *param),
@@ -22,6 +25,7 @@ unsigned int explode(unsigned int (*read_buf)(char *buf, unsigned int *size, voi
 extern "C" {
 #include <libdynamite.h>
 }
+#endif
 
 namespace {
 
@@ -60,6 +64,7 @@ void sink_write(char *buf, unsigned short *size, void *ctx) {
 // On the heap and of the exact size, so that the sanitizer sees any overrun.
 std::vector<char> work_area(DCL_WORK_AREA_SIZE, '\x5A');
 
+#if TORVASK_REFERENCE_CODERS
 struct RefIo {
     const Bytes *in;
     size_t pos;
@@ -93,6 +98,7 @@ size_t dyn_write(void *buf, size_t size, void *cookie) {
     io->out.insert(io->out.end(), p, p + size);
     return size;
 }
+#endif
 
 }  // namespace
 
@@ -103,6 +109,7 @@ Decoded explode_bytes(const Bytes &stream, Delivery how) {
     return {result, std::move(feed.sink)};
 }
 
+#if TORVASK_REFERENCE_CODERS
 Bytes ref_implode(const Bytes &data, unsigned type, unsigned dict_size) {
     std::vector<char> work(65536, 0);
     RefIo io{&data, 0, {}};
@@ -124,6 +131,21 @@ Decoded dynamite_explode_bytes(const Bytes &stream) {
     DynamiteResult r = dynamite_explode(dyn_read, dyn_write, &io);
     return {int(r), io.out};
 }
+#else
+// Never reached: the tests that need them skip first.
+Bytes ref_implode(const Bytes &, unsigned, unsigned) {
+    ADD_FAILURE() << "no reference encoder in this build";
+    return {};
+}
+Decoded ref_explode(const Bytes &) {
+    ADD_FAILURE() << "no reference decoder in this build";
+    return {-1, {}};
+}
+Decoded dynamite_explode_bytes(const Bytes &) {
+    ADD_FAILURE() << "no reference decoder in this build";
+    return {-1, {}};
+}
+#endif
 
 Bytes from_hex(const std::string &hex) {
     Bytes out;

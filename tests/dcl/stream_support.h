@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "reference_coders.h"
+
 using Bytes = std::vector<uint8_t>;
 
 struct Decoded {
