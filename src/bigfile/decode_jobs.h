@@ -1,74 +1,58 @@
-// Entries' data read whole by the walk and decoded by a fixed pool of
-// workers, handed back in the order they were added, so that what a command
-// reports is the same whatever the number of workers. Entries go to the
-// workers in batches, so that small ones do not cost a handoff each.
+// Entries' jobs run by a fixed pool of workers and taken back in the order
+// they were added, so that what a command reports is the same whatever the
+// number of workers. The walk only finds where each entry's data lies; the
+// worker reads, decodes and writes it. The jobs live in the caller's ring of
+// `capacity` slots, so that what is in flight is bounded; workers take them
+// a few at a time, so that small ones do not cost a handoff each. Without
+// workers each job runs on the caller's thread as it is added.
 #pragma once
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "bigfile/entry_decode.h"
+// Runs the job in `slot` of the caller's ring on worker number `worker`
+// (0 is the caller's own thread when there are no workers).
+typedef void (*decode_job_fn)(void *ctx, size_t slot, unsigned worker);
 
-// Compressed bytes held at most, all entries together; an entry larger than
-// this is decoded by the walk itself.
-constexpr uint64_t DECODE_HELD_BYTES = 4u << 20;
-// A batch goes to the workers once it holds this many bytes or entries.
-constexpr size_t DECODE_BATCH_BYTES = 256u << 10;
-constexpr size_t DECODE_BATCH_ENTRIES = 64;
-// Decoded bytes the workers keep at most, all entries together, when the
-// output is kept; an entry that does not fit is decoded again at its turn.
-constexpr uint64_t DECODE_OUTPUT_BYTES = 8u << 20;
-// Batches waiting at most, per worker.
-constexpr size_t DECODE_BATCHES_PER_JOB = 4;
-
-struct decode_batch {
-    std::vector<char> data;             // the entries' bytes one after another
-    std::vector<size_t> ends;           // where each entry's bytes end
-    std::vector<bool> known;            // an outcome given when added
-    std::vector<entry_outcome> outcomes;
-    std::vector<std::vector<char>> outputs;  // when kept
-    std::vector<bool> fitted;                // the whole output was kept
-    size_t taken = 0;
-    bool started = false;
-    bool done = false;
-};
+// Jobs in flight at most, per worker.
+constexpr size_t DECODE_JOBS_PER_WORKER = 256;
+// Jobs a worker takes at most at once.
+constexpr uint64_t DECODE_JOBS_TAKEN = 16;
 
 struct decode_pool {
+    decode_job_fn run = nullptr;
+    void *ctx = nullptr;
+    size_t capacity = 1;
+    // Numbered from 0 in the order added. `added` and `taken` change on the
+    // caller's thread alone.
+    uint64_t added = 0, taken = 0;
     std::mutex lock;
     std::condition_variable work_added;  // the workers wait on it
-    std::condition_variable front_done;  // the walk waits on it
-    std::deque<decode_batch> batches;    // handed over, in order; references stay valid
-    decode_batch open;                   // being filled by the walk alone
-    uint64_t held = 0;                   // bytes of both
-    size_t most_batches = 0;
-    bool keep_output = false;
-    uint64_t output_held = 0;  // under the lock
+    std::condition_variable front_done;  // the caller waits on it
+    uint64_t published = 0, claimed = 0;  // under the lock
+    std::vector<char> done;              // by slot, under the lock
+    bool waiting = false;                // the caller waits for the front
     bool closing = false;
     std::vector<std::thread> workers;
 };
 
-// Starts up to `jobs` workers; returns how many could be started. With
-// `keep_output` the workers keep what they decode, within
-// DECODE_OUTPUT_BYTES.
-unsigned decode_pool_start(decode_pool *pool, unsigned jobs, bool keep_output = false);
-// True when an entry of `size` compressed bytes may be added now.
-bool decode_pool_has_room(decode_pool *pool, uint64_t size);
-// Adds an entry for the workers, or one whose outcome is known already.
-void decode_pool_add(decode_pool *pool, const std::vector<char> &data);
-void decode_pool_add_done(decode_pool *pool, const entry_outcome &outcome);
-// Hands what was added to the workers now.
-void decode_pool_flush(decode_pool *pool);
-// Takes the oldest entry's outcome when it is decoded; false when it is not
-// (or there is none). When the output is kept, *output is it and *fitted
-// says whether all of it was (else it is empty).
-bool decode_pool_take(decode_pool *pool, entry_outcome *outcome, std::vector<char> *output = nullptr,
-                      bool *fitted = nullptr);
-// Waits until the oldest entry is decoded, or there is none.
-void decode_pool_wait(decode_pool *pool);
-bool decode_pool_empty(decode_pool *pool);
-// Ends the workers; whatever was not taken is dropped.
+// Starts up to `jobs` workers (none for 1) with a ring for the jobs in
+// flight; returns the capacity of the ring the caller must keep.
+size_t decode_pool_start(decode_pool *pool, unsigned jobs, decode_job_fn run, void *ctx);
+unsigned decode_pool_workers(const decode_pool *pool);  // at least 1: the caller
+// The slot the next job goes in, once the caller has room: false while the
+// ring is full (take the oldest first).
+bool decode_pool_room(const decode_pool *pool, size_t *slot);
+// The job in the slot decode_pool_room gave is filled in: it may run.
+void decode_pool_add(decode_pool *pool);
+// True with the slot of the oldest job when it has run; `wait` waits for it
+// when there is one.
+bool decode_pool_front(decode_pool *pool, size_t *slot, bool wait);
+// The oldest job is taken: its slot may be filled again.
+void decode_pool_pop(decode_pool *pool);
+bool decode_pool_empty(const decode_pool *pool);
+// Ends the workers; jobs not run are dropped.
 void decode_pool_stop(decode_pool *pool);

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "set/layout.h"
+#include "set/set_reader.h"
 
 struct set_reader;
+struct host_reader;
 
 // Takes decoded bytes; false when they could not be stored.
 typedef bool (*entry_sink_fn)(void *ctx, const char *data, size_t size);
@@ -31,6 +33,41 @@ entry_outcome decode_entry_data(set_reader *set, int32_t length, entry_sink_fn s
 // decode_entry_data would from the set; first_big_file is left at -1 for
 // the caller, who read it.
 entry_outcome decode_entry_buffer(const char *data, size_t size, entry_sink_fn sink, void *sink_ctx);
+// Where an entry's data lies, found by the walk: read again by whichever
+// thread decodes the entry.
+struct entry_location {
+    int big_file;     // where the data begins (it may begin at that big file's end)
+    uint64_t offset;  // in it
+    uint32_t length;
+};
+
+// The entry data one thread reads at offsets from the big files: the one
+// it reads held open, and fixed buffers: for what is read, and for the
+// stream the decoded data goes to.
+struct entry_source {
+    const set_reader *set = nullptr;
+    int open_index = -1;
+    host_reader *file = nullptr;
+    char buffer[65536];
+    char output[65536];
+};
+
+// Why the data of an entry could not be read: SET_DATA_OK when it could.
+struct entry_read_result {
+    set_data_state state;
+    int big_file;  // where it failed
+};
+
+// Decodes the entry's data from its big files as decode_entry_buffer
+// decodes a buffer, the outcome of what could be read; *read says whether
+// all of it could. Nothing is allocated: a worker may run it where memory
+// is short.
+entry_outcome decode_entry_at(entry_source *source, const entry_location &at, entry_sink_fn sink, void *sink_ctx,
+                              entry_read_result *read);
+// Why the data could not be read, for a message: "" when it could.
+std::string entry_read_failure(const entry_source *source, const entry_read_result &read);
+void entry_source_close(entry_source *source);
+
 // Why the decoder or the sink failed, for a message: "" when neither did.
 std::string decoder_failure(const entry_outcome &outcome);
 

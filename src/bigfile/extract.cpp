@@ -6,13 +6,15 @@
 // beside its destination that takes the destination's name once whole, or
 // to standard output.
 #include <cstdio>
-#include <deque>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "set/cp437.h"
 #include "set/paths.h"
 #include "set/set_reader.h"
+#include "host/dos_path.h"
 #include "host/host.h"
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
@@ -73,22 +75,22 @@ static bool write_destination(void *ctx, const char *data, size_t size) {
 
 enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
 
-// An entry the walk has read, waiting for its turn: its data read whole
-// for the workers, or why its fields were refused.
-struct extract_pending {
-    layout_entry entry;
-    std::string refusal;       // "" for an entry whose data follows
-    std::string data_failure;  // the set could not deliver all its data: why
-    std::vector<char> data;    // the compressed bytes, for a second decoding
-};
-
-// An entry's data as held for its turn: decoded by a worker when it
-// fitted, else decoded from `data` then.
-struct held_data {
-    extract_pending *pending;
-    entry_outcome outcome;
-    bool fitted;
-    std::vector<char> output;
+// One entry taken, in the ring of those in flight: what the walk found, and
+// what became of it, told when its turn comes.
+struct extract_job {
+    // Found by the walk.
+    std::string shown;         // the name in messages
+    std::string path;          // the DOS path it is written as
+    std::string key;           // the path as the host layer matches it
+    std::string refusal;       // why it is refused before anything is tried
+    std::string data_failure;  // why the set cannot deliver all its data
+    entry_location at;
+    bool act;                  // false: refused by its fields, nothing to do
+    // What became of it.
+    bool skipped;
+    bool extracted;
+    std::string failure;
+    uint64_t bytes;
 };
 
 struct extract_counts {
@@ -110,7 +112,11 @@ struct extract_run {
     extract_counts counts;
     unsigned jobs = 1;
     decode_pool pool;
-    std::deque<extract_pending> pending;  // in set order, as in the pool
+    std::vector<extract_job> ring;            // the jobs in flight
+    std::unique_ptr<entry_source[]> sources;  // one for each worker
+    // The job number of the last job in flight for each key: a second entry
+    // of one destination waits for the first, as one thread would write them.
+    std::unordered_map<std::string, uint64_t> in_flight;
 };
 
 // The DOS path a stored path is written as: each level in UTF-8, so that a
@@ -121,32 +127,20 @@ static std::string written_as(const extract_run *x, const char *stored) {
     return x->raw_names ? std::string(stored) : cp437_to_utf8(stored);
 }
 
-static void report_failed(extract_run *x, const layout_entry &entry, const std::string &why) {
-    ++x->counts.failed;
-    complain(&x->set.progress, "%s: %s\n", shown_name(entry.destination, x->raw_names).c_str(), why.c_str());
-}
-
-// Decodes one entry to standard output. After a failed write the walk
-// ends: nothing more could be written there.
-static void write_to_output(extract_run *x, const layout_entry &entry) {
-    set_reader *reader = &x->set.reader;
-    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, write_destination, x->output);
-    if (outcome.sink_failed) {
-        x->set.stop = true;
-        report_failed(x, entry, "cannot write to standard output");
-    } else if (!entry_good(reader, outcome)) {
-        report_failed(x, entry, inspect_entry_failure(&x->set, outcome));
-    } else {
-        ++x->counts.extracted;
-        x->counts.bytes += outcome.decoded;
+// The levels of a DOS path as the host layer matches them: without the
+// drive, one separator between them, in ASCII lower case.
+static std::string matched_as(const std::string &path) {
+    std::string key;
+    for (const char *p = dos_skip_drive(path.c_str()); *p; ++p) {
+        if (!dos_is_separator(*p)) key += dos_lower(*p);
+        else if (!key.empty() && key.back() != '/') key += '/';
     }
+    return key;
 }
 
 // With a selection, the listed directory of a taken entry and the levels
 // above it, before its first entry; "" when they are there.
-static std::string make_entry_directory(extract_run *x, const layout_entry &entry) {
-    int slot = entry.directory_index - 1;
-    if (!selection_active(&x->set.chosen) || slot < 0 || slot >= x->set.count || x->made[slot]) return "";
+static std::string make_entry_directory(extract_run *x, int slot) {
     std::string path = written_as(x, inspect_directory(&x->set, slot));
     // The path is left cut behind the level that failed.
     if (make_directory_path(path.data()) != 0) return "cannot create directory " + printable(path.c_str());
@@ -154,31 +148,31 @@ static std::string make_entry_directory(extract_run *x, const layout_entry &entr
     return "";
 }
 
-// The decoding of an entry at its turn from what was held for it.
-static entry_outcome decode_held(held_data *held, host_file *destination) {
-    if (!held->fitted) {
-        const std::vector<char> &data = held->pending->data;
-        return decode_entry_buffer(data.data(), data.size(), write_destination, destination);
+// Decodes one entry to standard output. After a failed write the walk
+// ends: nothing more could be written there.
+static void write_to_output(extract_run *x, extract_job *job, entry_source *source) {
+    entry_read_result read;
+    entry_outcome outcome = decode_entry_at(source, job->at, write_destination, x->output, &read);
+    std::string read_failure = entry_read_failure(source, read);
+    if (outcome.sink_failed) {
+        x->set.stop = true;
+        job->failure = "cannot write to standard output";
+    } else if (!job->data_failure.empty() || !read_failure.empty() || !decoder_failure(outcome).empty()) {
+        job->failure = !job->data_failure.empty() ? job->data_failure
+                       : !read_failure.empty()    ? read_failure
+                                                  : decoder_failure(outcome);
+    } else {
+        job->extracted = true;
+        job->bytes = outcome.decoded;
     }
-    entry_outcome outcome = held->outcome;
-    // Output of a failed decoding is dropped with its file in any case.
-    if (decoder_failure(outcome).empty() && !held->output.empty())
-        outcome.sink_failed = !write_destination(destination, held->output.data(), held->output.size());
-    return outcome;
 }
 
-// Decodes one entry into its destination; the data is passed over in
-// every case, so the set stands at the next entry afterwards. With `held`
-// the walk read the data before and it is taken from there.
-static void extract_entry(extract_run *x, const layout_entry &entry, held_data *held = nullptr) {
-    if (x->output) {
-        write_to_output(x, entry);
-        return;
-    }
-    set_reader *reader = &x->set.reader;
-    std::string written = written_as(x, entry.destination);
-    const char *path = written.c_str();
-    std::string refusal = make_entry_directory(x, entry);
+// Decodes one entry into its destination, on whichever thread runs it;
+// what became of it is told at its turn. The signals are held on the
+// caller's thread alone: workers hold them throughout.
+static void extract_entry(extract_run *x, extract_job *job, entry_source *source, bool on_caller) {
+    const char *path = job->path.c_str();
+    std::string refusal = job->refusal;
     // Not looked up when its directory is missing.
     host_presence present = refusal.empty() ? host_exists_dos(path) : HOST_MISSING;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
@@ -188,71 +182,65 @@ static void extract_entry(extract_run *x, const layout_entry &entry, held_data *
         host_info info = host_stat(host_map_dos_path(path).c_str());
         if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
         // The set is never changed, not even by one of its own entries.
-        else if (set_holds(reader, info.device, info.inode)) refusal = "is a big file of the set being read";
+        else if (set_holds(&x->set.reader, info.device, info.inode)) refusal = "is a big file of the set being read";
     }
-    if (present == HOST_PRESENT && x->rule == EXISTING_SKIP) {
-        ++x->counts.skipped;
-        if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(path).c_str());
-    }
-    bool writing = refusal.empty() && !(present == HOST_PRESENT && x->rule == EXISTING_SKIP);
+    job->skipped = present == HOST_PRESENT && x->rule == EXISTING_SKIP;
+    bool writing = refusal.empty() && !job->skipped;
     host_pending pending;
     host_file *destination = nullptr;
     if (writing) {
-        interrupt_hold();
+        if (on_caller) interrupt_hold();
         destination = host_create_pending_dos(path, &pending);
-        if (destination) interrupt_pending(&pending);
-        interrupt_release();
+        if (on_caller) interrupt_release();
+        // Fewer, larger writes; the stream's own buffer serves as well.
+        if (destination) host_setvbuf(destination, source->output, sizeof source->output);
         if (!destination) {
             refusal = "cannot create the file";
             writing = false;  // its data is passed over, and the walk goes on
         }
     }
     if (!writing) {
-        std::string failure;
-        bool passed = held ? held->pending->data_failure.empty()
-                           : inspect_pass_over(&x->set, entry.compressed_length, &failure);
-        if (held) failure = held->pending->data_failure;
-        if (!passed) refusal += refusal.empty() ? failure : "; " + failure;
-        if (!refusal.empty()) report_failed(x, entry, refusal);
+        const std::string &failure = job->data_failure;
+        if (!failure.empty()) refusal += refusal.empty() ? failure : "; " + failure;
+        job->failure = refusal;
         return;
     }
 
     // The file takes its name only once the entry decoded whole; until then
     // an existing file of that name stays as it was.
     entry_outcome outcome{};
-    bool good;
-    std::string held_failure;
-    if (!held) {
-        outcome = decode_entry_data(reader, entry.compressed_length, write_destination, destination);
-        good = entry_good(reader, outcome);
-    } else if (!held->pending->data_failure.empty()) {
-        good = false;  // no file comes of it, decoded or not
-        held_failure = held->pending->data_failure;
-    } else {
-        outcome = decode_held(held, destination);
-        held_failure = decoder_failure(outcome);
-        good = held_failure.empty();
+    std::string held_failure = job->data_failure;  // no file comes of it, decoded or not
+    if (held_failure.empty()) {
+        entry_read_result read;
+        outcome = decode_entry_at(source, job->at, write_destination, destination, &read);
+        std::string read_failure = entry_read_failure(source, read);
+        held_failure = !read_failure.empty() ? read_failure : decoder_failure(outcome);
     }
+    bool good = held_failure.empty();
     bool flushed = good && host_flush(destination) == 0;
     std::string failure;
-    interrupt_hold();
+    if (on_caller) interrupt_hold();
     if (flushed) {
         host_commit_result r = host_commit_pending(&pending, x->rule == EXISTING_OVERWRITE);
         if (r == HOST_COMMIT_WRITE_FAILED) failure = "write error";
         if (r == HOST_COMMIT_RENAME_FAILED) failure = "cannot move the finished file into place";
     } else {
-        failure = good ? "write error" : held ? held_failure : inspect_entry_failure(&x->set, outcome);
+        failure = good ? "write error" : held_failure;
         if (host_abandon_pending(&pending) != 0) failure += "; cannot delete " + printable(pending.temp_path);
     }
-    interrupt_pending(nullptr);
-    interrupt_release();
-    if (!failure.empty()) {
-        report_failed(x, entry, failure);
-        return;
-    }
-    ++x->counts.extracted;
-    x->counts.bytes += outcome.decoded;
-    if (x->verbose) say(&x->set.progress, "%s\n", printable(path).c_str());
+    if (on_caller) interrupt_release();
+    job->failure = failure;
+    if (!failure.empty()) return;
+    job->extracted = true;
+    job->bytes = outcome.decoded;
+}
+
+static void run_extract_job(void *ctx, size_t slot, unsigned worker) {
+    extract_run *x = static_cast<extract_run *>(ctx);
+    extract_job *job = &x->ring[slot];
+    if (!job->act) return;
+    if (x->output) write_to_output(x, job, &x->sources[worker]);
+    else extract_entry(x, job, &x->sources[worker], x->pool.workers.empty());
 }
 
 // Makes every listed directory, as torvask does before the first entry.
@@ -268,60 +256,80 @@ static bool make_directories(extract_run *x) {
     return true;
 }
 
-// Extracts the entries at the front that are decoded; with `all`, waits for
-// every one.
-static void extract_ready(extract_run *x, bool all) {
-    for (;;) {
-        held_data held;
-        if (!decode_pool_take(&x->pool, &held.outcome, &held.output, &held.fitted)) {
-            if (!all || decode_pool_empty(&x->pool)) return;
-            decode_pool_wait(&x->pool);
-            continue;
+// Tells what became of the entries at the front that are done; with `all`,
+// waits for every one; with `upto`, for the jobs before that number.
+static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
+    size_t slot;
+    while (decode_pool_front(&x->pool, &slot, all || x->pool.taken < upto)) {
+        extract_job *job = &x->ring[slot];
+        if (job->skipped) {
+            ++x->counts.skipped;
+            if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(job->path).c_str());
         }
-        extract_pending *p = &x->pending.front();
-        held.pending = p;
-        if (!p->refusal.empty()) report_failed(x, p->entry, p->refusal);
-        else extract_entry(x, p->entry, &held);
-        x->pending.pop_front();
+        if (!job->failure.empty()) {
+            ++x->counts.failed;
+            complain(&x->set.progress, "%s: %s\n", job->shown.c_str(), job->failure.c_str());
+        }
+        if (job->extracted) {
+            ++x->counts.extracted;
+            x->counts.bytes += job->bytes;
+            if (x->verbose) say(&x->set.progress, "%s\n", printable(job->path).c_str());
+        }
+        if (!job->key.empty()) {
+            auto it = x->in_flight.find(job->key);
+            if (it != x->in_flight.end() && it->second == x->pool.taken) x->in_flight.erase(it);
+        }
+        decode_pool_pop(&x->pool);
     }
 }
 
-// With workers: the entry waits for those before it, its data read whole
-// here; one too large to hold is extracted here as one thread would, once
-// all before it are.
-static void queue_entry(extract_run *x, const layout_entry &entry, const std::string &refusal) {
-    set_reader *reader = &x->set.reader;
-    int32_t length = entry.compressed_length < 0 ? 0 : entry.compressed_length;
-    if (refusal.empty() && (uint64_t)length > DECODE_HELD_BYTES) {
-        extract_ready(x, true);
-        extract_entry(x, entry);
-        return;
-    }
-    extract_pending p;
-    p.entry = entry;
-    p.refusal = refusal;
-    if (refusal.empty()) {
-        p.data.resize((size_t)length);
-        set_data_begin(reader, entry.compressed_length);
-        p.data.resize(set_data_read(reader, p.data.data(), p.data.size()));
-        if (set_data_status(reader) != SET_DATA_OK) p.data_failure = inspect_entry_failure(&x->set, entry_outcome{});
-    }
-    for (;;) {
-        extract_ready(x, false);
-        if (decode_pool_has_room(&x->pool, p.data.size())) break;
-        decode_pool_wait(&x->pool);
-    }
-    if (refusal.empty() && p.data_failure.empty()) decode_pool_add(&x->pool, p.data);
-    else decode_pool_add_done(&x->pool, entry_outcome{});
-    x->pending.push_back(std::move(p));
-}
-
+// The entry's data is passed over here; whichever thread runs its job
+// reads, decodes and writes it.
 static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
-    if (x->jobs > 1) queue_entry(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
-    else if (!refusal.empty()) report_failed(x, entry, pass_failure.empty() ? refusal : refusal + "; " + pass_failure);
-    else extract_entry(x, entry);
+    set_reader *reader = &x->set.reader;
+    std::string why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
+    std::string path = written_as(x, entry.destination);
+    if (why.empty() && !x->output && selection_active(&x->set.chosen)) {
+        int dir = entry.directory_index - 1;
+        if (dir >= 0 && dir < x->set.count && !x->made[dir]) {
+            // A file of the entries before may stand where a level goes.
+            extract_ready(x, true);
+            why = make_entry_directory(x, dir);
+        }
+    }
+    // One thread writes them in order anyway.
+    bool ordered = x->output || x->pool.workers.empty();
+    std::string key = ordered ? std::string() : matched_as(path);
+    auto same = ordered ? x->in_flight.end() : x->in_flight.find(key);
+    if (same != x->in_flight.end()) extract_ready(x, false, same->second + 1);
+    size_t slot;
+    while (!decode_pool_room(&x->pool, &slot)) extract_ready(x, false, x->pool.taken + 1);
+    extract_job *job = &x->ring[slot];
+    job->shown = shown_name(entry.destination, x->raw_names);
+    job->path = std::move(path);
+    job->refusal.clear();
+    job->data_failure.clear();
+    job->skipped = job->extracted = false;
+    job->failure.clear();
+    job->bytes = 0;
+    job->at = entry_location{-1, 0, 0};
+    if (!refusal.empty()) {
+        job->failure = why;  // its data is passed over already
+    } else {
+        job->refusal = why;
+        set_data_begin(reader, entry.compressed_length);
+        set_data_position(reader, &job->at.big_file, &job->at.offset);
+        job->at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
+        set_data_skip(reader);
+        if (set_data_status(reader) != SET_DATA_OK) job->data_failure = inspect_entry_failure(&x->set, entry_outcome{});
+    }
+    job->act = refusal.empty();
+    if (job->act && !ordered) x->in_flight[key] = x->pool.added;
+    job->key = std::move(key);
+    decode_pool_add(&x->pool);
+    extract_ready(x, false);
     return x->counts.extracted + x->counts.skipped + x->counts.failed;
 }
 
@@ -397,12 +405,14 @@ int command_extract(int argc, char **argv) {
     bool every_directory = !x.output && !selection_active(&set->chosen);
     std::string stopped;
     if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
-        if (x.jobs > 1 && decode_pool_start(&x.pool, x.jobs, true) == 0) x.jobs = 1;
+        x.ring.resize(decode_pool_start(&x.pool, x.jobs, run_extract_job, &x));
+        unsigned workers = decode_pool_workers(&x.pool);
+        x.sources.reset(new entry_source[workers]);
+        for (unsigned i = 0; i < workers; ++i) x.sources[i].set = &set->reader;
         stopped = inspect_walk(set, extract_visit, &x);
-        if (x.jobs > 1) {
-            extract_ready(&x, true);
-            decode_pool_stop(&x.pool);
-        }
+        extract_ready(&x, true);
+        decode_pool_stop(&x.pool);
+        for (unsigned i = 0; i < workers; ++i) entry_source_close(&x.sources[i]);
     } else if (stopped.empty()) {
         set_close(&set->reader);
         return EXIT_DATA_ERROR;  // a directory could not be made; reported

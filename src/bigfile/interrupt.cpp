@@ -5,11 +5,10 @@
 #include "host/host_atomic.h"
 #include "host/stop_signals.h"
 
-// At file scope: the handler can reach nothing else.
-static const host_pending *volatile pending_now = nullptr;
-
+// Every temporary on its way, the workers' too, is in the host layer's
+// table, which the handler can reach.
 static void stop(int sig) {
-    if (const host_pending *p = pending_now) host_abandon_pending_in_signal(p);
+    host_abandon_every_pending_in_signal();
     _exit(128 + sig);
 }
 
@@ -18,5 +17,3 @@ void interrupt_catch() { host_catch_stop_signals(stop); }
 void interrupt_hold() { host_block_stop_signals(); }
 
 void interrupt_release() { host_unblock_stop_signals(); }
-
-void interrupt_pending(const host_pending *p) { pending_now = p; }

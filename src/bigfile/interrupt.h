@@ -1,10 +1,8 @@
-// SIGINT, SIGTERM and SIGHUP during extract: the file on its way (under its
-// temporary name) is deleted, and the run ends at once with status
-// 128 + the signal. No file under its final name is ever left part-written,
+// SIGINT, SIGTERM and SIGHUP during extract: the files on their way (under
+// their temporary names, whichever thread writes them) are deleted, and the
+// run ends at once with status 128 + the signal. No file under its final name is ever left part-written,
 // since each takes that name only once it is complete.
 #pragma once
-
-struct host_pending;
 
 // Installs the handler for the three signals.
 void interrupt_catch();
@@ -13,7 +11,3 @@ void interrupt_catch();
 // between a step on the file system and the record of it.
 void interrupt_hold();
 void interrupt_release();
-
-// The file a signal deletes from now on (null: none). Called with the
-// signals held.
-void interrupt_pending(const host_pending *p);

@@ -2,7 +2,7 @@
 // nowhere and reports each one that fails and why; nothing is written
 // anywhere.
 #include <cstdio>
-#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,13 +36,18 @@ static const char test_help[] =
 
 static const option_def test_options[] = {{"help", 'h', false}, {"jobs", 'j', true}, {nullptr, 0, false}};
 
-// An entry handed to the workers, to be reported when its turn comes. With
-// `why` set its outcome was known when it was read.
-struct test_pending {
+// One entry taken, to be reported when its turn comes: decoded by a worker
+// from where its data lies, or with `why` known when the walk read it.
+struct test_job {
     long position;
     std::string name;
     int big_file;
-    std::string why;
+    bool decode;
+    entry_location at;
+    std::string why;  // the failure, when known before decoding
+    // Set by the worker, which allocates nothing.
+    entry_outcome outcome;
+    entry_read_result read;
 };
 
 // One run of the command: the set and the counts so far.
@@ -52,7 +57,8 @@ struct test_run {
     bool raw_names = false;
     unsigned jobs = 1;
     decode_pool pool;
-    std::deque<test_pending> pending;  // in set order, as in the pool
+    std::vector<test_job> ring;                 // the jobs in flight
+    std::unique_ptr<entry_source[]> sources;  // one for each worker
 };
 
 static void report_bad_at(test_run *t, long position, const std::string &name, int big_file,
@@ -62,86 +68,58 @@ static void report_bad_at(test_run *t, long position, const std::string &name, i
     say(&t->set.progress, "bad entry %ld, %s%s: %s\n", position, name.c_str(), where.c_str(), why.c_str());
 }
 
-static void report_bad(test_run *t, const layout_entry &entry, int big_file, const std::string &why) {
-    report_bad_at(t, t->set.position, shown_name(entry.destination, t->raw_names), big_file, why);
+static void run_test_job(void *ctx, size_t slot, unsigned worker) {
+    test_run *t = static_cast<test_run *>(ctx);
+    test_job &job = t->ring[slot];
+    if (job.decode) job.outcome = decode_entry_at(&t->sources[worker], job.at, nullptr, nullptr, &job.read);
 }
 
 // Reports the entries at the front that are decoded; with `all`, waits for
 // every one.
 static void report_ready(test_run *t, bool all) {
-    for (;;) {
-        entry_outcome outcome;
-        if (!decode_pool_take(&t->pool, &outcome)) {
-            if (!all || decode_pool_empty(&t->pool)) return;
-            decode_pool_wait(&t->pool);
-            continue;
-        }
-        test_pending p = std::move(t->pending.front());
-        t->pending.pop_front();
-        std::string why = p.why.empty() ? decoder_failure(outcome) : p.why;
-        if (!why.empty()) report_bad_at(t, p.position, p.name, p.big_file, why);
+    size_t slot;
+    while (decode_pool_front(&t->pool, &slot, all)) {
+        test_job &job = t->ring[slot];
+        if (job.decode)
+            job.why = job.read.state != SET_DATA_OK ? entry_read_failure(&t->sources[0], job.read) : decoder_failure(job.outcome);
+        if (!job.why.empty()) report_bad_at(t, job.position, job.name, job.big_file, job.why);
+        decode_pool_pop(&t->pool);
     }
 }
 
-// The entry goes after those before it, once there is room for it.
-static void queue_entry(test_run *t, const layout_entry &entry, uint64_t size, int big_file, const std::string &why) {
-    for (;;) {
-        report_ready(t, false);
-        if (decode_pool_has_room(&t->pool, size)) break;
-        decode_pool_wait(&t->pool);
-    }
-    t->pending.push_back({t->set.position, shown_name(entry.destination, t->raw_names), big_file, why});
-}
-
-// With workers: the entry's data read whole here and decoded by one of
-// them, or here as one thread would when it is too large to hold.
-static long test_visit_jobs(test_run *t, const layout_entry &entry) {
-    set_reader *reader = &t->set.reader;
-    entry_outcome none{};
-    int32_t length = entry.compressed_length < 0 ? 0 : entry.compressed_length;
-    if ((uint64_t)length > DECODE_HELD_BYTES) {
-        decode_pool_flush(&t->pool);  // the workers go on while this one is decoded here
-        entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
-        std::string why = entry_good(reader, outcome) ? "" : inspect_entry_failure(&t->set, outcome);
-        queue_entry(t, entry, 0, outcome.first_big_file, why);
-        decode_pool_add_done(&t->pool, none);
-        return t->entries;
-    }
-    std::vector<char> data((size_t)length);
-    set_data_begin(reader, entry.compressed_length);
-    data.resize(set_data_read(reader, data.data(), data.size()));
-    int big_file = set_data_first_big_file(reader);
-    if (set_data_status(reader) != SET_DATA_OK) {
-        // Nothing more can be found; its failure is the data's.
-        queue_entry(t, entry, 0, big_file, inspect_entry_failure(&t->set, none));
-        decode_pool_add_done(&t->pool, none);
-        return t->entries;
-    }
-    queue_entry(t, entry, data.size(), big_file, "");
-    decode_pool_add(&t->pool, data);
-    return t->entries;
-}
-
+// The entry's data is passed over here; a worker reads and decodes it.
 static long test_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                        const std::string &pass_failure) {
     test_run *t = static_cast<test_run *>(ctx);
     set_reader *reader = &t->set.reader;
     ++t->entries;
+    size_t slot;
+    while (!decode_pool_room(&t->pool, &slot)) {
+        // The ring is full: the oldest is waited for.
+        size_t front;
+        decode_pool_front(&t->pool, &front, true);
+        report_ready(t, false);
+    }
+    test_job &job = t->ring[slot];
+    job.position = t->set.position;
+    job.name = shown_name(entry.destination, t->raw_names);
+    job.decode = false;
+    job.why.clear();
     if (!refusal.empty()) {
-        std::string why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
-        if (t->jobs > 1) {
-            queue_entry(t, entry, 0, set_data_first_big_file(reader), why);
-            decode_pool_add_done(&t->pool, entry_outcome{});
-        } else {
-            report_bad(t, entry, set_data_first_big_file(reader), why);
-        }
-        return t->entries;
+        job.big_file = set_data_first_big_file(reader);
+        job.why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
+    } else {
+        set_data_begin(reader, entry.compressed_length);
+        set_data_position(reader, &job.at.big_file, &job.at.offset);
+        job.at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
+        set_data_skip(reader);
+        job.big_file = set_data_first_big_file(reader);
+        // Data the set cannot deliver is its failure, decoded or not.
+        if (set_data_status(reader) != SET_DATA_OK) job.why = inspect_entry_failure(&t->set, entry_outcome{});
+        else job.decode = true;
     }
-    if (t->jobs > 1) return test_visit_jobs(t, entry);
-    entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
-    if (!entry_good(reader, outcome)) {
-        report_bad(t, entry, outcome.first_big_file, inspect_entry_failure(&t->set, outcome));
-    }
+    decode_pool_add(&t->pool);
+    report_ready(t, false);
     return t->entries;
 }
 
@@ -161,12 +139,14 @@ int command_test(int argc, char **argv) {
     if (int status = inspect_open(set, opts, "test")) return status;
 
     std::string stopped;
-    if (t.jobs > 1 && decode_pool_start(&t.pool, t.jobs) == 0) t.jobs = 1;
+    t.ring.resize(decode_pool_start(&t.pool, t.jobs, run_test_job, &t));
+    unsigned workers = decode_pool_workers(&t.pool);
+    t.sources.reset(new entry_source[workers]);
+    for (unsigned i = 0; i < workers; ++i) t.sources[i].set = &set->reader;
     if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
-    if (t.jobs > 1) {
-        report_ready(&t, true);
-        decode_pool_stop(&t.pool);
-    }
+    report_ready(&t, true);
+    decode_pool_stop(&t.pool);
+    for (unsigned i = 0; i < workers; ++i) entry_source_close(&t.sources[i]);
     set_close(&set->reader);
     if (!stopped.empty()) say(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);

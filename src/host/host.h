@@ -54,6 +54,27 @@ size_t host_write(const void *buffer, size_t size, host_file *f);
 int host_flush(host_file *f);  // 0 on success
 int host_close(host_file *f);  // 0 on success; the stream is gone either way
 bool host_eof(const host_file *f);
+// Moves a stream opened "rb" on by up to `size` bytes without reading them,
+// no further than the end the file had when opened; the bytes passed over,
+// fewer only at that end. Counted as a "seek"; on a failure *failed is set
+// and 0 returned.
+uint64_t host_skip(host_file *f, uint64_t size, bool *failed);
+// Where a stream opened "rb" stands, in bytes from the file's start.
+uint64_t host_position(const host_file *f);
+
+// --- Reading at offsets -------------------------------------------------------
+// A regular file read at given offsets, by several threads at once.
+struct host_reader;
+// Opens a host path used as it is, never blocking on what is not a regular
+// file; with `expect`, refused (null) unless it is that file. Counted as an
+// "open".
+host_reader *host_open_reader(const char *host_path, const host_identity *expect);
+// Up to `size` bytes from `offset`; fewer at the end of the file, or on a
+// failure, which host_reader_failed tells. Counted as a "read".
+size_t host_read_at(host_reader *r, uint64_t offset, void *buffer, size_t size);
+bool host_reader_failed(const host_reader *r);
+// Null is allowed. Counted as a "close".
+void host_close_reader(host_reader *r);
 
 // --- Names ------------------------------------------------------------------
 enum host_presence { HOST_PRESENT, HOST_MISSING, HOST_UNKNOWN };

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sched.h>
+
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -12,6 +15,49 @@
 #include "host/host.h"
 #include "host/listings.h"
 #include "host/stream.h"
+
+// The temporaries on their way, for a signal's handler, which may run while
+// workers create and commit their own. A slot is claimed before a
+// temporary is created and freed once it has its final name or is gone:
+// CREATING covers the create alone, so the handler waits it out.
+enum { SLOT_FREE, SLOT_CREATING, SLOT_HOLDING, SLOT_CLEANING };
+constexpr int PENDING_SLOTS = 256;
+struct pending_slot {
+    std::atomic<int> state{SLOT_FREE};
+    const host_pending *pending = nullptr;
+};
+static pending_slot slots[PENDING_SLOTS];
+static std::atomic<bool> stopping{false};
+static std::atomic<unsigned long> made{0};
+
+// Sets SLOT_CREATING in a free slot for p; -1 once stopping.
+static int claim_slot(const host_pending *p) {
+    for (;;) {
+        for (int i = 0; i < PENDING_SLOTS; ++i) {
+            int expected = SLOT_FREE;
+            if (slots[i].state.compare_exchange_strong(expected, SLOT_CREATING)) {
+                slots[i].pending = p;
+                // Seen by the handler after it set `stopping`, or it sees the claim.
+                if (stopping.load()) {
+                    slots[i].state.store(SLOT_FREE);
+                    return -1;
+                }
+                return i;
+            }
+        }
+        sched_yield();  // more files on their way than slots: one will go
+    }
+}
+
+// The temporary is no longer ours to delete: it was renamed, or deleted.
+// When the handler has taken it over, the process is ending: wait for it.
+static void free_slot(host_pending *p) {
+    if (p->slot < 0) return;
+    int expected = SLOT_HOLDING;
+    if (!slots[p->slot].state.compare_exchange_strong(expected, SLOT_FREE))
+        for (;;) pause();
+    p->slot = -1;
+}
 
 static void close_dir(host_pending *p) {
     if (p->dir >= 0) close(p->dir);
@@ -25,9 +71,8 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     p->dir = host_open_parent(p->final_path, &p->final_name);
     std::string dir_path = p->final_path.substr(0, p->final_path.size() - p->final_name.size());
     // The trace names the temporary the first try takes.
-    static unsigned long made = 0;
     char first[sizeof p->temp_name];
-    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", (long)getpid(), made);
+    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", (long)getpid(), made.load());
     p->temp_path = dir_path + first;
     if (host_call("open", p->temp_path.c_str())) {
         close_dir(p);
@@ -41,6 +86,12 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
         return nullptr;
     }
     int fd = -1;
+    p->slot = claim_slot(p);
+    if (p->slot < 0) {
+        close_dir(p);
+        errno = EINTR;
+        return nullptr;
+    }
     // A name left by someone else is never taken over: the next one is tried.
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
         snprintf(p->temp_name, sizeof p->temp_name, ".bigfile-%ld-%lu.part", (long)getpid(), made++);
@@ -50,14 +101,18 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     if (fd < 0) {
         int error = errno;
         p->temp_name[0] = '\0';
+        slots[p->slot].state.store(SLOT_FREE);
+        p->slot = -1;
         close_dir(p);
         errno = error;
         return nullptr;
     }
+    slots[p->slot].state.store(SLOT_HOLDING);
     p->temp_path = dir_path + p->temp_name;
     p->file = host_stream_on(fd, "wb", false);
     if (!p->file) {
         unlinkat(p->dir, p->temp_name, 0);
+        free_slot(p);
         p->temp_name[0] = '\0';
         close_dir(p);
         errno = EIO;
@@ -65,15 +120,15 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     return p->file;
 }
 
-// The mode open(2) gives a new file of mode 0666.
-static mode_t new_file_mode() {
-    static mode_t mode = [] {
-        mode_t mask = umask(0);
-        umask(mask);
-        return (mode_t)(0666 & ~mask);
-    }();
-    return mode;
-}
+// The mode open(2) gives a new file of mode 0666, read once at start-up:
+// reading the umask sets it for a moment, and no other thread may be making
+// a file then.
+static const mode_t file_mode = [] {
+    mode_t mask = umask(0);
+    umask(mask);
+    return (mode_t)(0666 & ~mask);
+}();
+static mode_t new_file_mode() { return file_mode; }
 
 static bool rename_into_place(host_pending *p, bool replace) {
     if (replace) return renameat(p->dir, p->temp_name, p->dir, p->final_name.c_str()) == 0;
@@ -102,6 +157,7 @@ host_commit_result host_commit_pending(host_pending *p, bool replace) {
         host_abandon_pending(p);
         return HOST_COMMIT_RENAME_FAILED;
     }
+    free_slot(p);
     host_note_created(p->final_path);
     p->temp_name[0] = '\0';
     close_dir(p);
@@ -112,14 +168,28 @@ int host_abandon_pending(host_pending *p) {
     if (p->file) host_close(p->file);  // what it held is dropped: the result says nothing
     p->file = nullptr;
     int r = 0;
-    if (p->temp_name[0]) {
-        r = host_call("delete", p->temp_path.c_str()) || unlinkat(p->dir, p->temp_name, 0) != 0 ? -1 : 0;
-        p->temp_name[0] = '\0';
-    }
+    if (p->temp_name[0]) r = host_call("delete", p->temp_path.c_str()) || unlinkat(p->dir, p->temp_name, 0) != 0 ? -1 : 0;
+    free_slot(p);
+    p->temp_name[0] = '\0';
     close_dir(p);
     return r;
 }
 
 void host_abandon_pending_in_signal(const host_pending *p) {
     if (p->temp_name[0] && p->dir >= 0) unlinkat(p->dir, p->temp_name, 0);
+}
+
+void host_abandon_every_pending_in_signal() {
+    stopping.store(true);
+    for (pending_slot &s : slots) {
+        for (;;) {
+            int expected = SLOT_HOLDING;
+            if (s.state.compare_exchange_strong(expected, SLOT_CLEANING)) {
+                host_abandon_pending_in_signal(s.pending);
+                break;
+            }
+            if (expected != SLOT_CREATING) break;  // free, or taken over
+            sched_yield();  // a create in progress on another thread
+        }
+    }
 }

@@ -17,6 +17,7 @@ struct host_pending {
     std::string final_name;      // the destination's last level
     std::string final_path;      // the destination as host_map_dos_path makes it
     host_file *file = nullptr;   // open until committed or abandoned
+    int slot = -1;               // in the table a signal's handler reads
 };
 
 // Creates a new file under a fresh temporary name (".bigfile-PID-N.part") in
@@ -45,3 +46,7 @@ int host_abandon_pending(host_pending *p);
 
 // Deletes the temporary from a signal handler: no counting, no allocation.
 void host_abandon_pending_in_signal(const host_pending *p);
+// Deletes every temporary on its way, whichever thread made it, from a
+// signal handler that ends the process next; a create from then on fails.
+// The handler must not run on a thread that is creating a temporary.
+void host_abandon_every_pending_in_signal();

@@ -55,3 +55,29 @@ int host_close(host_file *f) {
 }
 
 bool host_eof(const host_file *f) { return !f->failed && feof(f->stream) && !ferror(f->stream); }
+
+uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
+    if (host_call("seek", "")) {
+        f->failed = true;
+        *failed = true;
+        return 0;
+    }
+    off_t at = ftello(f->stream);
+    if (at < 0) {
+        *failed = true;
+        return 0;
+    }
+    uint64_t end = f->size_at_open > 0 ? (uint64_t)f->size_at_open : 0;
+    uint64_t left = (uint64_t)at < end ? end - (uint64_t)at : 0;
+    uint64_t n = size < left ? size : left;
+    if (n > 0 && fseeko(f->stream, (off_t)n, SEEK_CUR) != 0) {
+        *failed = true;
+        return 0;
+    }
+    return n;
+}
+
+uint64_t host_position(const host_file *f) {
+    off_t at = ftello(f->stream);
+    return at < 0 ? 0 : (uint64_t)at;
+}

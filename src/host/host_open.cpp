@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -60,13 +61,16 @@ static bool blocking_again(int fd) { return fcntl(fd, F_SETFL, 0) == 0; }
 // descriptor names that directory whatever is done to the path since, so the
 // next file there need not walk the levels again.
 static std::unordered_map<std::string, int> walked_directories;
+static std::mutex walked_lock;
 
 void host_forget_walked_directories() {
+    std::lock_guard<std::mutex> hold(walked_lock);
     for (const auto &walked : walked_directories) close(walked.second);
     walked_directories.clear();
 }
 
 static int walked_parent(const std::string &path, std::string *name) {
+    std::lock_guard<std::mutex> hold(walked_lock);
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
     auto it = walked_directories.find(dir);

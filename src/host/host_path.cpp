@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,9 @@
 // and deletes.
 using name_index = std::unordered_map<std::string, std::vector<std::string>>;
 static std::unordered_map<std::string, name_index> directory_names;
+// Extract's workers map and create files at once; the remembered listings
+// are shared.
+static std::mutex listings_lock;
 
 static std::string lower_case(const std::string &s) {
     std::string l = s;
@@ -112,11 +116,13 @@ static name_index *listing_holding(const std::string &host_path, std::string *na
 }
 
 void host_note_created(const std::string &host_path) {
+    std::lock_guard<std::mutex> hold(listings_lock);
     std::string name;
     if (name_index *index = listing_holding(host_path, &name)) index_name(*index, name);
 }
 
 void host_note_deleted(const std::string &host_path) {
+    std::lock_guard<std::mutex> hold(listings_lock);
     found_levels.clear();
     std::string name;
     name_index *index = listing_holding(host_path, &name);
@@ -129,12 +135,14 @@ void host_note_deleted(const std::string &host_path) {
 }
 
 void host_forget_listings() {
+    std::lock_guard<std::mutex> hold(listings_lock);
     directory_names.clear();
     found_levels.clear();
     host_forget_walked_directories();
 }
 
 std::string host_map_dos_path(const char *dos_path) {
+    std::lock_guard<std::mutex> hold(listings_lock);
     const char *p = dos_path;
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's

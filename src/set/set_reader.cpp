@@ -198,8 +198,42 @@ size_t set_data_read(set_reader *set, void *buffer, size_t size) {
 }
 
 void set_data_skip(set_reader *set) {
-    unsigned char sink[65536];
-    while (set->data_left > 0 && set->data_state == SET_DATA_OK) set_data_read(set, sink, sizeof sink);
+    // Passed over by seeking: a worker may read the bytes itself, and an
+    // entry not taken is never read.
+    while (set->data_left > 0 && set->data_state == SET_DATA_OK) {
+        if (!set->stream) {
+            bool exhausted = set->current >= (int)set->files.size();
+            set->data_failed = exhausted ? (int)set->files.size() - 1 : set->current;
+            set->data_state = exhausted ? SET_DATA_RAN_OUT : SET_DATA_OPEN_FAILED;
+            break;
+        }
+        bool failed = false;
+        uint64_t n = host_skip(set->stream, (uint64_t)set->data_left, &failed);
+        if (failed) {
+            set->data_failed = set->current;
+            set->data_state = SET_DATA_READ_ERROR;
+            break;
+        }
+        if (n > 0 && set->data_first < 0) set->data_first = set->current;
+        set->data_left -= (int64_t)n;
+        set->read_in_current += n;
+        if (set->data_left == 0) break;
+        // The end of this big file: the data runs on into the next one.
+        int here = set->current;
+        int next = advance(set);
+        if (next == 1) {
+            set->data_failed = here;
+            set->data_state = SET_DATA_RAN_OUT;
+        } else if (next == -1) {
+            set->data_failed = set->current;
+            set->data_state = SET_DATA_OPEN_FAILED;
+        }
+    }
+}
+
+void set_data_position(const set_reader *set, int *big_file, uint64_t *offset) {
+    *big_file = set->current;
+    *offset = set->stream ? host_position(set->stream) : 0;
 }
 
 set_data_state set_data_status(const set_reader *set) { return set->data_state; }
@@ -216,8 +250,12 @@ static const char *set_data_state_words(set_data_state state) {
 }
 
 std::string set_data_failure(const set_reader *set) {
-    if (set->data_state == SET_DATA_OK) return "";
-    return set_data_state_words(set->data_state) + (" " + set_display_name(set, set->data_failed));
+    return set_data_state_failure(set, set->data_state, set->data_failed);
+}
+
+std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file) {
+    if (state == SET_DATA_OK) return "";
+    return set_data_state_words(state) + (" " + set_display_name(set, big_file));
 }
 
 int set_data_first_big_file(const set_reader *set) { return set->data_first; }

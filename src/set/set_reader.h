@@ -102,13 +102,21 @@ void set_data_begin(set_reader *set, int32_t length);
 // Up to `size` bytes of the entry's data, taken across big files; fewer
 // only at the entry's end or when the set cannot deliver more.
 size_t set_data_read(set_reader *set, void *buffer, size_t size);
-// Reads and drops what is left of the entry's data.
+// Passes over what is left of the entry's data, across big files, without
+// reading it.
 void set_data_skip(set_reader *set);
+// Where the entry's data begins (after set_data_begin, before any of it is
+// read or passed over): the current big file and the offset in it; when
+// that big file ends there, the data begins in the next.
+void set_data_position(const set_reader *set, int *big_file, uint64_t *offset);
 
 set_data_state set_data_status(const set_reader *set);
 // What the state means, for a message, with the name of the big file where
 // the data stopped; "" while it is SET_DATA_OK.
 std::string set_data_failure(const set_reader *set);
+// The same words for a state met while reading the data elsewhere, in the
+// big file of that index.
+std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file);
 // The big file that held the entry's first data byte; -1 before any.
 int set_data_first_big_file(const set_reader *set);
 // The big file being read when the data stopped (for messages).

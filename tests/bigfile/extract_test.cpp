@@ -333,7 +333,9 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
         std::string dest = fresh("dest");
         plant_canary();
         if (c.existing) make_tree(dest, {{"SUB/BIG", "old"}});
-        std::vector<std::string> args = {"extract", "S", "-C", "../dest"};
+        // One job, so that the hold finds the run at one place; many jobs
+        // are in the test after this one.
+        std::vector<std::string> args = {"extract", "S", "-C", "../dest", "-j", "1"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
 
@@ -378,6 +380,60 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
         EXPECT_EQ(resume.status, 0) << resume.err;
         EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"SUB/", "SUB/BIG", "SUB/FIRST", "SUB/LAST"}));
         EXPECT_EQ(read_file(dest + "/SUB/BIG"), big);
+        EXPECT_EQ(canary_damage(), "");
+        EXPECT_EQ(read_big_files(work, "S"), parts);
+        remove_tree(dest);
+    }
+}
+
+// Workers write several files at once: a signal deletes every temporary,
+// whichever worker writes it, and no file under its name is part-written.
+TEST_F(Extract, AnInterruptedRunOfManyJobsLeavesNoTemporaryAndOnlyWholeFiles) {
+    std::map<std::string, std::string> whole;
+    set_description set;
+    set.directories = {"SUB"};
+    for (int i = 0; i < 12; ++i) {
+        std::string name = "F" + std::to_string(i);
+        whole["SUB/" + name] = noise(i % 3 == 0 ? (3u << 20) : 20000, (unsigned)i);
+        set.entries.push_back({1, name, literal_stream(whole["SUB/" + name])});
+    }
+    write_set(work, "S", set);
+    std::vector<std::string> parts = read_big_files(work, "S");
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        std::string dest = fresh("dest");
+        plant_canary();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Held once three temporaries were opened and a write follows:
+        // every worker stops at its next call.
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, {"extract", "S", "-C", "../dest", "-j", "4"},
+                                   {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
+        int opened = 0;
+        bool reached = read_trace_until(&h, [&](const traced_call &call) {
+            if (call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos) ++opened;
+            return opened >= 3 && call.service == "write";
+        }, deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
+        kill(l.pid, sig);
+        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
+        read_trace_to_end(&h, deadline);
+        run_result r = collect_run(&l, std::chrono::seconds(60));
+        unlink(h.fifo.c_str());
+        ASSERT_TRUE(reached) << "the run never had three files on their way";
+        EXPECT_TRUE(held);
+        EXPECT_TRUE(ended) << "the run did not end on the signal";
+        EXPECT_EQ(r.status, 128 + sig);
+        EXPECT_EQ(temporaries(dest), std::vector<std::string>{});
+        for (const std::string &p : list_tree(dest)) {
+            if (p.back() == '/') continue;
+            EXPECT_TRUE(whole.count(p) && read_file(dest + "/" + p) == whole.at(p)) << p;
+        }
+        run_result resume = bigfile({"extract", "S", "-C", "../dest", "--skip-existing"});
+        EXPECT_EQ(resume.status, 0) << resume.err;
+        for (const auto &f : whole) EXPECT_EQ(read_file(dest + "/" + f.first), f.second) << f.first;
         EXPECT_EQ(canary_damage(), "");
         EXPECT_EQ(read_big_files(work, "S"), parts);
         remove_tree(dest);
