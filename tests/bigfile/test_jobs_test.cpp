@@ -137,6 +137,61 @@ TEST_F(TestJobs, ExtractOfAnEntryThatDecodesToMoreThanTheWorkersKeepIsWhole) {
     }
 }
 
+// Where one entry's outcome hangs on another's: entries of one destination
+// (in any case), a listed directory made for a selection where an earlier
+// entry's file stands, and the data to standard output. Many small
+// entries between them keep the workers busy, so that a later one could
+// overtake.
+TEST_F(TestJobs, EntriesThatDependOnEarlierOnesComeOutAsWithOneJob) {
+    set_description set;
+    set.directories = {"D", "D\\X"};
+    auto add = [&](uint8_t dir, const std::string &name, const std::string &data) {
+        set.entries.push_back({dir, name, literal_stream(data)});
+    };
+    add(1, "X", "a file where a directory goes");
+    for (int round = 0; round < 3; ++round) {
+        add(1, "same.txt", "first " + std::to_string(round) + prose(50000));
+        for (int i = 0; i < 40; ++i) add(1, "P" + std::to_string(round * 40 + i), noise(3000 + i * 100, (unsigned)i));
+        add(1, "SAME.TXT", "second " + std::to_string(round));
+        add(1, "Same.Txt", std::string("bad"));
+        set.entries.back().data.resize(3);  // damaged: fails at its turn
+    }
+    add(2, "IN_X", "in the directory");
+    write_set(work, "S", set);
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+        int status;
+    } cases[] = {
+        {"refused", {"-v"}, 1},
+        {"replaced", {"--overwrite", "-v"}, 1},
+        {"kept: the damaged entries are passed over", {"--skip-existing", "-v"}, 0},
+        {"a selection", {"*", "-x", "P1*"}, 1},
+        {"to standard output", {"--stdout"}, 1},
+        {"to standard output, a selection", {"--stdout", "*SAME*"}, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<run_result> runs;
+        std::vector<std::string> dirs;
+        for (const char *jobs : {"1", "3", "8"}) {
+            SCOPED_TRACE(jobs);
+            bool to_stdout = c.options[0] == "--stdout";
+            dirs.push_back(fresh(std::string("y") + jobs));
+            std::vector<std::string> args = {"extract", "S", "-j", jobs};
+            if (!to_stdout) args.insert(args.end(), {"-C", dirs.back()});
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            runs.push_back(bigfile(args));
+            const run_result &r = runs.back();
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.out, runs.front().out);
+            EXPECT_EQ(r.err, runs.front().err);
+            expect_same_tree(dirs.front(), dirs.back());
+        }
+        for (const std::string &dir : dirs) remove_tree(dir);
+    }
+}
+
 TEST_F(TestJobs, AJobCountThatIsNotOneOrMoreIsRefused) {
     write_set(work, "L", set_description{{}, -1, {{0, "A", literal_stream("a")}}, {}});
     for (const char *command : {"test", "extract"})
