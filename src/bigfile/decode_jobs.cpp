@@ -15,18 +15,23 @@ static void work(decode_pool *p, unsigned worker) {
             std::unique_lock<std::mutex> hold(p->lock);
             p->work_added.wait(hold, [p] { return p->closing || p->claimed < p->published; });
             if (p->closing) return;
-            // A share of what waits, so that every worker has some.
-            const uint64_t n = p->workers.size();
-            uint64_t share = (p->published - p->claimed) / (2 * n);
-            share = share < 1 ? 1 : share > DECODE_JOBS_TAKEN ? DECODE_JOBS_TAKEN : share;
+            uint64_t share = p->published - p->claimed;
+            if (share > DECODE_JOBS_TAKEN) share = DECODE_JOBS_TAKEN;
             first = p->claimed;
             end = first + share;
             p->claimed = end;
         }
-        for (uint64_t j = first; j < end; ++j) p->run(p->ctx, (size_t)(j % p->capacity), worker);
-        std::lock_guard<std::mutex> hold(p->lock);
-        for (uint64_t j = first; j < end; ++j) p->done[(size_t)(j % p->capacity)] = 1;
-        if (p->waiting) p->front_done.notify_one();
+        for (uint64_t j = first; j < end; ++j) {
+            size_t slot = (size_t)(j % p->capacity);
+            p->run(p->ctx, slot, worker);
+            p->done[slot].store(true);
+        }
+        // The caller sets `waiting` before it looks at the front for the
+        // last time, and sleeps under the lock: no wake-up is lost.
+        if (p->waiting.load()) {
+            std::lock_guard<std::mutex> hold(p->lock);
+            p->front_done.notify_one();
+        }
     }
 }
 
@@ -49,7 +54,8 @@ size_t decode_pool_start(decode_pool *p, unsigned jobs, decode_job_fn run, void 
         }
     }
     p->capacity = p->workers.empty() ? 1 : DECODE_JOBS_PER_WORKER * p->workers.size();
-    p->done.assign(p->capacity, 0);
+    p->done.reset(new std::atomic<bool>[p->capacity]);
+    for (size_t i = 0; i < p->capacity; ++i) p->done[i].store(false);
     return p->capacity;
 }
 
@@ -64,8 +70,12 @@ bool decode_pool_room(const decode_pool *p, size_t *slot) {
 // With the lock held.
 static void publish(decode_pool *p) {
     if (p->published == p->added) return;
+    uint64_t more = p->added - p->published;
     p->published = p->added;
-    p->work_added.notify_all();
+    // A worker for each share: waking all for a few jobs costs more than
+    // the jobs.
+    if (more > DECODE_JOBS_TAKEN) p->work_added.notify_all();
+    else p->work_added.notify_one();
 }
 
 void decode_pool_add(decode_pool *p) {
@@ -73,7 +83,7 @@ void decode_pool_add(decode_pool *p) {
     ++p->added;
     if (p->workers.empty()) {
         p->run(p->ctx, slot, 0);
-        p->done[slot] = 1;
+        p->done[slot].store(true);
         return;
     }
     // Handed over a few at a time: waking the workers costs more than a job.
@@ -85,25 +95,21 @@ void decode_pool_add(decode_pool *p) {
 bool decode_pool_front(decode_pool *p, size_t *slot, bool wait) {
     if (p->taken == p->added) return false;
     *slot = (size_t)(p->taken % p->capacity);
-    if (p->workers.empty()) return true;
+    std::atomic<bool> &done = p->done[*slot];
+    if (done.load() || !wait) return done.load();
     std::unique_lock<std::mutex> hold(p->lock);
-    if (!wait) return p->done[*slot] != 0;
     publish(p);
-    p->waiting = true;
-    p->front_done.wait(hold, [p, slot] { return p->done[*slot] != 0; });
-    p->waiting = false;
+    p->waiting.store(true);
+    p->front_done.wait(hold, [&done] { return done.load(); });
+    p->waiting.store(false);
     return true;
 }
 
 void decode_pool_pop(decode_pool *p) {
     size_t slot = (size_t)(p->taken % p->capacity);
     ++p->taken;
-    if (p->workers.empty()) {
-        p->done[slot] = 0;
-        return;
-    }
-    std::lock_guard<std::mutex> hold(p->lock);
-    p->done[slot] = 0;
+    // No worker has the slot until the caller adds a job to it again.
+    p->done[slot].store(false);
 }
 
 bool decode_pool_empty(const decode_pool *p) { return p->taken == p->added; }

@@ -6,10 +6,12 @@
 // a few at a time, so that small ones do not cost a handoff each. Without
 // workers each job runs on the caller's thread as it is added.
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -17,8 +19,9 @@
 // (0 is the caller's own thread when there are no workers).
 typedef void (*decode_job_fn)(void *ctx, size_t slot, unsigned worker);
 
-// Jobs in flight at most, per worker.
-constexpr size_t DECODE_JOBS_PER_WORKER = 256;
+// Jobs in flight at most, per worker: enough that the others go on while
+// one decodes a large entry at the front.
+constexpr size_t DECODE_JOBS_PER_WORKER = 1024;
 // Jobs a worker takes at most at once.
 constexpr uint64_t DECODE_JOBS_TAKEN = 16;
 
@@ -33,8 +36,10 @@ struct decode_pool {
     std::condition_variable work_added;  // the workers wait on it
     std::condition_variable front_done;  // the caller waits on it
     uint64_t published = 0, claimed = 0;  // under the lock
-    std::vector<char> done;              // by slot, under the lock
-    bool waiting = false;                // the caller waits for the front
+    // By slot: set by the worker that ran the job, read by the caller
+    // without the lock.
+    std::unique_ptr<std::atomic<bool>[]> done;
+    std::atomic<bool> waiting{false};  // the caller waits for the front
     bool closing = false;
     std::vector<std::thread> workers;
 };

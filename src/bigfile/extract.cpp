@@ -174,7 +174,7 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     const char *path = job->path.c_str();
     std::string refusal = job->refusal;
     // Not looked up when its directory is missing.
-    host_presence present = refusal.empty() ? host_exists_dos(path) : HOST_MISSING;
+    host_presence present = refusal.empty() ? host_exists_listed_dos(path) : HOST_MISSING;
     if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
     else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
         refusal = "exists (use --overwrite or --skip-existing)";

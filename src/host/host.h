@@ -83,6 +83,13 @@ enum host_presence { HOST_PRESENT, HOST_MISSING, HOST_UNKNOWN };
 host_presence host_exists_dos(const char *dos_path);
 // The same test on a host path used as it is.
 host_presence host_exists(const char *host_path);
+// host_exists_dos, but a name that the remembered listing of its directory
+// (see host_map_dos_path) lacks is missing without a test: a lookup of a
+// missing name waits on the directory's lock, which files being made there
+// hold. The tool is the only writer during a run; a name made meanwhile by
+// someone else is refused by the rename that would replace it all the same.
+// Counted as an "exists" call.
+host_presence host_exists_listed_dos(const char *dos_path);
 // Whether a host path names an existing path (symlinks followed).
 bool host_is_existing_path(const char *host_path);
 // Whether a host path names a directory (symlinks followed) that this user

@@ -59,20 +59,20 @@ static void free_slot(host_pending *p) {
     p->slot = -1;
 }
 
-static void close_dir(host_pending *p) {
-    if (p->dir >= 0) close(p->dir);
-    p->dir = -1;
-}
+// The directory is the layer's, held open for the next file there.
+static void close_dir(host_pending *p) { p->dir = -1; }
 
 host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     p->final_path = host_map_dos_path(dos_path);
     p->temp_name[0] = '\0';
     p->file = nullptr;
-    p->dir = host_open_parent(p->final_path, &p->final_name);
+    // Many files go to one directory: it is walked to once.
+    p->dir = host_walked_parent(p->final_path, &p->final_name);
     std::string dir_path = p->final_path.substr(0, p->final_path.size() - p->final_name.size());
     // The trace names the temporary the first try takes.
     char first[sizeof p->temp_name];
-    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", (long)getpid(), made.load());
+    long pid = (long)getpid();
+    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", pid, made.load());
     p->temp_path = dir_path + first;
     if (host_call("open", p->temp_path.c_str())) {
         close_dir(p);
@@ -94,7 +94,7 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     }
     // A name left by someone else is never taken over: the next one is tried.
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
-        snprintf(p->temp_name, sizeof p->temp_name, ".bigfile-%ld-%lu.part", (long)getpid(), made++);
+        snprintf(p->temp_name, sizeof p->temp_name, ".bigfile-%ld-%lu.part", pid, made++);
         fd = openat(p->dir, p->temp_name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST) break;
     }

@@ -23,6 +23,16 @@ host_presence host_exists_dos(const char *dos_path) {
     return host_exists(host_map_dos_path(dos_path).c_str());
 }
 
+host_presence host_exists_listed_dos(const char *dos_path) {
+    bool unlisted = false;
+    std::string path = host_map_dos_path_listed(dos_path, &unlisted);
+    if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
+    if (unlisted) return HOST_MISSING;
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) return HOST_PRESENT;
+    return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+}
+
 host_presence host_exists_beneath_dos(const char *dos_path) {
     std::string path = host_map_dos_path(dos_path);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;

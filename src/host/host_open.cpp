@@ -69,7 +69,7 @@ void host_forget_walked_directories() {
     walked_directories.clear();
 }
 
-static int walked_parent(const std::string &path, std::string *name) {
+int host_walked_parent(const std::string &path, std::string *name) {
     std::lock_guard<std::mutex> hold(walked_lock);
     size_t slash = path.find_last_of('/');
     std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
@@ -93,7 +93,7 @@ static int failed(int error) {
 // descriptor and status (*st), or -1.
 static int open_for_writing(const std::string &path, const host_identity *keep, size_t count, struct stat *st) {
     std::string name;
-    int dir = walked_parent(path, &name);
+    int dir = host_walked_parent(path, &name);
     if (dir < 0) return -1;
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
     struct stat target;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,7 +25,7 @@ using name_index = std::unordered_map<std::string, std::vector<std::string>>;
 static std::unordered_map<std::string, name_index> directory_names;
 // Extract's workers map and create files at once; the remembered listings
 // are shared.
-static std::mutex listings_lock;
+static std::shared_mutex listings_lock;
 
 static std::string lower_case(const std::string &s) {
     std::string l = s;
@@ -97,11 +98,14 @@ static std::string match_directory_level(const std::string &dir, const std::stri
 // unless the directory holds a spelling of it in another case, so where the
 // directory's listing is known and has none, no test is needed: an exact
 // entry made since by someone else would give the same spelling.
-static std::string match_last_level(const std::string &dir, const std::string &level) {
+// *unlisted tells when the listing is known and has no spelling of it.
+static std::string match_last_level(const std::string &dir, const std::string &level, bool *unlisted) {
     bool found = false;
     auto listing = directory_names.find(dir);
-    if (listing != directory_names.end() && listing->second.find(lower_case(level)) == listing->second.end())
+    if (listing != directory_names.end() && listing->second.find(lower_case(level)) == listing->second.end()) {
+        *unlisted = true;
         return level;
+    }
     return match_level(dir, level, &found);
 }
 
@@ -116,13 +120,13 @@ static name_index *listing_holding(const std::string &host_path, std::string *na
 }
 
 void host_note_created(const std::string &host_path) {
-    std::lock_guard<std::mutex> hold(listings_lock);
+    std::unique_lock<std::shared_mutex> hold(listings_lock);
     std::string name;
     if (name_index *index = listing_holding(host_path, &name)) index_name(*index, name);
 }
 
 void host_note_deleted(const std::string &host_path) {
-    std::lock_guard<std::mutex> hold(listings_lock);
+    std::unique_lock<std::shared_mutex> hold(listings_lock);
     found_levels.clear();
     std::string name;
     name_index *index = listing_holding(host_path, &name);
@@ -135,14 +139,63 @@ void host_note_deleted(const std::string &host_path) {
 }
 
 void host_forget_listings() {
-    std::lock_guard<std::mutex> hold(listings_lock);
+    std::unique_lock<std::shared_mutex> hold(listings_lock);
     directory_names.clear();
     found_levels.clear();
     host_forget_walked_directories();
 }
 
 std::string host_map_dos_path(const char *dos_path) {
-    std::lock_guard<std::mutex> hold(listings_lock);
+    bool unlisted = false;
+    return host_map_dos_path_listed(dos_path, &unlisted);
+}
+
+// The mapping from what is remembered alone, changing nothing, as
+// host_map_dos_path_listed maps it; false when a level needs a test or a
+// listing read (then nothing is set).
+static bool map_remembered(const char *dos_path, std::string *mapped, bool *unlisted) {
+    const char *p = dos_skip_drive(dos_path);
+    std::string out = ".";
+    bool searching = true;
+    bool last_unlisted = false;
+    while (*p) {
+        while (dos_is_separator(*p)) ++p;
+        if (!*p) break;
+        const char *start = p;
+        while (*p && !dos_is_separator(*p)) ++p;
+        std::string level(start, (size_t)(p - start));
+        const char *next = p;
+        while (dos_is_separator(*next)) ++next;
+        if (searching && !*next) {
+            auto listing = directory_names.find(out);
+            if (listing == directory_names.end() || listing->second.find(lower_case(level)) != listing->second.end())
+                return false;
+            last_unlisted = true;
+        } else if (searching) {
+            auto it = found_levels.find(out + '\0' + level);
+            if (it == found_levels.end()) return false;
+            level = it->second;
+        }
+        out += "/";
+        out += level;
+    }
+    if (dos_is_separator(dos_path[strlen(dos_path) - 1])) out += "/";
+    *mapped = std::move(out);
+    *unlisted = last_unlisted;
+    return true;
+}
+
+std::string host_map_dos_path_listed(const char *dos_path, bool *unlisted) {
+    *unlisted = false;
+    if (!*dos_path) return std::string();
+    {
+        // Most paths of a run map from what is remembered: many threads
+        // may do that at once.
+        std::shared_lock<std::shared_mutex> share(listings_lock);
+        std::string mapped;
+        if (map_remembered(dos_path, &mapped, unlisted)) return mapped;
+    }
+    std::unique_lock<std::shared_mutex> hold(listings_lock);
     const char *p = dos_path;
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's
@@ -159,7 +212,7 @@ std::string host_map_dos_path(const char *dos_path) {
         const char *next = p;
         while (dos_is_separator(*next)) ++next;
         if (searching && !*next) {
-            level = match_last_level(out, level);
+            level = match_last_level(out, level, unlisted);
         } else if (searching) {
             bool found = false;
             level = match_directory_level(out, level, &found);
