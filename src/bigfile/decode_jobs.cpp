@@ -4,17 +4,20 @@
 
 #include <system_error>
 
-static void work(decode_pool *p, unsigned worker) {
+static void work(decode_pool *p) {
     // The stop signals go to the caller's thread, whose handler deletes
     // every temporary on its way: a worker taking one would cut in while
     // it creates one.
     host_block_stop_signals();
+    // Its buffers are part of the stack each worker has anyway.
+    entry_source source;
+    source.set = p->set;
     for (;;) {
         uint64_t first, end;
         {
             std::unique_lock<std::mutex> hold(p->lock);
             p->work_added.wait(hold, [p] { return p->closing || p->claimed < p->published; });
-            if (p->closing) return;
+            if (p->closing) break;
             uint64_t share = p->published - p->claimed;
             if (share > DECODE_JOBS_TAKEN) share = DECODE_JOBS_TAKEN;
             first = p->claimed;
@@ -23,7 +26,7 @@ static void work(decode_pool *p, unsigned worker) {
         }
         for (uint64_t j = first; j < end; ++j) {
             size_t slot = (size_t)(j % p->capacity);
-            p->run(p->ctx, slot, worker);
+            p->run(p->ctx, slot, &source);
             p->done[slot].store(true);
         }
         // The caller sets `waiting` before it looks at the front for the
@@ -33,33 +36,42 @@ static void work(decode_pool *p, unsigned worker) {
             p->front_done.notify_one();
         }
     }
+    entry_source_close(&source);
 }
 
-size_t decode_pool_start(decode_pool *p, unsigned jobs, decode_job_fn run, void *ctx) {
+size_t decode_pool_capacity(unsigned jobs) {
+    if (jobs <= 1) return 1;
+    return DECODE_JOBS_PER_WORKER * (jobs < DECODE_RING_WORKERS ? jobs : DECODE_RING_WORKERS);
+}
+
+void decode_pool_start(decode_pool *p, unsigned jobs, size_t capacity, const set_reader *set, decode_job_fn run,
+                       void *ctx) {
     p->run = run;
     p->ctx = ctx;
+    p->set = set;
+    p->capacity = capacity;
+    p->done.reset(new std::atomic<bool>[capacity]);
+    for (size_t i = 0; i < capacity; ++i) p->done[i].store(false);
     unsigned want = jobs > 1 ? jobs : 0;
-    p->workers.reserve(want);
     // Under a tight limit on address space not every stack can be had:
     // those that can do the work.
     {
-        // The workers read the count of workers once they run.
         std::lock_guard<std::mutex> hold(p->lock);
         for (unsigned i = 0; i < want; ++i) {
             try {
-                p->workers.emplace_back(work, p, i);
+                p->workers.emplace_back(work, p);
             } catch (const std::system_error &) {
                 break;
             }
         }
     }
-    p->capacity = p->workers.empty() ? 1 : DECODE_JOBS_PER_WORKER * p->workers.size();
-    p->done.reset(new std::atomic<bool>[p->capacity]);
-    for (size_t i = 0; i < p->capacity; ++i) p->done[i].store(false);
-    return p->capacity;
+    if (p->workers.empty()) {
+        // One at a time on the caller's thread.
+        p->capacity = 1;
+        p->own.reset(new entry_source);
+        p->own->set = set;
+    }
 }
-
-unsigned decode_pool_workers(const decode_pool *p) { return p->workers.empty() ? 1 : (unsigned)p->workers.size(); }
 
 bool decode_pool_room(const decode_pool *p, size_t *slot) {
     if (p->added - p->taken >= p->capacity) return false;
@@ -82,7 +94,7 @@ void decode_pool_add(decode_pool *p) {
     size_t slot = (size_t)(p->added % p->capacity);
     ++p->added;
     if (p->workers.empty()) {
-        p->run(p->ctx, slot, 0);
+        p->run(p->ctx, slot, p->own.get());
         p->done[slot].store(true);
         return;
     }
@@ -122,4 +134,5 @@ void decode_pool_stop(decode_pool *p) {
     }
     for (std::thread &t : p->workers) t.join();
     p->workers.clear();
+    if (p->own) entry_source_close(p->own.get());
 }

@@ -15,20 +15,26 @@
 #include <thread>
 #include <vector>
 
-// Runs the job in `slot` of the caller's ring on worker number `worker`
-// (0 is the caller's own thread when there are no workers).
-typedef void (*decode_job_fn)(void *ctx, size_t slot, unsigned worker);
+#include "bigfile/entry_decode.h"
 
-// Jobs in flight at most, per worker: enough that the others go on while
-// one decodes a large entry at the front.
+// Runs the job in `slot` of the caller's ring, reading entry data through
+// `source`, the running thread's own.
+typedef void (*decode_job_fn)(void *ctx, size_t slot, entry_source *source);
+
+// Jobs in flight at most, per worker, for up to DECODE_RING_WORKERS of them:
+// enough that the others go on while one decodes a large entry at the
+// front.
 constexpr size_t DECODE_JOBS_PER_WORKER = 1024;
+constexpr unsigned DECODE_RING_WORKERS = 16;
 // Jobs a worker takes at most at once.
 constexpr uint64_t DECODE_JOBS_TAKEN = 16;
 
 struct decode_pool {
     decode_job_fn run = nullptr;
     void *ctx = nullptr;
+    const set_reader *set = nullptr;
     size_t capacity = 1;
+    std::unique_ptr<entry_source> own;  // the caller's, without workers
     // Numbered from 0 in the order added. `added` and `taken` change on the
     // caller's thread alone.
     uint64_t added = 0, taken = 0;
@@ -44,10 +50,13 @@ struct decode_pool {
     std::vector<std::thread> workers;
 };
 
-// Starts up to `jobs` workers (none for 1) with a ring for the jobs in
-// flight; returns the capacity of the ring the caller must keep.
-size_t decode_pool_start(decode_pool *pool, unsigned jobs, decode_job_fn run, void *ctx);
-unsigned decode_pool_workers(const decode_pool *pool);  // at least 1: the caller
+// The slots of the ring the caller keeps for `jobs` jobs at once: made
+// before the workers start, whose stacks may take what memory there is.
+size_t decode_pool_capacity(unsigned jobs);
+// Starts up to `jobs` workers (none for 1), each with its own source of
+// entry data on its stack, for a ring of `capacity` slots.
+void decode_pool_start(decode_pool *pool, unsigned jobs, size_t capacity, const set_reader *set, decode_job_fn run,
+                       void *ctx);
 // The slot the next job goes in, once the caller has room: false while the
 // ring is full (take the oldest first).
 bool decode_pool_room(const decode_pool *pool, size_t *slot);

@@ -154,8 +154,8 @@ entry_outcome decode_entry_at(entry_source *source, const entry_location &at, en
     return d.outcome;
 }
 
-std::string entry_read_failure(const entry_source *source, const entry_read_result &read) {
-    return set_data_state_failure(source->set, read.state, read.big_file);
+std::string entry_read_failure(const set_reader *set, const entry_read_result &read) {
+    return set_data_state_failure(set, read.state, read.big_file);
 }
 
 void entry_source_close(entry_source *source) {

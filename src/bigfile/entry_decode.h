@@ -65,7 +65,7 @@ struct entry_read_result {
 entry_outcome decode_entry_at(entry_source *source, const entry_location &at, entry_sink_fn sink, void *sink_ctx,
                               entry_read_result *read);
 // Why the data could not be read, for a message: "" when it could.
-std::string entry_read_failure(const entry_source *source, const entry_read_result &read);
+std::string entry_read_failure(const set_reader *set, const entry_read_result &read);
 void entry_source_close(entry_source *source);
 
 // Why the decoder or the sink failed, for a message: "" when neither did.

@@ -112,8 +112,7 @@ struct extract_run {
     extract_counts counts;
     unsigned jobs = 1;
     decode_pool pool;
-    std::vector<extract_job> ring;            // the jobs in flight
-    std::unique_ptr<entry_source[]> sources;  // one for each worker
+    std::vector<extract_job> ring;  // the jobs in flight
     // The job number of the last job in flight for each key: a second entry
     // of one destination waits for the first, as one thread would write them.
     std::unordered_map<std::string, uint64_t> in_flight;
@@ -153,7 +152,7 @@ static std::string make_entry_directory(extract_run *x, int slot) {
 static void write_to_output(extract_run *x, extract_job *job, entry_source *source) {
     entry_read_result read;
     entry_outcome outcome = decode_entry_at(source, job->at, write_destination, x->output, &read);
-    std::string read_failure = entry_read_failure(source, read);
+    std::string read_failure = entry_read_failure(&x->set.reader, read);
     if (outcome.sink_failed) {
         x->set.stop = true;
         job->failure = "cannot write to standard output";
@@ -213,7 +212,7 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     if (held_failure.empty()) {
         entry_read_result read;
         outcome = decode_entry_at(source, job->at, write_destination, destination, &read);
-        std::string read_failure = entry_read_failure(source, read);
+        std::string read_failure = entry_read_failure(&x->set.reader, read);
         held_failure = !read_failure.empty() ? read_failure : decoder_failure(outcome);
     }
     bool good = held_failure.empty();
@@ -235,12 +234,12 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     job->bytes = outcome.decoded;
 }
 
-static void run_extract_job(void *ctx, size_t slot, unsigned worker) {
+static void run_extract_job(void *ctx, size_t slot, entry_source *source) {
     extract_run *x = static_cast<extract_run *>(ctx);
     extract_job *job = &x->ring[slot];
     if (!job->act) return;
-    if (x->output) write_to_output(x, job, &x->sources[worker]);
-    else extract_entry(x, job, &x->sources[worker], x->pool.workers.empty());
+    if (x->output) write_to_output(x, job, source);
+    else extract_entry(x, job, source, x->pool.workers.empty());
 }
 
 // Makes every listed directory, as torvask does before the first entry.
@@ -405,14 +404,11 @@ int command_extract(int argc, char **argv) {
     bool every_directory = !x.output && !selection_active(&set->chosen);
     std::string stopped;
     if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
-        x.ring.resize(decode_pool_start(&x.pool, x.jobs, run_extract_job, &x));
-        unsigned workers = decode_pool_workers(&x.pool);
-        x.sources.reset(new entry_source[workers]);
-        for (unsigned i = 0; i < workers; ++i) x.sources[i].set = &set->reader;
+        x.ring.resize(decode_pool_capacity(x.jobs));
+        decode_pool_start(&x.pool, x.jobs, x.ring.size(), &set->reader, run_extract_job, &x);
         stopped = inspect_walk(set, extract_visit, &x);
         extract_ready(&x, true);
         decode_pool_stop(&x.pool);
-        for (unsigned i = 0; i < workers; ++i) entry_source_close(&x.sources[i]);
     } else if (stopped.empty()) {
         set_close(&set->reader);
         return EXIT_DATA_ERROR;  // a directory could not be made; reported

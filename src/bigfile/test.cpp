@@ -57,8 +57,7 @@ struct test_run {
     bool raw_names = false;
     unsigned jobs = 1;
     decode_pool pool;
-    std::vector<test_job> ring;                 // the jobs in flight
-    std::unique_ptr<entry_source[]> sources;  // one for each worker
+    std::vector<test_job> ring;  // the jobs in flight
 };
 
 static void report_bad_at(test_run *t, long position, const std::string &name, int big_file,
@@ -68,10 +67,10 @@ static void report_bad_at(test_run *t, long position, const std::string &name, i
     say(&t->set.progress, "bad entry %ld, %s%s: %s\n", position, name.c_str(), where.c_str(), why.c_str());
 }
 
-static void run_test_job(void *ctx, size_t slot, unsigned worker) {
+static void run_test_job(void *ctx, size_t slot, entry_source *source) {
     test_run *t = static_cast<test_run *>(ctx);
     test_job &job = t->ring[slot];
-    if (job.decode) job.outcome = decode_entry_at(&t->sources[worker], job.at, nullptr, nullptr, &job.read);
+    if (job.decode) job.outcome = decode_entry_at(source, job.at, nullptr, nullptr, &job.read);
 }
 
 // Reports the entries at the front that are decoded; with `all`, waits for
@@ -81,7 +80,7 @@ static void report_ready(test_run *t, bool all) {
     while (decode_pool_front(&t->pool, &slot, all)) {
         test_job &job = t->ring[slot];
         if (job.decode)
-            job.why = job.read.state != SET_DATA_OK ? entry_read_failure(&t->sources[0], job.read) : decoder_failure(job.outcome);
+            job.why = job.read.state != SET_DATA_OK ? entry_read_failure(&t->set.reader, job.read) : decoder_failure(job.outcome);
         if (!job.why.empty()) report_bad_at(t, job.position, job.name, job.big_file, job.why);
         decode_pool_pop(&t->pool);
     }
@@ -139,14 +138,11 @@ int command_test(int argc, char **argv) {
     if (int status = inspect_open(set, opts, "test")) return status;
 
     std::string stopped;
-    t.ring.resize(decode_pool_start(&t.pool, t.jobs, run_test_job, &t));
-    unsigned workers = decode_pool_workers(&t.pool);
-    t.sources.reset(new entry_source[workers]);
-    for (unsigned i = 0; i < workers; ++i) t.sources[i].set = &set->reader;
+    t.ring.resize(decode_pool_capacity(t.jobs));
+    decode_pool_start(&t.pool, t.jobs, t.ring.size(), &set->reader, run_test_job, &t);
     if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
     report_ready(&t, true);
     decode_pool_stop(&t.pool);
-    for (unsigned i = 0; i < workers; ++i) entry_source_close(&t.sources[i]);
     set_close(&set->reader);
     if (!stopped.empty()) say(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);
