@@ -26,6 +26,10 @@ static std::unordered_map<std::string, name_index> directory_names;
 // Extract's workers map and create files at once; the remembered listings
 // are shared.
 static std::shared_mutex listings_lock;
+// With listings_lock shared, the names of a listing are read and added
+// under this one: each file made adds its name, and a shared hold is all
+// the mapping of the next file needs.
+static std::mutex names_lock;
 
 static std::string lower_case(const std::string &s) {
     std::string l = s;
@@ -120,7 +124,8 @@ static name_index *listing_holding(const std::string &host_path, std::string *na
 }
 
 void host_note_created(const std::string &host_path) {
-    std::unique_lock<std::shared_mutex> hold(listings_lock);
+    std::shared_lock<std::shared_mutex> share(listings_lock);
+    std::lock_guard<std::mutex> hold(names_lock);
     std::string name;
     if (name_index *index = listing_holding(host_path, &name)) index_name(*index, name);
 }
@@ -168,8 +173,10 @@ static bool map_remembered(const char *dos_path, std::string *mapped, bool *unli
         while (dos_is_separator(*next)) ++next;
         if (searching && !*next) {
             auto listing = directory_names.find(out);
-            if (listing == directory_names.end() || listing->second.find(lower_case(level)) != listing->second.end())
-                return false;
+            if (listing == directory_names.end()) return false;
+            std::string lower = lower_case(level);
+            std::lock_guard<std::mutex> hold(names_lock);
+            if (listing->second.find(lower) != listing->second.end()) return false;
             last_unlisted = true;
         } else if (searching) {
             auto it = found_levels.find(out + '\0' + level);
