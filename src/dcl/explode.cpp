@@ -16,11 +16,21 @@
 
 #include "dcl/explode_tables.h"
 
-static_assert(std::endian::native == std::endian::little, "word loads assume little-endian");
-
 namespace {
 
 using namespace dcl_tables;
+
+// The fast loop loads the input a 64-bit word at a time and takes its bits
+// from the low end, which is the stream's order only on a little-endian
+// target with 64-bit words. Elsewhere (or built with DCL_EXPLODE_BYTE_LOOP)
+// every token goes through the careful loop, which takes input a byte at a
+// time.
+#if defined(DCL_EXPLODE_BYTE_LOOP)
+constexpr bool WORD_LOADS = false;
+#else
+constexpr bool WORD_LOADS = std::endian::native == std::endian::little && sizeof(void *) == 8 &&
+                            sizeof(size_t) == 8;
+#endif
 
 // Work area: the input buffer, then the output buffer.
 constexpr unsigned IN_SIZE = 4096;
@@ -28,17 +38,19 @@ constexpr unsigned OUT_SIZE = DCL_WORK_AREA_SIZE - IN_SIZE;
 // The output kept in front of the block being decoded: no distance reaches
 // further back.
 constexpr unsigned HISTORY = DCL_DICT_SIZE_MAX;
-// Word-wide copies store up to 15 bytes past the end of a match.
+// Match copies store whole 16-byte pieces, up to 15 bytes past the end of a
+// match; two literals are stored at once.
 constexpr unsigned OUT_SLACK = 32;
 // A round of tokens starts only below this offset, so that what it writes
 // (at most two literal entries of two bytes each and a match, or three
 // literal entries) fits with the slack.
 constexpr unsigned OUT_LIMIT = OUT_SIZE - OUT_SLACK - DCL_MAX_MATCH - 6;
 static_assert(OUT_LIMIT > 2 * HISTORY, "a full block holds a whole history");
-// The fast loop loads a word of input per token.
+// The fast loop loads a word of input per round.
 constexpr ptrdiff_t IN_MARGIN = 8;
 
 constexpr int CONTINUE = -1;
+constexpr uint32_t TOKEN_MASK = (1u << TOKEN_BITS) - 1;
 
 // The callbacks, their context and the input buffer.
 struct io {
@@ -60,6 +72,8 @@ inline uint64_t load64(const uint8_t *p) {
 inline void store64(uint8_t *p, uint64_t v) { memcpy(p, &v, 8); }
 
 inline void store16(uint8_t *p, uint16_t v) { memcpy(p, &v, 2); }
+
+inline void copy16(uint8_t *to, const uint8_t *from) { memcpy(to, from, 16); }
 
 // Keeps the unconsumed bytes and asks for more until the buffer is full or the
 // input has ended; a short delivery is not the end.
@@ -90,19 +104,28 @@ void push(const io &in, uint8_t *from, const uint8_t *to) {
 }
 
 // Appends len bytes, each taken dist bytes back; a length above the distance
-// repeats the last dist bytes. Stores whole words, up to 15 bytes past the
+// repeats the last dist bytes. Stores whole pieces, up to 15 bytes past the
 // end of the match. Returns the new end of output.
 [[gnu::always_inline]] inline uint8_t *copy_match(uint8_t *out, size_t dist, unsigned len) {
     uint8_t *const end = out + len;
     const uint8_t *src = out - dist;
-    if (dist >= 8) {
+    if (dist >= 16) [[likely]] {
         // Most matches are short: the first 16 bytes without a test.
+        copy16(out, src);
+        if (len > 16) [[unlikely]] {
+            out += 16;
+            src += 16;
+            do {
+                copy16(out, src);
+                out += 16;
+                src += 16;
+            } while (out < end);
+        }
+    } else if (dist >= 8) {
         store64(out, load64(src));
         store64(out + 8, load64(src + 8));
-        store64(out + 16, load64(src + 16));
-        store64(out + 24, load64(src + 24));
-        out += 32;
-        src += 32;
+        out += 16;
+        src += 16;
         while (out < end) {
             store64(out, load64(src));
             out += 8;
@@ -133,22 +156,11 @@ void push(const io &in, uint8_t *from, const uint8_t *to) {
     return end;
 }
 
-// Reads the distance of a match whose length is decoded and copies it.
-// Returns false if it reaches before the first byte of the output.
-template <unsigned K>
-[[gnu::always_inline]] inline bool distance_and_copy(uint64_t &bitbuf, uint32_t &consumed,
-                                                     uint8_t *&out, const uint8_t *valid,
-                                                     unsigned len, bool len2) {
-    const unsigned d = distances.e[bitbuf & 255];
-    bitbuf >>= d & 63;
-    // A length-2 match reaches back at most 256 bytes.
-    const unsigned low_bits = len2 ? DCL_LEN2_LOW_BITS : K;
-    const size_t dist = (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
-    bitbuf >>= low_bits;
-    consumed = (d & 63) + low_bits;
-    if (dist > size_t(out - valid)) return false;
-    out = copy_match(out, dist, len);
-    return true;
+// A length-2 match, byte by byte: its distance may be 1.
+[[gnu::always_inline]] inline uint8_t *copy_two(uint8_t *out, size_t dist) {
+    out[0] = out[-ptrdiff_t(dist)];
+    out[1] = out[1 - ptrdiff_t(dist)];
+    return out + 2;
 }
 
 // Decodes one token near the end of the input. The bits above bitsleft are
@@ -157,39 +169,46 @@ template <unsigned K>
 template <bool Ascii, unsigned K>
 int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t *valid) {
     const uint32_t *tokens = Ascii ? ascii_tokens.e : binary_tokens.e;
-    uint32_t e = tokens[bitbuf & ((1u << TOKEN_BITS) - 1)];
+    uint32_t e = tokens[bitbuf & TOKEN_MASK];
     if (!(e & TOKEN_MATCH)) {
         if (Ascii && (e & TOKEN_LONG)) e = long_literals.e[(bitbuf >> 5) & 511];
         // Of a pair, only the first literal: the second may not be whole.
-        if (Ascii && (e & TOKEN_PAIR)) e = (e & 0xFF00) | ((e >> 24) & 15);
-        bitbuf >>= e & 63;
-        bitsleft -= int(e & 63);
+        const unsigned n = (e >> FIRST_SHIFT) & 15;
+        bitbuf >>= n;
+        bitsleft -= int(n);
         if (bitsleft < 0) return DCL_BAD_DATA;
-        *out++ = uint8_t(e >> 8);
+        *out++ = uint8_t(e >> 16);
         return CONTINUE;
     }
     bitbuf >>= e & 63;
     bitsleft -= int(e & 63);
-    unsigned len = (e >> 16) & 0x3FF;
-    if (e & TOKEN_EXTRA) {
-        const unsigned extra = (e >> 8) & 15;
-        len += unsigned(bitbuf & ((1u << extra) - 1));
-        bitbuf >>= extra;
-        bitsleft -= int(extra);
-        if (len == DCL_END_VALUE) return bitsleft < 0 ? DCL_BAD_DATA : DCL_OK;
+    size_t dist;
+    unsigned len;
+    if (e & TOKEN_LEN2) {
+        bitsleft -= int(DCL_LEN2_LOW_BITS);
+        if (bitsleft < 0) return DCL_BAD_DATA;
+        dist = (e >> 16) + (bitbuf & ((1u << DCL_LEN2_LOW_BITS) - 1));
+        bitbuf >>= DCL_LEN2_LOW_BITS;
+        len = DCL_MIN_MATCH;
+    } else {
+        len = e >> 16;
+        if (e & TOKEN_EXTRA) {
+            const unsigned extra = (e >> EXTRA_SHIFT) & 15;
+            len += unsigned(bitbuf & ((1u << extra) - 1));
+            bitbuf >>= extra;
+            bitsleft -= int(extra);
+            if (len == DCL_END_VALUE) return bitsleft < 0 ? DCL_BAD_DATA : DCL_OK;
+        }
+        // The copy waits for the check that the whole token was there.
+        const uint32_t d = distances<K>.e[bitbuf & 255];
+        bitsleft -= int((d & 63) + K);
+        if (bitsleft < 0) return DCL_BAD_DATA;
+        bitbuf >>= d & 63;
+        dist = (d >> 16) + (bitbuf & ((1u << K) - 1));
+        bitbuf >>= K;
     }
-    uint32_t consumed;
-    uint8_t *const before = out;
-    // The copy waits for the check that the whole token was there.
-    uint64_t probe = bitbuf;
-    const unsigned d = distances.e[probe & 255];
-    const unsigned low_bits = (e & TOKEN_LEN2) ? DCL_LEN2_LOW_BITS : K;
-    if (bitsleft - int((d & 63) + low_bits) < 0) return DCL_BAD_DATA;
-    if (!distance_and_copy<K>(bitbuf, consumed, out, valid, len, e & TOKEN_LEN2)) {
-        out = before;
-        return DCL_BAD_DATA;
-    }
-    bitsleft -= int(consumed);
+    if (dist > size_t(out - valid)) return DCL_BAD_DATA;
+    out = len == DCL_MIN_MATCH ? copy_two(out, dist) : copy_match(out, dist, len);
     return CONTINUE;
 }
 
@@ -200,8 +219,8 @@ int careful_token(uint64_t &bitbuf, int &bitsleft, uint8_t *&out, const uint8_t 
     e = (e & TOKEN_LONG) ? long_e : e;
     bitbuf >>= e & 63;
     bl -= e;
-    store16(out, uint16_t(e >> 8));
-    out += 1 + ((e >> 28) & 1);
+    store16(out, uint16_t(e >> 16));
+    out += (e >> 8) & 3;
 }
 
 struct bit_state {
@@ -223,7 +242,8 @@ template <bool Ascii, unsigned K, bool Checked>
 [[gnu::always_inline]] inline int fast_rounds(bit_state &b, uint8_t *&out_ref, const uint8_t *valid,
                                               const uint8_t *in_fast_end, const uint8_t *out_end) {
     const uint32_t *const tokens = Ascii ? ascii_tokens.e : binary_tokens.e;
-    constexpr uint32_t TOKEN_MASK = (1u << TOKEN_BITS) - 1;
+    const uint32_t *const dists = distances<K>.e;
+    constexpr uint64_t LOW_MASK = (1u << K) - 1;
     uint64_t bitbuf = b.buf;
     uint32_t bl = b.left;
     const uint8_t *next = b.next;
@@ -272,35 +292,48 @@ template <bool Ascii, unsigned K, bool Checked>
             }
             e = tokens[bitbuf & TOKEN_MASK];
         }
-        {
-            bitbuf >>= e & 63;
-            bl -= e;
-            unsigned len = (e >> 16) & 0x3FF;
-            if (e & TOKEN_EXTRA) {
-                const unsigned extra = (e >> 8) & 15;
-                len += unsigned(bitbuf & ((1u << extra) - 1));
+        bitbuf >>= e & 63;
+        bl -= e;
+        if (e & (TOKEN_LEN2 | TOKEN_EXTRA)) [[unlikely]] {
+            if (e & TOKEN_LEN2) {
+                // The entry held the distance code too.
+                const size_t dist = (e >> 16) + (bitbuf & ((1u << DCL_LEN2_LOW_BITS) - 1));
+                bitbuf >>= DCL_LEN2_LOW_BITS;
+                bl -= DCL_LEN2_LOW_BITS;
+                if (Checked && dist > size_t(out - valid)) {
+                    result = DCL_BAD_DATA;
+                    break;
+                }
+                out = copy_two(out, dist);
+                goto match_done;
+            }
+            {
+                const unsigned extra = (e >> EXTRA_SHIFT) & 15;
+                const unsigned len = (e >> 16) + unsigned(bitbuf & ((1u << extra) - 1));
                 bitbuf >>= extra;
                 bl -= extra;
                 if (len == DCL_END_VALUE) {
                     result = DCL_OK;
                     break;
                 }
+                e = len << 16;
             }
-            const unsigned d = distances.e[bitbuf & 255];
+        }
+        {
+            const unsigned len = e >> 16;
+            const uint32_t d = dists[bitbuf & 255];
             bitbuf >>= d & 63;
-            // A length-2 match reaches back at most 256 bytes.
-            const unsigned low_bits = (e & TOKEN_LEN2) ? DCL_LEN2_LOW_BITS : K;
-            const size_t dist =
-                (size_t(d >> 8) << low_bits) + size_t(bitbuf & ((1u << low_bits) - 1)) + 1;
-            bitbuf >>= low_bits;
-            bl -= (d & 63) + low_bits;
+            const size_t dist = (d >> 16) + size_t(bitbuf & LOW_MASK);
+            bitbuf >>= K;
+            bl -= d + K;
             if (Checked && dist > size_t(out - valid)) {
                 result = DCL_BAD_DATA;
                 break;
             }
             out = copy_match(out, dist, len);
-            if constexpr (Ascii) e = tokens[bitbuf & TOKEN_MASK];
         }
+    match_done:
+        if constexpr (Ascii) e = tokens[bitbuf & TOKEN_MASK];
     round_done:
         if (next > in_fast_end || out >= out_end) break;
         bitbuf |= load64(next) << (bl & 63);
@@ -335,7 +368,7 @@ template <bool Ascii, unsigned K>
             valid = obuf;
         }
         if (in.end - in.next < IN_MARGIN && !in.eof) top_up(in);
-        if (in.end - in.next >= IN_MARGIN) {
+        if (WORD_LOADS && in.end - in.next >= IN_MARGIN) {
             bit_state b{bitbuf, uint32_t(bitsleft), in.next};
             const uint8_t *const in_fast_end = in.end - IN_MARGIN;
             if (out - valid >= ptrdiff_t(HISTORY)) {
@@ -351,7 +384,8 @@ template <bool Ascii, unsigned K>
             bitbuf = b.buf & ((uint64_t(1) << bitsleft) - 1);
             continue;
         }
-        // The input has ended and fewer than a word of it is left.
+        // Fewer than a word of input is left (or words are not loaded): a
+        // byte at a time, a token at a time.
         while (bitsleft < 56 && in.next < in.end) {
             bitbuf |= uint64_t(*in.next++) << bitsleft;
             bitsleft += 8;
