@@ -259,13 +259,13 @@ template <bool Ascii, unsigned K, bool Checked>
     if constexpr (Ascii) e = tokens[bitbuf & TOKEN_MASK];
     for (;;) {
         if constexpr (Ascii) {
-            if (!(e & TOKEN_MATCH)) {
+            if (!(bitbuf & 1)) {
                 ascii_literals(e, bitbuf, bl, out);
                 e = tokens[bitbuf & TOKEN_MASK];
-                if (!(e & TOKEN_MATCH)) {
+                if (!(bitbuf & 1)) {
                     ascii_literals(e, bitbuf, bl, out);
                     e = tokens[bitbuf & TOKEN_MASK];
-                    if (!(e & TOKEN_MATCH)) {
+                    if (!(bitbuf & 1)) {
                         ascii_literals(e, bitbuf, bl, out);
                         e = tokens[bitbuf & TOKEN_MASK];
                     }
@@ -273,22 +273,21 @@ template <bool Ascii, unsigned K, bool Checked>
                 }
             }
         } else {
-            // A binary literal is the flag 0 and the byte as a plain field.
+            // A binary literal is the flag 0 and the byte as a plain field,
+            // 9 bits. Both possible literals of the next 18 bits are stored,
+            // and the flags at bits 0 and 9 say how many of them hold: no
+            // branch for the literals before a match.
+            out[0] = uint8_t(bitbuf >> 1);
+            out[1] = uint8_t(bitbuf >> 10);
+            const uint32_t lits = binary_literals.e[bitbuf & BINARY_LITERALS_MASK];
+            out += lits >> 8;
+            bitbuf >>= lits & 63;
+            bl -= lits;
             if (!(bitbuf & 1)) {
                 *out++ = uint8_t(bitbuf >> 1);
                 bitbuf >>= 9;
                 bl -= 9;
-                if (!(bitbuf & 1)) {
-                    *out++ = uint8_t(bitbuf >> 1);
-                    bitbuf >>= 9;
-                    bl -= 9;
-                    if (!(bitbuf & 1)) {
-                        *out++ = uint8_t(bitbuf >> 1);
-                        bitbuf >>= 9;
-                        bl -= 9;
-                        goto round_done;
-                    }
-                }
+                goto round_done;
             }
             e = tokens[bitbuf & TOKEN_MASK];
         }

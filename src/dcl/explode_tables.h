@@ -86,6 +86,24 @@ constexpr token_table make_binary_tokens() {
     return t;
 }
 
+// How many binary literals start the next 10 bits (a literal flag, its byte
+// and the next flag), at most 2: bits 0-7 the bits they take, bits 8-15 how
+// many.
+inline constexpr unsigned BINARY_LITERALS_BITS = 10;
+inline constexpr uint32_t BINARY_LITERALS_MASK = (1u << BINARY_LITERALS_BITS) - 1;
+struct binary_literal_table {
+    uint16_t e[1u << BINARY_LITERALS_BITS];
+};
+
+constexpr binary_literal_table make_binary_literals() {
+    binary_literal_table t{};
+    for (unsigned i = 0; i < (1u << BINARY_LITERALS_BITS); i++) {
+        const unsigned n = (i & 1) ? 0 : (i & (1u << 9)) ? 1 : 2;
+        t.e[i] = uint16_t((n << 8) | (9 * n));
+    }
+    return t;
+}
+
 // In the ASCII coding a literal entry holds two literals when both fit in the
 // index bits.
 constexpr token_table make_ascii_tokens() {
@@ -157,6 +175,7 @@ static_assert(1 + DCL_LENGTH_CODE_LEN[0] + 8 <= TOKEN_BITS && DCL_LENGTH_BASE[0]
 inline constexpr token_table binary_tokens = make_binary_tokens();
 inline constexpr token_table ascii_tokens = make_ascii_tokens();
 inline constexpr long_literal_table long_literals = make_long_literals();
+inline constexpr binary_literal_table binary_literals = make_binary_literals();
 template <unsigned K>
 inline constexpr distance_table distances = make_distances(K);
 
