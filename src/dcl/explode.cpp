@@ -109,27 +109,26 @@ void push(const io &in, uint8_t *from, const uint8_t *to) {
 [[gnu::always_inline]] inline uint8_t *copy_match(uint8_t *out, size_t dist, unsigned len) {
     uint8_t *const end = out + len;
     const uint8_t *src = out - dist;
-    if (dist >= 16) [[likely]] {
+    if (dist >= 8) [[likely]] {
         // Most matches are short: the first 16 bytes without a test.
-        copy16(out, src);
+        store64(out, load64(src));
+        store64(out + 8, load64(src + 8));
         if (len > 16) [[unlikely]] {
             out += 16;
             src += 16;
-            do {
-                copy16(out, src);
-                out += 16;
-                src += 16;
-            } while (out < end);
-        }
-    } else if (dist >= 8) {
-        store64(out, load64(src));
-        store64(out + 8, load64(src + 8));
-        out += 16;
-        src += 16;
-        while (out < end) {
-            store64(out, load64(src));
-            out += 8;
-            src += 8;
+            if (dist >= 16) {
+                do {
+                    copy16(out, src);
+                    out += 16;
+                    src += 16;
+                } while (out < end);
+            } else {
+                do {
+                    store64(out, load64(src));
+                    out += 8;
+                    src += 8;
+                } while (out < end);
+            }
         }
     } else if (dist == 1) {
         const uint64_t v = 0x0101010101010101ull * src[0];
