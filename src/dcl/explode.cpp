@@ -345,10 +345,8 @@ template <bool Ascii, unsigned K, bool Checked>
     return result;
 }
 
-// One instance per literal coding and dictionary size, each a function of
-// its own so that the compiler lays out and optimises each loop alone.
 template <bool Ascii, unsigned K>
-[[gnu::noinline, gnu::hot]] dcl_result decode(io &in, uint8_t *obuf) {
+[[gnu::always_inline]] inline dcl_result decode_body(io &in, uint8_t *obuf) {
     uint8_t *out = obuf + HISTORY;
     uint8_t *flushed = out;
     // Bytes before this were never output.
@@ -395,6 +393,40 @@ template <bool Ascii, unsigned K>
     return static_cast<dcl_result>(result);
 }
 
+// One instance per literal coding and dictionary size, each a function of
+// its own so that the compiler lays out and optimises each loop alone.
+template <bool Ascii, unsigned K>
+[[gnu::noinline, gnu::hot]] dcl_result decode(io &in, uint8_t *obuf) {
+    return decode_body<Ascii, K>(in, obuf);
+}
+
+// On x86-64 the same loop built for the shifts that take their count from
+// any register (BMI2), chosen at run time where the processor has them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+constexpr bool HAS_BMI2_BUILD = true;
+template <bool Ascii, unsigned K>
+[[gnu::noinline, gnu::hot, gnu::target("bmi2")]] dcl_result decode_bmi2(io &in, uint8_t *obuf) {
+    return decode_body<Ascii, K>(in, obuf);
+}
+bool cpu_has_bmi2() {
+    static const bool has = __builtin_cpu_supports("bmi2");
+    return has;
+}
+#else
+constexpr bool HAS_BMI2_BUILD = false;
+template <bool Ascii, unsigned K>
+dcl_result decode_bmi2(io &in, uint8_t *obuf) {
+    return decode<Ascii, K>(in, obuf);
+}
+bool cpu_has_bmi2() { return false; }
+#endif
+
+template <bool Ascii, unsigned K>
+dcl_result decode_any(io &in, uint8_t *obuf) {
+    if (HAS_BMI2_BUILD && cpu_has_bmi2()) return decode_bmi2<Ascii, K>(in, obuf);
+    return decode<Ascii, K>(in, obuf);
+}
+
 }  // namespace
 
 const char *dcl_result_words(dcl_result result) {
@@ -421,11 +453,11 @@ dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_ar
     io in{read_fn, write_fn, ctx, work, work + DCL_HEADER_SIZE, work + got, false};
     uint8_t *const obuf = work + IN_SIZE;
     switch (k * 2 + work[0]) {
-    case 8: return decode<false, 4>(in, obuf);
-    case 9: return decode<true, 4>(in, obuf);
-    case 10: return decode<false, 5>(in, obuf);
-    case 11: return decode<true, 5>(in, obuf);
-    case 12: return decode<false, 6>(in, obuf);
-    default: return decode<true, 6>(in, obuf);
+    case 8: return decode_any<false, 4>(in, obuf);
+    case 9: return decode_any<true, 4>(in, obuf);
+    case 10: return decode_any<false, 5>(in, obuf);
+    case 11: return decode_any<true, 5>(in, obuf);
+    case 12: return decode_any<false, 6>(in, obuf);
+    default: return decode_any<true, 6>(in, obuf);
     }
 }
