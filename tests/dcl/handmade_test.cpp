@@ -93,6 +93,20 @@ std::vector<Built> built_cases() {
                 for (unsigned len : {2u, 3u, 9u, 17u, 40u}) w.match(len, d);
             }
         });
+        // Past the first block, where distances are no longer checked:
+        // each short period after 0 to 3 literals, so that the bytes stored
+        // ahead for literals that were not there meet every overlapping copy.
+        add("every_short_period_in_stride", mode, 5, [](StreamWriter &w) {
+            for (uint8_t b : random_literals(5000, 8)) w.literal(b);
+            unsigned n = 0;
+            for (unsigned d = 1; d <= 20; d++) {
+                for (unsigned len : {2u, 3u, 4u, 8u, 9u, 15u, 16u, 17u, 24u, 33u, 100u}) {
+                    for (unsigned i = 0; i < n % 4; i++) w.literal(uint8_t(0x41 + n % 26));
+                    w.match(len, d);
+                    n++;
+                }
+            }
+        });
         // Length 2 reads two low bits under every dictionary size and
         // reaches back 256 bytes at most.
         for (unsigned dict : {4u, 5u, 6u}) {
