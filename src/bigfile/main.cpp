@@ -7,6 +7,7 @@
 
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
+#include "host/process.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
 // its summary has to begin on the next line.
@@ -45,6 +46,7 @@ static void print_help() {
 }
 
 int main(int argc, char **argv) {
+    host_command_line(&argc, &argv);
     std::string error;
     int at = skip_global_options(argc, argv, 1, &error);
     if (at < 0) return usage_error(nullptr, error);

@@ -1,7 +1,5 @@
 #include "bigfile/pack_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +13,8 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "host/process.h"
+#include "host/stop_signals.h"
 
 // Host paths of the temporary big files; filled before the count grows, so
 // that the signal handler only ever sees whole names. They are at file
@@ -24,8 +24,7 @@ static volatile sig_atomic_t temp_count;
 
 static void remove_temporaries_on_signal(int sig) {
     for (int i = 0; i < temp_count; ++i) host_delete_in_signal(temp_paths[i]);
-    signal(sig, SIG_DFL);
-    raise(sig);
+    host_end_by_signal(sig);
 }
 
 static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? "." : o->dir; }
@@ -35,7 +34,7 @@ static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? ".
 static void remove_stale_temporaries(const pack_output *o, const std::vector<std::string> &names) {
     for (const std::string &name : names) {
         long pid = temporary_pid(name);
-        if (pid <= 0 || pid == (long)getpid()) continue;
+        if (pid <= 0 || pid == host_process_id()) continue;
         std::string path = o->dir + name;
         if (host_stat(path.c_str()).kind == HOST_KIND_FILE && host_process_gone(pid)) host_delete(path.c_str());
     }
@@ -78,9 +77,7 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
             }
         }
     }
-    signal(SIGINT, remove_temporaries_on_signal);
-    signal(SIGTERM, remove_temporaries_on_signal);
-    signal(SIGHUP, remove_temporaries_on_signal);
+    host_catch_stop_signals(remove_temporaries_on_signal);
     return true;
 }
 
@@ -103,7 +100,7 @@ bool output_close_current(pack_output *o) {
 bool output_start(void *ctx, int index) {
     pack_output *o = static_cast<pack_output *>(ctx);
     if (!output_close_current(o)) return false;
-    std::string name = temporary_name((long)getpid(), index);
+    std::string name = temporary_name(host_process_id(), index);
     std::string path = o->dir + name;
     free(temp_paths[index]);
     temp_paths[index] = strdup(path.c_str());

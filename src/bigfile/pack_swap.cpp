@@ -1,8 +1,6 @@
 #include "bigfile/pack_swap.h"
 
-#include <unistd.h>
 
-#include <csignal>
 
 #include "set/layout_format.h"
 #include "set/paths.h"
@@ -10,6 +8,7 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "host/process.h"
 
 enum old_file { OLD_NONE, OLD_LINKED, OLD_TO_MOVE, OLD_MOVED };
 
@@ -55,7 +54,7 @@ static bool plan(swap *s, const std::vector<std::string> &names, int count) {
             return false;
         }
         if (kind != HOST_KIND_MISSING) {
-            step.aside = o->dir + aside_name((long)getpid(), i);
+            step.aside = o->dir + aside_name(host_process_id(), i);
             step.old = OLD_LINKED;
         }
     }
@@ -162,7 +161,7 @@ swap_result output_finish(pack_output *o, int count, std::vector<std::string> *m
         output_abandon(o);
         return SWAP_FAILED;
     }
-    sigset_t before;
+    host_signal_hold before;
     if (host_hold_stop_signals(&before) != 0) {
         messages->push_back("cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place");
         output_abandon(o);

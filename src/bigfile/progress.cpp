@@ -1,12 +1,12 @@
 #include "bigfile/progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "host/process.h"
 
 using progress_clock = std::chrono::steady_clock;
 
-void progress_setup(progress_display *d, bool quiet) { d->enabled = !quiet && isatty(2); }
+void progress_setup(progress_display *d, bool quiet) { d->enabled = !quiet && host_is_terminal(stderr); }
 
 static void format_bytes(char *out, size_t size, double bytes) {
     if (bytes >= 1e9) snprintf(out, size, "%.2f GB", bytes / 1e9);

@@ -1,14 +1,13 @@
 #include "host/fault.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+#include "host/environment.h"
+#include "host/platform.h"
 
 // Read once, before the first call; pack's workers call from many threads.
 struct fault_switch {
@@ -36,8 +35,8 @@ static const fault_switch &read_switch() {
                 }
             }
         }
-        if (const char *t = getenv("TORVASK_TRACE_CALLS"))
-            f.trace_fd = open(t, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        std::string trace;
+        if (host_environment("TORVASK_TRACE_CALLS", &trace)) f.trace_fd = host_trace_open(trace.c_str());
         return f;
     }();
     return s;
@@ -58,12 +57,10 @@ bool host_call(const char *service, const char *name) {
     const fault_switch &s = read_switch();
     const unsigned long number = ++call_count;
     if (s.trace_fd >= 0) {
-        char line[PATH_MAX + 64];  // a host path and its number and service, whole
+        char line[4096 + 64];  // a host path and its number and service, whole
         int len = snprintf(line, sizeof line, "%lu %s %s\n", number, service, name ? name : "");
         if (len > (int)sizeof line - 1) len = (int)sizeof line - 1;
-        if (write(s.trace_fd, line, (size_t)len) < 0) {
-            // the trace is a test aid; losing a line must not change the run
-        }
+        host_trace_append(s.trace_fd, line, (size_t)len);
     }
     return number == s.fail_at || named(s, service, name);
 }

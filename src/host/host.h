@@ -1,4 +1,5 @@
-// Our layer for the disk operating system's file services on a POSIX host.
+// Our layer for the disk operating system's file services, on a POSIX or a
+// Windows host (src/host/posix, src/host/windows; the rest is shared).
 // Every file service of the tools goes through here, so that a test can make
 // any single call fail (see fault.h) and so that the DOS paths of a set are
 // mapped onto the host in one place.
@@ -21,6 +22,16 @@ struct host_identity {
 // entry without regard to ASCII case, the exact spelling first; a level that
 // matches nothing keeps its stored spelling.
 std::string host_map_dos_path(const char *dos_path);
+
+// How the DOS-path calls read a name's bytes. A host that names files in
+// bytes (POSIX) uses them as they are either way. A host that names files in
+// Unicode (Windows) reads them as UTF-8 (the default: names a tool has
+// turned into UTF-8, and host paths reached through host_reach_as_dos), or,
+// with HOST_NAMES_CP437, as the code page 437 bytes a set stores, so that
+// each file is named as DOS showed it. The host paths the calls give back
+// are the host's own either way.
+enum host_dos_names { HOST_NAMES_UTF8, HOST_NAMES_CP437 };
+void host_read_dos_names(host_dos_names how);
 
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the

@@ -1,9 +1,8 @@
 // Reading and writing streams, each call counted by the failure switch.
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "host/fault.h"
+#include "host/platform.h"
 #include "host/stream.h"
 
 int host_setvbuf(host_file *f, char *buffer, size_t size) {
@@ -47,7 +46,7 @@ int host_close(host_file *f) {
     // written; only a file that was longer needs cutting.
     if (f->cut_at_close) {
         if (fflush(f->stream) != 0) r = -1;
-        else if (f->written < f->size_at_open && ftruncate(fileno(f->stream), (off_t)f->written) != 0) r = -1;
+        else if (f->written < f->size_at_open && !host_cut_stream(f->stream, f->written)) r = -1;
     }
     if (fclose(f->stream) != 0) r = -1;
     delete f;

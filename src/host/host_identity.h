@@ -4,7 +4,6 @@
 // replacing a set: hard links, holding off the stop signals, and telling
 // whether a process is gone. Each call is counted by the failure switch.
 #pragma once
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 
@@ -30,11 +29,16 @@ host_file *host_create_by_path(const char *host_path);
 // a file system without hard links (EPERM).
 int host_link(const char *from, const char *to);
 
-// Holds off SIGINT, SIGTERM and SIGHUP, keeping the mask before in
-// *before; 0 on success. host_release_stop_signals puts that mask back:
+// What host_hold_stop_signals found held before; opaque to the callers.
+struct host_signal_hold {
+    alignas(8) unsigned char saved[128];
+};
+
+// Holds off the stop signals (see stop_signals.h), keeping what was held
+// before in *before; 0 on success. host_release_stop_signals puts that back:
 // any of them that came meanwhile is delivered then.
-int host_hold_stop_signals(sigset_t *before);
-void host_release_stop_signals(const sigset_t *before);
+int host_hold_stop_signals(host_signal_hold *before);
+void host_release_stop_signals(const host_signal_hold *before);
 
 // True when no process has this number (kill(pid, 0) fails with ESRCH);
 // false when one has it or the test fails.

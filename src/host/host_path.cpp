@@ -1,8 +1,5 @@
 // DOS paths onto the host: separators, the drive and the root, and names
 // matched without regard to ASCII case.
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -14,6 +11,7 @@
 #include "host/dos_path.h"
 #include "host/host.h"
 #include "host/listings.h"
+#include "host/platform.h"
 
 // The names of each directory searched so far, by their ASCII lower case;
 // each key holds every spelling seen, in byte order, and the first that still
@@ -53,10 +51,8 @@ static name_index &names_of(const std::string &dir) {
     auto it = directory_names.find(dir);
     if (it != directory_names.end()) return it->second;
     name_index &index = directory_names[dir];
-    if (DIR *d = opendir(dir.c_str())) {
-        while (struct dirent *e = readdir(d)) index_name(index, e->d_name);
-        closedir(d);
-    }
+    host_each_name(dir, [](void *ctx, const char *name) { index_name(*static_cast<name_index *>(ctx), name); },
+                   &index);
     return index;
 }
 
@@ -64,9 +60,7 @@ static name_index &names_of(const std::string &dir) {
 // of that name exists, else an entry that differs only in ASCII case, else the
 // stored spelling.
 static std::string match_level(const std::string &dir, const std::string &level, bool *found) {
-    struct stat st;
-    std::string exact = dir + "/" + level;
-    if (lstat(exact.c_str(), &st) == 0) {
+    if (host_entry_present(dir + "/" + level)) {
         *found = true;
         return level;
     }
@@ -75,7 +69,7 @@ static std::string match_level(const std::string &dir, const std::string &level,
     // A name recorded earlier may have gone since (deleted by someone else).
     if (it != index.end()) {
         for (const std::string &name : it->second) {
-            if (lstat((dir + "/" + name).c_str(), &st) == 0) {
+            if (host_entry_present(dir + "/" + name)) {
                 *found = true;
                 return name;
             }
@@ -192,8 +186,10 @@ static bool map_remembered(const char *dos_path, std::string *mapped, bool *unli
     return true;
 }
 
-std::string host_map_dos_path_listed(const char *dos_path, bool *unlisted) {
+std::string host_map_dos_path_listed(const char *stored_path, bool *unlisted) {
     *unlisted = false;
+    const std::string bytes = host_dos_bytes(stored_path);
+    const char *dos_path = bytes.c_str();
     if (!*dos_path) return std::string();
     {
         // Most paths of a run map from what is remembered: many threads

@@ -1,13 +1,19 @@
-// SIGINT, SIGTERM and SIGHUP, the signals that stop a run. Masking them is
-// no file service, so these calls are not counted by the failure switch.
+// The requests that stop a run: SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl-C,
+// Ctrl-Break and closing the console on Windows. Holding them off is no file
+// service, so these calls are not counted by the failure switch.
 #pragma once
-#include <signal.h>
 
-sigset_t host_stop_signal_set();
-
-// Installs `handler` for the three, each handled with all three held.
+// Installs `handler` for the three, each handled with all three held. It
+// receives the signal's number (on Windows SIGINT for Ctrl-C, SIGBREAK 21
+// for Ctrl-Break and SIGHUP 1 for a closed console); when it returns, the
+// process goes on.
 void host_catch_stop_signals(void (*handler)(int));
 
 // The three wait, pending, until unblocked.
 void host_block_stop_signals();
 void host_unblock_stop_signals();
+
+// From the handler: the signal's own default action is put back and it is
+// sent again, so that the process ends as that signal ends it once the
+// handler returns (on Windows at once, with status 128 + the signal).
+void host_end_by_signal(int sig);

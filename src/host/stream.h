@@ -14,6 +14,3 @@ struct host_file {
     long long left = -1;         // bytes left to read, when known
 };
 
-// A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
-// descriptor and gives null when stdio cannot take it.
-host_file *host_stream_on(int fd, const char *mode, bool cut_at_close);

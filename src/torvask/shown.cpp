@@ -1,11 +1,11 @@
 #include "torvask/shown.h"
 
-#include <unistd.h>
-
 #include <string>
 
+#include "host/process.h"
+
 const char *shown(const char *name) {
-    static const bool terminal = isatty(1) == 1;
+    static const bool terminal = host_is_terminal(stdout);
     if (!terminal) return name;
     static std::string copy;
     copy = name;

@@ -1,10 +1,9 @@
 #include "torvask/stop_signals.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "host/host_tree.h"
+#include "host/process.h"
 #include "host/stop_signals.h"
 
 // Built before the handler may need it: a handler may not allocate.
@@ -12,7 +11,7 @@ static char *volatile made_name = nullptr;
 
 static void stop(int sig) {
     if (char *name = made_name) host_delete_in_signal(name);
-    _exit(128 + sig);
+    host_exit_now(128 + sig);
 }
 
 void catch_stop_signals() { host_catch_stop_signals(stop); }

@@ -8,18 +8,16 @@
 #include "torvask/state.h"
 #include "torvask/stop_signals.h"
 #include "host/dos_path.h"
+#include "host/environment.h"
 #include "host/host.h"
 
-// The temporary directory: TMP, then TMPDIR, when set and naming a directory
-// we may write in and search; else /tmp, the host's counterpart of the drive
-// root, on the same terms; else ".". A name that is no such directory would
-// make every number look taken.
+// The temporary directory: the first the host offers (TMP, TMPDIR, /tmp on
+// POSIX; TMP, TEMP, the system's on Windows) that names a directory we may
+// write in and search; else ".". A name that is no such directory would make
+// every number look taken.
 static std::string temporary_directory() {
-    for (const char *var : {"TMP", "TMPDIR"}) {
-        const char *dir = getenv(var);
-        if (dir && host_is_writable_directory(dir)) return dir;
-    }
-    if (host_is_writable_directory("/tmp")) return "/tmp";
+    for (const std::string &dir : host_temporary_directories())
+        if (host_is_writable_directory(dir.c_str())) return dir;
     return ".";
 }
 

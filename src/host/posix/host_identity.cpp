@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 #include "host/fault.h"
-#include "host/stop_signals.h"
+#include "host/posix/signal_set.h"
 #include "host/stream.h"
 
 host_file *host_open_by_path(const char *host_path, host_opened *opened) {
@@ -47,17 +48,23 @@ int host_link(const char *from, const char *to) {
     return linkat(AT_FDCWD, from, AT_FDCWD, to, 0) == 0 ? 0 : -1;
 }
 
-int host_hold_stop_signals(sigset_t *before) {
+static_assert(sizeof(sigset_t) <= sizeof(host_signal_hold::saved), "a signal mask fits the token");
+
+int host_hold_stop_signals(host_signal_hold *before) {
     if (host_call("hold", "")) return -1;
-    sigset_t set = host_stop_signal_set();
-    return sigprocmask(SIG_BLOCK, &set, before) == 0 ? 0 : -1;
+    sigset_t set = host_stop_signal_set(), old;
+    if (sigprocmask(SIG_BLOCK, &set, &old) != 0) return -1;
+    memcpy(before->saved, &old, sizeof old);
+    return 0;
 }
 
-void host_release_stop_signals(const sigset_t *before) {
+void host_release_stop_signals(const host_signal_hold *before) {
     // Counted so that a trace shows where the held stretch ends; a failure
     // to release changes nothing on disk.
     if (host_call("release", "")) return;
-    sigprocmask(SIG_SETMASK, before, nullptr);
+    sigset_t old;
+    memcpy(&old, before->saved, sizeof old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 bool host_process_gone(long pid) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/listings.h"
 #include "host/stream.h"

@@ -10,10 +10,11 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/listings.h"
+#include "host/process.h"
 #include "host/stream.h"
 
 // The temporaries on their way, for a signal's handler, which may run while
@@ -71,7 +72,7 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     std::string dir_path = p->final_path.substr(0, p->final_path.size() - p->final_name.size());
     // The trace names the temporary the first try takes.
     char first[sizeof p->temp_name];
-    long pid = (long)getpid();
+    long pid = host_process_id();
     snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", pid, made.load());
     p->temp_path = dir_path + first;
     if (host_call("open", p->temp_path.c_str())) {

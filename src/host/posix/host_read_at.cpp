@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/host.h"
 

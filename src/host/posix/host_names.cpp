@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/listings.h"

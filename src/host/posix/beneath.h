@@ -20,3 +20,8 @@ int host_open_regular(const char *host_path, int flags);
 
 // Clears O_NONBLOCK of a descriptor opened with it; false on failure.
 bool host_blocking_again(int fd);
+
+struct host_file;
+// A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
+// descriptor and gives null when stdio cannot take it.
+host_file *host_stream_on(int fd, const char *mode, bool cut_at_close);

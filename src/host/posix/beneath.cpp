@@ -1,4 +1,4 @@
-#include "host/beneath.h"
+#include "host/posix/beneath.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,10 @@
 #include "host/stop_signals.h"
 
+#include <signal.h>
+
 #include <initializer_list>
+
+#include "host/posix/signal_set.h"
 
 sigset_t host_stop_signal_set() {
     sigset_t set;
@@ -24,4 +28,9 @@ void host_block_stop_signals() {
 void host_unblock_stop_signals() {
     sigset_t set = host_stop_signal_set();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void host_end_by_signal(int sig) {
+    signal(sig, SIG_DFL);
+    raise(sig);
 }

@@ -1,0 +1,24 @@
+// What the shared files of the host layer (the failure switch, the path
+// mapping, the stream calls) ask of the platform's own files.
+#pragma once
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+// The call trace's file, opened to append (made when missing); -1 when it
+// cannot be opened. host_trace_append adds one whole line.
+int host_trace_open(const char *host_path);
+void host_trace_append(int trace, const char *line, size_t size);
+
+// Whether an entry of that host path exists, a link itself not followed.
+bool host_entry_present(const std::string &host_path);
+// Each name in a host directory, "." and ".." among them; none when it
+// cannot be read.
+void host_each_name(const std::string &dir, void (*add)(void *ctx, const char *name), void *ctx);
+
+// Cuts the file a stream writes at `size` bytes, the stream flushed; false
+// on failure.
+bool host_cut_stream(FILE *stream, long long size);
+
+// A DOS path's bytes as the host's own (see host_read_dos_names).
+std::string host_dos_bytes(const char *dos_path);

@@ -1,0 +1,31 @@
+#include "host/process.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "host/environment.h"
+
+long host_process_id() { return (long)getpid(); }
+
+bool host_is_terminal(FILE *stream) { return isatty(fileno(stream)) == 1; }
+
+void host_command_line(int *, char ***) {}  // argv is what the user typed
+
+void host_exit_now(int status) { _exit(status); }
+
+bool host_environment(const char *name, std::string *value) {
+    const char *v = getenv(name);
+    if (!v) return false;
+    *value = v;
+    return true;
+}
+
+std::vector<std::string> host_temporary_directories() {
+    std::vector<std::string> dirs;
+    std::string dir;
+    for (const char *var : {"TMP", "TMPDIR"})
+        if (host_environment(var, &dir)) dirs.push_back(dir);
+    dirs.push_back("/tmp");  // the host's counterpart of the drive root
+    return dirs;
+}

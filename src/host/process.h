@@ -1,0 +1,22 @@
+// The process's own services, which are no file services and so are not
+// counted by the failure switch: its number, whether a stream shows on a
+// terminal, its command line, and ending at once.
+#pragma once
+#include <cstdio>
+
+// This process's number.
+long host_process_id();
+
+// Whether the stream (stdout or stderr) writes to a terminal (a console).
+bool host_is_terminal(FILE *stream);
+
+// The arguments as the user typed them, as a tool reads them: where the
+// host hands a program its arguments as bytes, argv itself; where it keeps
+// them as characters, turned into the bytes the DOS-path calls read (see
+// host_read_dos_names in host.h), so call that first. Call once, at the
+// start of main.
+void host_command_line(int *argc, char ***argv);
+
+// Ends the process at once with `status`: no buffer is flushed and no exit
+// handler runs, so a signal handler may call it.
+[[noreturn]] void host_exit_now(int status);
