@@ -1,7 +1,5 @@
 #include "bigfile/pack_walk.h"
 
-#include <fnmatch.h>
-
 #include <cerrno>
 #include <map>
 
@@ -10,6 +8,7 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "host/wildcard.h"
 #include "bigfile/pack_stored_name.h"
 #include "bigfile/report.h"
 
@@ -73,7 +72,7 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
 
 static bool excluded(const walk_context *w, const std::string &relative) {
     for (const std::string &pattern : w->rules->excludes)
-        if (fnmatch(pattern.c_str(), relative.c_str(), 0) == 0) return true;
+        if (host_wildcard_match(pattern.c_str(), relative.c_str())) return true;
     return false;
 }
 

@@ -1,0 +1,87 @@
+#include "host/host_identity.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/fault.h"
+#include "host/stream.h"
+#include "host/windows/handles.h"
+#include "host/windows/signal_gate.h"
+
+host_file *host_open_by_path(const char *host_path, host_opened *opened) {
+    if (host_call("open", host_path)) {
+        errno = EIO;
+        return nullptr;
+    }
+    HANDLE h = host_create_file(host_path, GENERIC_READ, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    host_handle_info facts;
+    int error = 0;
+    if (!host_handle_facts(h, &facts)) error = errno;
+    else if (facts.reparse()) error = ELOOP;
+    else if (facts.directory()) error = EISDIR;
+    else if (!facts.disk) error = ENXIO;
+    if (error) {
+        CloseHandle(h);
+        errno = error;
+        return nullptr;
+    }
+    host_identity id = facts.id();
+    *opened = {id.device, id.inode, ((uint64_t)facts.info.nFileSizeHigh << 32) | facts.info.nFileSizeLow};
+    return host_stream_on_handle(h, "rb", false);
+}
+
+host_file *host_create_by_path(const char *host_path) {
+    if (host_call("open", host_path)) {
+        errno = EIO;
+        return nullptr;
+    }
+    HANDLE h = host_create_file(host_path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
+    return h == INVALID_HANDLE_VALUE ? nullptr : host_stream_on_handle(h, "wb", false);
+}
+
+int host_link(const char *from, const char *to) {
+    if (host_call("link", to)) {
+        errno = EPERM;
+        return -1;
+    }
+    host_handle_info facts;
+    if (!host_path_facts(from, false, &facts)) return -1;
+    // A link's second name would be a second link, not the file.
+    if (facts.reparse()) {
+        errno = EPERM;
+        return -1;
+    }
+    std::wstring wide_from, wide_to;
+    if (!host_wide_path(from, &wide_from) || !host_wide_path(to, &wide_to)) return -1;
+    return CreateHardLinkW(wide_to.c_str(), wide_from.c_str(), nullptr) ? 0 : host_fail_with_last_error();
+}
+
+int host_hold_stop_signals(host_signal_hold *before) {
+    if (host_call("hold", "")) return -1;
+    before->saved[0] = host_gate_held();
+    host_gate_set_held(true);
+    return 0;
+}
+
+void host_release_stop_signals(const host_signal_hold *before) {
+    // Counted so that a trace shows where the held stretch ends; a failure
+    // to release changes nothing on disk.
+    if (host_call("release", "")) return;
+    host_gate_set_held(before->saved[0] != 0);
+}
+
+bool host_process_gone(long pid) {
+    char name[24];
+    snprintf(name, sizeof name, "%ld", pid);
+    if (host_call("process", name)) return false;
+    if (pid <= 0) return false;
+    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
+    if (!p) return GetLastError() == ERROR_INVALID_PARAMETER;  // no process has the number
+    DWORD code = 0;
+    bool ended = GetExitCodeProcess(p, &code) && code != STILL_ACTIVE;
+    CloseHandle(p);
+    return ended;
+}

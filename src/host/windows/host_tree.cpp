@@ -1,0 +1,140 @@
+#include "host/host_tree.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "host/fault.h"
+#include "host/host.h"
+#include "host/listings.h"
+#include "host/windows/handles.h"
+
+host_info host_stat(const char *host_path, bool follow) {
+    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};
+    host_handle_info facts;
+    if (!host_path_facts(host_path, follow, &facts))
+        return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0, 0, 0};
+    host_identity id = facts.id();
+    host_info info = {HOST_KIND_OTHER, 0, id.device, id.inode};
+    if (facts.reparse() && !follow) info.kind = HOST_KIND_SYMLINK;
+    else if (facts.directory()) info.kind = HOST_KIND_DIRECTORY;
+    else if (facts.regular()) {
+        info.kind = HOST_KIND_FILE;
+        info.size = ((uint64_t)facts.info.nFileSizeHigh << 32) | facts.info.nFileSizeLow;
+    }
+    return info;
+}
+
+int host_list_directory(const char *host_path, std::vector<std::string> *names) {
+    names->clear();
+    if (host_call("list", host_path)) return -1;
+    std::wstring pattern;
+    if (!host_wide_path(std::string(host_path) + "/*", &pattern)) return -1;
+    WIN32_FIND_DATAW found;
+    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
+    if (h == INVALID_HANDLE_VALUE) return host_fail_with_last_error();
+    do {
+        std::string name = host_utf8(found.cFileName, wcslen(found.cFileName));
+        if (name != "." && name != "..") names->push_back(name);
+    } while (FindNextFileW(h, &found));
+    bool failed = GetLastError() != ERROR_NO_MORE_FILES;
+    FindClose(h);
+    std::sort(names->begin(), names->end());
+    return failed ? -1 : 0;
+}
+
+int host_rename(const char *from, const char *to) {
+    if (host_call("rename", to)) return -1;
+    std::wstring wide_from, wide_to;
+    if (!host_wide_path(from, &wide_from) || !host_wide_path(to, &wide_to)) return -1;
+    // As rename(2): over a file of that name.
+    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return host_fail_with_last_error();
+    host_note_deleted(from);
+    host_note_created(to);
+    return 0;
+}
+
+int host_make_directory(const char *host_path) {
+    if (host_call("mkdir", host_path)) return -1;
+    std::wstring wide;
+    if (!host_wide_path(host_path, &wide)) return -1;
+    if (!CreateDirectoryW(wide.c_str(), nullptr)) return host_fail_with_last_error();
+    host_note_created(host_path);
+    return 0;
+}
+
+std::string host_current_directory() {
+    DWORD n = GetCurrentDirectoryW(0, nullptr);
+    if (n == 0) return std::string();
+    std::wstring dir(n, L'\0');
+    n = GetCurrentDirectoryW(n, dir.data());
+    if (n == 0 || n >= dir.size()) return std::string();
+    dir.resize(n);
+    return host_utf8(dir);
+}
+
+int host_change_directory(const char *host_path) {
+    if (host_call("chdir", host_path)) return -1;
+    std::wstring wide;
+    if (!host_wide_path(host_path, &wide)) return -1;
+    if (!SetCurrentDirectoryW(wide.c_str())) return host_fail_with_last_error();
+    // The mapping remembers listings by paths relative to the current
+    // directory, which now name other directories.
+    host_forget_listings();
+    return 0;
+}
+
+// The drive or share a path starts with ("C:", "\\\\server\\share"), its
+// length, 0 for none.
+static size_t root_length(const std::string &path) {
+    if (path.size() >= 2 && path[1] == ':') return 2;
+    if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') && (path[1] == '/' || path[1] == '\\')) {
+        size_t server = path.find_first_of("/\\", 2);
+        if (server == std::string::npos) return path.size();
+        size_t share = path.find_first_of("/\\", server + 1);
+        return share == std::string::npos ? path.size() : share;
+    }
+    return 0;
+}
+
+static bool same_root(const std::string &a, const std::string &b, size_t n) {
+    if (b.size() < n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        char x = a[i], y = b[i];
+        if (x == '\\') x = '/';
+        if (y == '\\') y = '/';
+        if (x >= 'a' && x <= 'z') x = (char)(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = (char)(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string host_reach_as_dos(const std::string &host_path) {
+    // "\\" separates levels on Windows as "/" does; no name holds one.
+    if (host_path.empty()) return ".";
+    size_t root = root_length(host_path);
+    bool rooted = root > 0 || host_path[0] == '/' || host_path[0] == '\\';
+    // A relative path stays below "./", so that nothing in it is taken for
+    // a drive.
+    if (!rooted) return "./" + host_path;
+    std::string cwd = host_current_directory();
+    size_t cwd_root = root_length(cwd);
+    // A path on another drive cannot be reached from below this one.
+    if (cwd.empty() || (root > 0 && (root != cwd_root || !same_root(host_path, cwd, root)))) return std::string();
+    std::string up;
+    for (size_t i = cwd_root; i < cwd.size(); ++i)
+        if ((cwd[i] == '/' || cwd[i] == '\\') && i + 1 < cwd.size() && cwd[i + 1] != '/' && cwd[i + 1] != '\\')
+            up += "../";
+    size_t rest = host_path.find_first_not_of("/\\", root);
+    return (up.empty() ? std::string("./") : up) + (rest == std::string::npos ? std::string() : host_path.substr(rest));
+}
+
+void host_delete_in_signal(const char *host_path) {
+    // No allocation: the wide name is made on the stack.
+    wchar_t wide[4096];
+    int n = MultiByteToWideChar(CP_UTF8, 0, host_path, -1, wide, (int)(sizeof wide / sizeof wide[0]));
+    if (n <= 0) return;
+    for (int i = 0; i < n; ++i)
+        if (wide[i] == L'/') wide[i] = L'\\';
+    DeleteFileW(wide);
+}

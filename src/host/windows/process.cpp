@@ -1,0 +1,64 @@
+#include "host/process.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <io.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "host/environment.h"
+#include "host/host.h"
+#include "host/windows/wide.h"
+
+long host_process_id() { return (long)GetCurrentProcessId(); }
+
+bool host_is_terminal(FILE *stream) {
+    DWORD mode;
+    return GetConsoleMode((HANDLE)_get_osfhandle(_fileno(stream)), &mode) != 0;
+}
+
+void host_command_line(int *argc, char ***argv) {
+    int count = 0;
+    wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!wide) return;  // argv as the C library made it
+    static std::vector<std::string> args;
+    static std::vector<char *> pointers;
+    for (int i = 0; i < count; ++i)
+        args.push_back(host_dos_names_in_cp437() ? host_wide_to_cp437(wide[i]) : host_utf8(wide[i], wcslen(wide[i])));
+    LocalFree(wide);
+    for (std::string &a : args) pointers.push_back(a.data());
+    pointers.push_back(nullptr);
+    *argc = count;
+    *argv = pointers.data();
+}
+
+void host_exit_now(int status) {
+    // As _exit on POSIX: no buffer flushed, no exit handler, no DLL told.
+    TerminateProcess(GetCurrentProcess(), (UINT)status);
+    ExitProcess((UINT)status);
+}
+
+bool host_environment(const char *name, std::string *value) {
+    std::wstring wide_name;
+    if (!host_wide_path(name, &wide_name)) return false;
+    DWORD n = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (n == 0) return false;
+    std::wstring v(n, L'\0');
+    n = GetEnvironmentVariableW(wide_name.c_str(), v.data(), n);
+    v.resize(n);
+    *value = host_utf8(v);
+    return true;
+}
+
+std::vector<std::string> host_temporary_directories() {
+    std::vector<std::string> dirs;
+    std::string dir;
+    for (const char *var : {"TMP", "TEMP"})
+        if (host_environment(var, &dir)) dirs.push_back(dir);
+    wchar_t system[MAX_PATH + 1];
+    DWORD n = GetTempPathW(MAX_PATH + 1, system);
+    if (n > 0 && n <= MAX_PATH) dirs.push_back(host_utf8(system, n));
+    return dirs;
+}

@@ -1,0 +1,87 @@
+#include "host/stop_signals.h"
+
+#include <windows.h>
+
+#include <csignal>
+
+#include "host/process.h"
+#include "host/windows/signal_gate.h"
+
+namespace {
+
+// The numbers the handler receives: those of the C library where it has
+// them, SIGHUP's POSIX number for a console that goes away.
+constexpr int STOP_CTRL_C = SIGINT;
+constexpr int STOP_CTRL_BREAK = 21;  // SIGBREAK
+constexpr int STOP_CLOSED = 1;       // SIGHUP
+
+struct gate {
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE opened;
+    bool held = false;
+    void (*handler)(int) = nullptr;
+    HANDLE main_thread = nullptr;
+    DWORD main_id = 0;
+    gate() {
+        InitializeCriticalSection(&lock);
+        InitializeConditionVariable(&opened);
+        // Made before main, on the main thread.
+        main_id = GetCurrentThreadId();
+        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
+                        THREAD_SUSPEND_RESUME, FALSE, 0);
+    }
+};
+
+gate &the_gate() {
+    static gate g;
+    return g;
+}
+const gate &made_at_start = the_gate();
+
+BOOL WINAPI on_console_event(DWORD event) {
+    int sig = event == CTRL_C_EVENT ? STOP_CTRL_C : event == CTRL_BREAK_EVENT ? STOP_CTRL_BREAK : STOP_CLOSED;
+    gate &g = the_gate();
+    EnterCriticalSection(&g.lock);  // one at a time, and never inside a held stretch
+    while (g.held) SleepConditionVariableCS(&g.opened, &g.lock, INFINITE);
+    void (*handler)(int) = g.handler;
+    if (!handler) {
+        LeaveCriticalSection(&g.lock);
+        return FALSE;  // the default: the process ends
+    }
+    bool stopped = g.main_thread && GetCurrentThreadId() != g.main_id && SuspendThread(g.main_thread) != (DWORD)-1;
+    handler(sig);
+    if (stopped) ResumeThread(g.main_thread);
+    LeaveCriticalSection(&g.lock);
+    return TRUE;
+}
+
+}  // namespace
+
+bool host_gate_held() { return the_gate().held; }
+
+void host_gate_set_held(bool held) {
+    // Only the main thread's holding counts: on POSIX the other threads hold
+    // the signals off so that they reach the main thread, and here the
+    // handler has a thread of its own anyway.
+    gate &g = the_gate();
+    if (GetCurrentThreadId() != g.main_id) return;
+    EnterCriticalSection(&g.lock);
+    g.held = held;
+    if (!held) WakeAllConditionVariable(&g.opened);
+    LeaveCriticalSection(&g.lock);
+}
+
+void host_catch_stop_signals(void (*handler)(int)) {
+    gate &g = the_gate();
+    EnterCriticalSection(&g.lock);
+    bool first = !g.handler;
+    g.handler = handler;
+    LeaveCriticalSection(&g.lock);
+    if (first) SetConsoleCtrlHandler(on_console_event, TRUE);
+}
+
+void host_block_stop_signals() { host_gate_set_held(true); }
+
+void host_unblock_stop_signals() { host_gate_set_held(false); }
+
+void host_end_by_signal(int sig) { host_exit_now(128 + sig); }

@@ -1,0 +1,130 @@
+#include "host/windows/wide.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "host/cp437_table.h"
+#include "host/stream.h"
+
+bool host_wide_path(const std::string &host_path, std::wstring *wide) {
+    wide->clear();
+    if (host_path.empty()) return true;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), nullptr, 0);
+    if (n <= 0) {
+        errno = EILSEQ;
+        return false;
+    }
+    wide->resize((size_t)n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), wide->data(), n);
+    for (wchar_t &c : *wide)
+        if (c == L'/') c = L'\\';
+    return true;
+}
+
+std::string host_utf8(const wchar_t *wide, size_t size) {
+    if (size == 0) return std::string();
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide, (int)size, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? (size_t)n : 0, '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide, (int)size, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+static void append_utf8(std::string *out, uint32_t c) {
+    if (c < 0x80) {
+        *out += (char)c;
+    } else if (c < 0x800) {
+        *out += (char)(0xC0 | (c >> 6));
+        *out += (char)(0x80 | (c & 0x3F));
+    } else {
+        *out += (char)(0xE0 | (c >> 12));
+        *out += (char)(0x80 | ((c >> 6) & 0x3F));
+        *out += (char)(0x80 | (c & 0x3F));
+    }
+}
+
+std::string host_cp437_to_utf8(const std::string &bytes) {
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) append_utf8(&out, b < 0x80 ? b : host_cp437_high_half[b - 0x80]);
+    return out;
+}
+
+std::string host_wide_to_cp437(const wchar_t *wide) {
+    std::string out;
+    for (const wchar_t *p = wide; *p; ++p) {
+        int byte = *p < 0x80 ? (int)*p : '?';
+        for (int k = 0; *p >= 0x80 && k < 128; ++k)
+            if (host_cp437_high_half[k] == *p) byte = 0x80 + k;
+        out += (char)byte;
+    }
+    return out;
+}
+
+int host_errno_of(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_INVALID_DRIVE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return EEXIST;
+    case ERROR_DIRECTORY: return ENOTDIR;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EBUSY;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_NOT_SAME_DEVICE: return EXDEV;
+    case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_NOT_SUPPORTED:
+    case ERROR_INVALID_FUNCTION: return EPERM;
+    default: return EIO;
+    }
+}
+
+int host_fail_with_last_error() {
+    errno = host_errno_of(GetLastError());
+    return -1;
+}
+
+host_identity host_identity_of_info(const BY_HANDLE_FILE_INFORMATION &info) {
+    return {(uint64_t)info.dwVolumeSerialNumber, ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow};
+}
+
+HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags) {
+    std::wstring wide;
+    if (!host_wide_path(host_path, &wide)) return INVALID_HANDLE_VALUE;
+    HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, flags, nullptr);
+    if (h == INVALID_HANDLE_VALUE) host_fail_with_last_error();
+    return h;
+}
+
+host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(h, &info)) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    bool writing = mode[0] == 'w';
+    int fd = _open_osfhandle((intptr_t)h, (writing ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    FILE *stream = _fdopen(fd, mode);
+    if (!stream) {
+        _close(fd);
+        return nullptr;
+    }
+    long long size = ((long long)info.nFileSizeHigh << 32) | info.nFileSizeLow;
+    return new host_file{stream, false, cut_at_close, host_identity_of_info(info), size, 0};
+}

@@ -1,0 +1,42 @@
+// The boundary between the program's host paths (UTF-8, "/" or "\\" between
+// levels) and the wide-character services of Windows, and the translation
+// of the services' failures into errno values the callers test.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "host/host.h"
+
+// A host path in UTF-16 with "\\" between levels; false (errno EILSEQ) when
+// it is not UTF-8.
+bool host_wide_path(const std::string &host_path, std::wstring *wide);
+// UTF-16 as UTF-8.
+std::string host_utf8(const wchar_t *wide, size_t size);
+inline std::string host_utf8(const std::wstring &wide) { return host_utf8(wide.data(), wide.size()); }
+
+// Code page 437 bytes as UTF-8, and UTF-16 as code page 437 ('?' for a
+// character the code page lacks).
+std::string host_cp437_to_utf8(const std::string &bytes);
+std::string host_wide_to_cp437(const wchar_t *wide);
+
+// Whether the tool reads DOS names in code page 437 (host_read_dos_names).
+bool host_dos_names_in_cp437();
+
+// errno for GetLastError(), the value set too; gives -1.
+int host_fail_with_last_error();
+// errno for a Windows error code.
+int host_errno_of(DWORD error);
+
+// Which file an open handle reaches (volume serial and file index).
+host_identity host_identity_of_info(const BY_HANDLE_FILE_INFORMATION &info);
+
+// Opens a host path with CreateFileW: every share mode granted (a file may
+// be deleted or renamed while open, as on POSIX), never blocking on a
+// device. INVALID_HANDLE_VALUE with errno set on failure.
+HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags);
+
+// A stream of host.h on an open handle ("rb" or "wb"); the handle is closed
+// and null given when the C library cannot take it.
+host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close);
