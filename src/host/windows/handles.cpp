@@ -23,6 +23,14 @@ void host_forget_walked_directories() {
     held_levels.clear();
 }
 
+// The path's own attributes as well as the handle's: wine shows a POSIX
+// symbolic link to a directory as a reparse point by its path alone.
+static void mark_reparse_by_path(const std::wstring &wide, host_handle_info *facts) {
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        facts->info.dwFileAttributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+}
+
 static HANDLE hold_level(const std::string &path) {
     std::wstring wide;
     if (!host_wide_path(path, &wide)) return INVALID_HANDLE_VALUE;
@@ -34,7 +42,9 @@ static HANDLE hold_level(const std::string &path) {
         return h;
     }
     host_handle_info facts;
-    if (!host_handle_facts(h, &facts) || !facts.directory() || facts.reparse()) {
+    bool known = host_handle_facts(h, &facts);
+    if (known) mark_reparse_by_path(wide, &facts);
+    if (!known || !facts.directory() || facts.reparse()) {
         CloseHandle(h);
         errno = ENOTDIR;
         return INVALID_HANDLE_VALUE;
@@ -83,6 +93,8 @@ bool host_path_facts(const std::string &host_path, bool follow, host_handle_info
     if (h == INVALID_HANDLE_VALUE) return false;
     bool ok = host_handle_facts(h, facts);
     CloseHandle(h);
+    std::wstring wide;
+    if (ok && !follow && host_wide_path(host_path, &wide)) mark_reparse_by_path(wide, facts);
     return ok;
 }
 
