@@ -24,7 +24,7 @@ static std::string temporary_directory() {
 void choose_temporary_name() {
     std::string dir = temporary_directory();
     char last = dir.empty() ? '\0' : dir.back();
-    if (!dos_is_separator(last)) dir += "/";
+    if (!dos_is_separator(last)) dir += host_separator;
     dir += "_-_";
     // The first number from 2 up for which no entry of that name exists; a
     // name whose test fails counts as taken.

@@ -6,6 +6,8 @@
 
 #include "host/environment.h"
 
+const char host_separator = '/';
+
 long host_process_id() { return (long)getpid(); }
 
 bool host_is_terminal(FILE *stream) { return isatty(fileno(stream)) == 1; }

@@ -12,6 +12,8 @@
 #include "host/host.h"
 #include "host/windows/wide.h"
 
+const char host_separator = '\\';
+
 long host_process_id() { return (long)GetCurrentProcessId(); }
 
 bool host_is_terminal(FILE *stream) {
