@@ -14,7 +14,9 @@ bool host_is_terminal(FILE *stream);
 // host hands a program its arguments as bytes, argv itself; where it keeps
 // them as characters, turned into the bytes the DOS-path calls read (see
 // host_read_dos_names in host.h), so call that first. Call once, at the
-// start of main.
+// start of main. On Windows it also sets a console up to show the bytes the
+// tool writes (code page 437 or UTF-8, the progress line's escapes) until
+// the process ends.
 void host_command_line(int *argc, char ***argv);
 
 // Ends the process at once with `status`: no buffer is flushed and no exit

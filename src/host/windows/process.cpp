@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <vector>
 
 #include "host/environment.h"
@@ -21,7 +22,35 @@ bool host_is_terminal(FILE *stream) {
     return GetConsoleMode((HANDLE)_get_osfhandle(_fileno(stream)), &mode) != 0;
 }
 
+// The console's output code page before the run, put back at its end.
+static UINT console_page_before = 0;
+
+static void put_console_page_back() {
+    if (console_page_before) SetConsoleOutputCP(console_page_before);
+}
+
+// A console shows the messages' bytes in the code page they are written in
+// (437 for torvask, UTF-8 for bigfile) and understands the escapes of the
+// progress line.
+static void set_up_console() {
+    bool any = false;
+    for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+        HANDLE h = GetStdHandle(which);
+        DWORD mode;
+        if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) continue;
+        any = true;
+        SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+    if (!any) return;
+    UINT page = host_dos_names_in_cp437() ? 437 : CP_UTF8;
+    UINT before = GetConsoleOutputCP();
+    if (before == page || !SetConsoleOutputCP(page)) return;
+    console_page_before = before;
+    atexit(put_console_page_back);
+}
+
 void host_command_line(int *argc, char ***argv) {
+    set_up_console();
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) return;  // argv as the C library made it
@@ -37,7 +66,9 @@ void host_command_line(int *argc, char ***argv) {
 }
 
 void host_exit_now(int status) {
-    // As _exit on POSIX: no buffer flushed, no exit handler, no DLL told.
+    // As _exit on POSIX: no buffer flushed, no exit handler, no DLL told;
+    // the console gets its code page back all the same.
+    put_console_page_back();
     TerminateProcess(GetCurrentProcess(), (UINT)status);
     ExitProcess((UINT)status);
 }

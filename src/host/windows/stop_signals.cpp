@@ -20,15 +20,11 @@ struct gate {
     CONDITION_VARIABLE opened;
     bool held = false;
     void (*handler)(int) = nullptr;
-    HANDLE main_thread = nullptr;
     DWORD main_id = 0;
     gate() {
         InitializeCriticalSection(&lock);
         InitializeConditionVariable(&opened);
-        // Made before main, on the main thread.
-        main_id = GetCurrentThreadId();
-        DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
-                        THREAD_SUSPEND_RESUME, FALSE, 0);
+        main_id = GetCurrentThreadId();  // made before main, on the main thread
     }
 };
 
@@ -48,9 +44,11 @@ BOOL WINAPI on_console_event(DWORD event) {
         LeaveCriticalSection(&g.lock);
         return FALSE;  // the default: the process ends
     }
-    bool stopped = g.main_thread && GetCurrentThreadId() != g.main_id && SuspendThread(g.main_thread) != (DWORD)-1;
+    // The main thread runs on meanwhile, but never into a held stretch: the
+    // lock is ours until the handler ends, which it does by ending the
+    // process. It is not stopped, since a thread stopped inside the heap
+    // would stop every service that the handler calls.
     handler(sig);
-    if (stopped) ResumeThread(g.main_thread);
     LeaveCriticalSection(&g.lock);
     return TRUE;
 }
