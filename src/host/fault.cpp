@@ -12,8 +12,8 @@
 // Read once, before the first call; pack's workers call from many threads.
 struct fault_switch {
     unsigned long fail_at = 0;          // 0: no call fails by number
-    const char *fail_service = nullptr; // with fail_suffix: the first such call fails
-    size_t service_len = 0;
+    bool by_name = false;               // fail_service's call on a name ending in fail_suffix fails
+    std::string fail_service;
     std::string fail_suffix;
     unsigned long fail_nth = 1;         // which such call fails
     int trace_fd = -1;
@@ -22,12 +22,14 @@ struct fault_switch {
 static const fault_switch &read_switch() {
     static const fault_switch s = [] {
         fault_switch f;
-        if (const char *n = getenv("TORVASK_FAIL_CALL")) f.fail_at = strtoul(n, nullptr, 10);
-        if (const char *n = getenv("TORVASK_FAIL_NAME")) {
-            if (const char *colon = strchr(n, ':')) {
-                f.fail_service = n;
-                f.service_len = (size_t)(colon - n);
-                f.fail_suffix = colon + 1;
+        std::string value;
+        if (host_environment("TORVASK_FAIL_CALL", &value)) f.fail_at = strtoul(value.c_str(), nullptr, 10);
+        if (host_environment("TORVASK_FAIL_NAME", &value)) {
+            size_t colon = value.find(':');
+            if (colon != std::string::npos) {
+                f.by_name = true;
+                f.fail_service = value.substr(0, colon);
+                f.fail_suffix = value.substr(colon + 1);
                 size_t last = f.fail_suffix.rfind(':');
                 if (last != std::string::npos) {
                     f.fail_nth = strtoul(f.fail_suffix.c_str() + last + 1, nullptr, 10);
@@ -46,9 +48,7 @@ static std::atomic<unsigned long> call_count{0};
 static std::atomic<unsigned long> name_calls{0};
 
 static bool named(const fault_switch &s, const char *service, const char *name) {
-    if (!s.fail_service || !name || strlen(service) != s.service_len ||
-        strncmp(service, s.fail_service, s.service_len) != 0)
-        return false;
+    if (!s.by_name || !name || s.fail_service != service) return false;
     size_t n = strlen(name), m = s.fail_suffix.size();
     return n >= m && s.fail_suffix.compare(0, m, name + n - m) == 0 && ++name_calls == s.fail_nth;
 }
