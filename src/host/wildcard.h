@@ -4,3 +4,7 @@
 #pragma once
 
 bool host_wildcard_match(const char *pattern, const char *text);
+
+// The same match in our own code, which Windows uses; on POSIX fnmatch(3)
+// serves.
+bool host_wildcard_match_bytes(const char *pattern, const char *text);

@@ -2,6 +2,7 @@
 
 #include <io.h>
 
+#include "host/wildcard.h"
 #include "host/windows/wide.h"
 
 int host_trace_open(const char *host_path) {
@@ -48,3 +49,5 @@ std::string host_dos_bytes(const char *dos_path) {
 }
 
 bool host_dos_names_in_cp437() { return dos_names == HOST_NAMES_CP437; }
+
+bool host_wildcard_match(const char *pattern, const char *text) { return host_wildcard_match_bytes(pattern, text); }

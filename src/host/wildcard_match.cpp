@@ -1,5 +1,6 @@
 // The shell's wildcards, which the C library of Windows lacks, matched over
-// the bytes as fnmatch(3) matches them with no flags.
+// the bytes as fnmatch(3) matches them with no flags (a test compares the
+// two on POSIX).
 #include "host/wildcard.h"
 
 // The set at p (just past "["): whether c is in it, and *end past its "]";
@@ -30,7 +31,7 @@ static bool in_set(const char *p, unsigned char c, const char **end) {
     return found != negated;
 }
 
-bool host_wildcard_match(const char *pattern, const char *text) {
+bool host_wildcard_match_bytes(const char *pattern, const char *text) {
     const char *p = pattern, *t = text;
     const char *star = nullptr, *star_text = nullptr;  // the last "*" and where its run ends
     while (*t) {
@@ -54,7 +55,8 @@ bool host_wildcard_match(const char *pattern, const char *text) {
                 matched = *t == '[';
                 next = p + 1;
             }
-        } else if (*p == '\\' && p[1]) {
+        } else if (*p == '\\') {
+            if (!p[1]) return false;  // a "\\" that escapes nothing matches nothing
             matched = p[1] == *t;
             next = p + 2;
         } else if (*p) {
