@@ -21,6 +21,17 @@ bool host_wide_path(const std::string &host_path, std::wstring *wide) {
     MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), wide->data(), n);
     for (wchar_t &c : *wide)
         if (c == L'/') c = L'\\';
+    // Past MAX_PATH the services take a path only whole and marked as such.
+    if (wide->size() >= MAX_PATH - 12) {
+        DWORD size = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
+        std::wstring full(size, L'\0');
+        size = size ? GetFullPathNameW(wide->c_str(), size, full.data(), nullptr) : 0;
+        if (size == 0 || size >= full.size()) return host_fail_with_last_error() == 0;
+        full.resize(size);
+        if (full.compare(0, 4, L"\\\\?\\") != 0)
+            *wide = full.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
+        else *wide = full;
+    }
     return true;
 }
 
