@@ -2,6 +2,7 @@
 // switch.
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "host/fault.h"
 #include "host/host.h"
@@ -43,12 +44,40 @@ bool host_is_existing_path(const char *host_path) {
     return host_path_facts(host_path, true, &facts);
 }
 
+// Whether this process's user may make files in a directory and pass
+// through it, by the directory's access list.
+static bool may_write_in(const std::wstring &dir) {
+    const SECURITY_INFORMATION asked = OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(dir.c_str(), asked, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<unsigned char> descriptor(size);
+    if (!GetFileSecurityW(dir.c_str(), asked, descriptor.data(), size, &size)) return false;
+    HANDLE token = nullptr, impersonation = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, &token)) return false;
+    bool allowed = false;
+    if (DuplicateToken(token, SecurityImpersonation, &impersonation)) {
+        GENERIC_MAPPING mapping = {FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+        DWORD wanted = FILE_ADD_FILE | FILE_TRAVERSE | DELETE, granted = 0;
+        PRIVILEGE_SET privileges;
+        DWORD privileges_size = sizeof privileges;
+        BOOL status = FALSE;
+        MapGenericMask(&wanted, &mapping);
+        allowed = AccessCheck(descriptor.data(), impersonation, wanted, &mapping, &privileges, &privileges_size,
+                              &granted, &status) &&
+                  status;
+        CloseHandle(impersonation);
+    }
+    CloseHandle(token);
+    return allowed;
+}
+
 bool host_is_writable_directory(const char *host_path) {
     if (host_call("exists", host_path)) return false;
     host_handle_info facts;
-    // Windows keeps no write bit on directories; what may be written there
-    // shows when the file is made.
-    return host_path_facts(host_path, true, &facts) && facts.directory();
+    std::wstring wide;
+    return host_path_facts(host_path, true, &facts) && facts.directory() && host_wide_path(host_path, &wide) &&
+           may_write_in(wide);
 }
 
 host_presence host_identify_dos(const char *dos_path, host_identity *id) {
