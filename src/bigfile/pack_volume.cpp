@@ -1,8 +1,7 @@
 #include "bigfile/pack_volume.h"
 
-#include <strings.h>
-
 #include "bigfile/options.h"
+#include "host/dos_path.h"
 
 const char pack_floppy_names[] = "160k, 180k, 320k, 360k, 720k, 1.2M, 1.44M, 2.88M";
 
@@ -39,6 +38,13 @@ static bool parse_scaled(const std::string &text, uint64_t *bytes) {
     return true;
 }
 
+static bool same_ignoring_case(const std::string &a, const char *b) {
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (dos_lower(a[i]) != dos_lower(b[i])) return false;
+    return i == a.size() && !b[i];
+}
+
 bool parse_volume_size(const std::string &text, uint64_t low, uint64_t high, uint64_t *bytes) {
     unsigned long long plain;
     if (parse_number(text, low, high, &plain)) {
@@ -48,7 +54,7 @@ bool parse_volume_size(const std::string &text, uint64_t low, uint64_t high, uin
     uint64_t v = 0;
     bool named = false;
     for (const auto &f : floppies)
-        if (strcasecmp(text.c_str(), f.name) == 0) {
+        if (same_ignoring_case(text, f.name)) {
             v = f.bytes;
             named = true;
         }
