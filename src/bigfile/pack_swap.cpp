@@ -1,7 +1,5 @@
 #include "bigfile/pack_swap.h"
 
-
-
 #include "set/layout_format.h"
 #include "set/paths.h"
 #include "bigfile/pack_names.h"
