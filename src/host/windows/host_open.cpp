@@ -114,7 +114,7 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     // exclusively, every later one must find that same file again.
     DWORD disposition = !temp_known && writing ? CREATE_NEW : OPEN_EXISTING;
     HANDLE h = host_create_file(host_name, writing ? GENERIC_WRITE : GENERIC_READ, disposition,
-                                FILE_FLAG_OPEN_REPARSE_POINT, true);
+                                FILE_FLAG_OPEN_REPARSE_POINT);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     host_handle_info facts;
     if (!host_handle_facts(h, &facts) || !facts.regular() || (temp_known && !same(facts.id(), temp_id))) {

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <sddl.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -111,20 +110,12 @@ host_identity host_identity_of_info(const BY_HANDLE_FILE_INFORMATION &info) {
     return {(uint64_t)info.dwVolumeSerialNumber, ((uint64_t)info.nFileIndexHigh << 32) | info.nFileIndexLow};
 }
 
-HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags,
-                        bool owner_only) {
+HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags) {
     std::wstring wide;
     if (!host_wide_path(host_path, &wide)) return INVALID_HANDLE_VALUE;
-    SECURITY_ATTRIBUTES security = {sizeof security, nullptr, FALSE};
-    // Full access for the owner, nothing for anyone else, nothing inherited.
-    if (owner_only &&
-        !ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)", SDDL_REVISION_1,
-                                                              &security.lpSecurityDescriptor, nullptr))
-        return host_fail_with_last_error(), INVALID_HANDLE_VALUE;
-    HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           owner_only ? &security : nullptr, disposition, flags, nullptr);
+    HANDLE h = CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, flags, nullptr);
     if (h == INVALID_HANDLE_VALUE) host_fail_with_last_error();
-    if (security.lpSecurityDescriptor) LocalFree(security.lpSecurityDescriptor);
     return h;
 }
 

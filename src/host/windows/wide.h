@@ -35,10 +35,8 @@ host_identity host_identity_of_info(const BY_HANDLE_FILE_INFORMATION &info);
 // Opens a host path with CreateFileW: every share mode granted (a file may
 // be deleted or renamed while open, as on POSIX), never blocking on a
 // device. INVALID_HANDLE_VALUE with errno set on failure.
-// With `owner_only` a file it creates may be opened by its owner alone, as
-// a POSIX file of mode 0600.
-HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags,
-                        bool owner_only = false);
+// A file it creates takes the access list its directory passes on.
+HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags);
 
 // A stream of host.h on an open handle ("rb" or "wb"); the handle is closed
 // and null given when the C library cannot take it.
