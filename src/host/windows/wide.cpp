@@ -9,9 +9,23 @@
 #include "host/cp437_table.h"
 #include "host/stream.h"
 
+// Where a ":" may stand: after a drive letter, at the start or after the
+// \\?\ mark. Anywhere else it would name a stream of a file (README.TXT:X
+// writes a hidden part of README.TXT), which no DOS name means.
+static bool colons_only_after_drive(const std::string &path) {
+    size_t drive = path.compare(0, 4, "\\\\?\\") == 0 || path.compare(0, 4, "//?/") == 0 ? 5 : 1;
+    for (size_t at = path.find(':'); at != std::string::npos; at = path.find(':', at + 1))
+        if (at != drive) return false;
+    return true;
+}
+
 bool host_wide_path(const std::string &host_path, std::wstring *wide) {
     wide->clear();
     if (host_path.empty()) return true;
+    if (!colons_only_after_drive(host_path)) {
+        errno = EINVAL;
+        return false;
+    }
     int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), nullptr, 0);
     if (n <= 0) {
         errno = EILSEQ;

@@ -9,8 +9,9 @@
 
 #include "host/host.h"
 
-// A host path in UTF-16 with "\\" between levels; false (errno EILSEQ) when
-// it is not UTF-8.
+// A host path in UTF-16 with "\\" between levels; false with errno EILSEQ
+// when it is not UTF-8, EINVAL when a ":" past the drive would name a
+// stream of a file.
 bool host_wide_path(const std::string &host_path, std::wstring *wide);
 // UTF-16 as UTF-8.
 std::string host_utf8(const wchar_t *wide, size_t size);
