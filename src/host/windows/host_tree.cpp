@@ -119,12 +119,17 @@ std::string host_reach_as_dos(const std::string &host_path) {
     if (!rooted) return "./" + host_path;
     std::string cwd = host_current_directory();
     size_t cwd_root = root_length(cwd);
-    // A path on another drive cannot be reached from below this one.
-    if (cwd.empty() || (root > 0 && (root != cwd_root || !same_root(host_path, cwd, root)))) return std::string();
+    if (cwd.empty()) return std::string();
     std::string up;
     for (size_t i = cwd_root; i < cwd.size(); ++i)
         if ((cwd[i] == '/' || cwd[i] == '\\') && i + 1 < cwd.size() && cwd[i + 1] != '/' && cwd[i + 1] != '\\')
             up += "../";
+    if (root > 0 && (root != cwd_root || !same_root(host_path, cwd, root))) {
+        // Another drive: climbing, then the drive, which the services take
+        // for that drive's path (see wide.cpp). A share cannot be named so.
+        if (root != 2) return std::string();
+        return (up.empty() ? std::string("../") : up) + host_path;
+    }
     size_t rest = host_path.find_first_not_of("/\\", root);
     return (up.empty() ? std::string("./") : up) + (rest == std::string::npos ? std::string() : host_path.substr(rest));
 }

@@ -19,9 +19,36 @@ static bool colons_only_after_drive(const std::string &path) {
     return true;
 }
 
-bool host_wide_path(const std::string &host_path, std::wstring *wide) {
+static bool separator(char c) { return c == '/' || c == '\\'; }
+
+// A path that climbs and then names a drive ("../../D:/SET/GAME.000", as
+// host_reach_as_dos reaches a path on another drive) is that drive's path,
+// from the last such drive on. No set's path climbs: a ".." level in one is
+// refused before the host layer sees it.
+static std::string across_drives(const std::string &path) {
+    size_t cut = std::string::npos;
+    size_t previous_start = 0, previous_size = 0;
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = at;
+        while (end < path.size() && !separator(path[end])) ++end;
+        size_t size = end - at;
+        bool drive = size == 2 && path[at + 1] == ':' &&
+                     ((path[at] >= 'A' && path[at] <= 'Z') || (path[at] >= 'a' && path[at] <= 'z'));
+        if (drive && previous_size == 2 && path.compare(previous_start, 2, "..") == 0) cut = at;
+        previous_start = at;
+        previous_size = size;
+        at = end + 1;
+    }
+    if (cut == std::string::npos) return path;
+    std::string on_drive = path.substr(cut);
+    if (on_drive.size() == 2) on_drive += '\\';  // the drive's root, not its current directory
+    return on_drive;
+}
+
+bool host_wide_path(const std::string &given_path, std::wstring *wide) {
     wide->clear();
-    if (host_path.empty()) return true;
+    if (given_path.empty()) return true;
+    const std::string host_path = across_drives(given_path);
     if (!colons_only_after_drive(host_path)) {
         errno = EINVAL;
         return false;
