@@ -45,11 +45,26 @@ static std::string across_drives(const std::string &path) {
     return on_drive;
 }
 
+// Whether Windows would take every level as it is spelled: it drops the
+// dots and blanks a level ends with ("..." is "." there, "README." is
+// "README"), so a file would land under another name than the one asked for.
+static bool levels_kept_as_spelled(const std::string &path) {
+    for (size_t at = 0; at <= path.size();) {
+        size_t end = at;
+        while (end < path.size() && !separator(path[end])) ++end;
+        size_t size = end - at;
+        bool dots = (size == 1 && path[at] == '.') || (size == 2 && path.compare(at, 2, "..") == 0);
+        if (size > 0 && !dots && (path[end - 1] == '.' || path[end - 1] == ' ')) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 bool host_wide_path(const std::string &given_path, std::wstring *wide) {
     wide->clear();
     if (given_path.empty()) return true;
     const std::string host_path = across_drives(given_path);
-    if (!colons_only_after_drive(host_path)) {
+    if (!colons_only_after_drive(host_path) || !levels_kept_as_spelled(host_path)) {
         errno = EINVAL;
         return false;
     }

@@ -11,7 +11,8 @@
 
 // A host path in UTF-16 with "\\" between levels; false with errno EILSEQ
 // when it is not UTF-8, EINVAL when a ":" past the drive would name a
-// stream of a file.
+// stream of a file or a level ends in a dot or a blank (which Windows
+// drops).
 bool host_wide_path(const std::string &host_path, std::wstring *wide);
 // UTF-16 as UTF-8.
 std::string host_utf8(const wchar_t *wide, size_t size);
