@@ -61,7 +61,7 @@ uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
         *failed = true;
         return 0;
     }
-    off_t at = ftello(f->stream);
+    long long at = host_stream_tell(f->stream);
     if (at < 0) {
         *failed = true;
         return 0;
@@ -69,7 +69,7 @@ uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
     uint64_t end = f->size_at_open > 0 ? (uint64_t)f->size_at_open : 0;
     uint64_t left = (uint64_t)at < end ? end - (uint64_t)at : 0;
     uint64_t n = size < left ? size : left;
-    if (n > 0 && fseeko(f->stream, (off_t)n, SEEK_CUR) != 0) {
+    if (n > 0 && !host_stream_skip(f->stream, (long long)n)) {
         *failed = true;
         return 0;
     }
@@ -77,6 +77,6 @@ uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
 }
 
 uint64_t host_position(const host_file *f) {
-    off_t at = ftello(f->stream);
+    long long at = host_stream_tell(f->stream);
     return at < 0 ? 0 : (uint64_t)at;
 }

@@ -14,8 +14,3 @@ void host_forget_listings();
 // The directories held open for writing destinations, named relative to the
 // current directory: forgotten with the listings.
 void host_forget_walked_directories();
-// The directory that holds the last level of a host path, reached as
-// host_open_parent reaches it the first time and held open from then on,
-// and the last level in *name; -1 with errno. The descriptor stays the
-// layer's: never closed by the caller.
-int host_walked_parent(const std::string &path, std::string *name);

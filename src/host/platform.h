@@ -22,3 +22,11 @@ bool host_cut_stream(FILE *stream, long long size);
 
 // A DOS path's bytes as the host's own (see host_read_dos_names).
 std::string host_dos_bytes(const char *dos_path);
+
+// Waits until the process ends (a signal's handler is ending it).
+[[noreturn]] void host_wait_for_the_end();
+
+// Where a stream stands, in bytes from the file's start; -1 on failure. And
+// a move on by `size` bytes from there; false on failure.
+long long host_stream_tell(FILE *stream);
+bool host_stream_skip(FILE *stream, long long size);

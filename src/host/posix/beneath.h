@@ -21,6 +21,12 @@ int host_open_regular(const char *host_path, int flags);
 // Clears O_NONBLOCK of a descriptor opened with it; false on failure.
 bool host_blocking_again(int fd);
 
+// The directory that holds the last level of a host path, reached as
+// host_open_parent reaches it the first time and held open from then on,
+// and the last level in *name; -1 with errno. The descriptor stays the
+// layer's: never closed by the caller.
+int host_walked_parent(const std::string &path, std::string *name);
+
 struct host_file;
 // A stream on an open descriptor of a regular file ("rb" or "wb"); closes the
 // descriptor and gives null when stdio cannot take it.

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sched.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -14,54 +12,14 @@
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/listings.h"
+#include "host/pending_slots.h"
 #include "host/process.h"
 #include "host/stream.h"
 
-// The temporaries on their way, for a signal's handler, which may run while
-// workers create and commit their own. A slot is claimed before a
-// temporary is created and freed once it has its final name or is gone:
-// CREATING covers the create alone, so the handler waits it out.
-enum { SLOT_FREE, SLOT_CREATING, SLOT_HOLDING, SLOT_CLEANING };
-constexpr int PENDING_SLOTS = 256;
-struct pending_slot {
-    std::atomic<int> state{SLOT_FREE};
-    const host_pending *pending = nullptr;
-};
-static pending_slot slots[PENDING_SLOTS];
-static std::atomic<bool> stopping{false};
-static std::atomic<unsigned long> made{0};
-
-// Sets SLOT_CREATING in a free slot for p; -1 once stopping.
-static int claim_slot(const host_pending *p) {
-    for (;;) {
-        for (int i = 0; i < PENDING_SLOTS; ++i) {
-            int expected = SLOT_FREE;
-            if (slots[i].state.compare_exchange_strong(expected, SLOT_CREATING)) {
-                slots[i].pending = p;
-                // Seen by the handler after it set `stopping`, or it sees the claim.
-                if (stopping.load()) {
-                    slots[i].state.store(SLOT_FREE);
-                    return -1;
-                }
-                return i;
-            }
-        }
-        sched_yield();  // more files on their way than slots: one will go
-    }
-}
-
-// The temporary is no longer ours to delete: it was renamed, or deleted.
-// When the handler has taken it over, the process is ending: wait for it.
-static void free_slot(host_pending *p) {
-    if (p->slot < 0) return;
-    int expected = SLOT_HOLDING;
-    if (!slots[p->slot].state.compare_exchange_strong(expected, SLOT_FREE))
-        for (;;) pause();
-    p->slot = -1;
-}
-
 // The directory is the layer's, held open for the next file there.
 static void close_dir(host_pending *p) { p->dir = -1; }
+
+static std::atomic<unsigned long> made{0};
 
 host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     p->final_path = host_map_dos_path(dos_path);
@@ -87,7 +45,7 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
         return nullptr;
     }
     int fd = -1;
-    p->slot = claim_slot(p);
+    p->slot = host_claim_slot(p);
     if (p->slot < 0) {
         close_dir(p);
         errno = EINTR;
@@ -102,18 +60,17 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     if (fd < 0) {
         int error = errno;
         p->temp_name[0] = '\0';
-        slots[p->slot].state.store(SLOT_FREE);
-        p->slot = -1;
+        host_release_slot_unused(p);
         close_dir(p);
         errno = error;
         return nullptr;
     }
-    slots[p->slot].state.store(SLOT_HOLDING);
+    host_slot_holds(p);
     p->temp_path = dir_path + p->temp_name;
     p->file = host_stream_on(fd, "wb", false);
     if (!p->file) {
         unlinkat(p->dir, p->temp_name, 0);
-        free_slot(p);
+        host_free_slot(p);
         p->temp_name[0] = '\0';
         close_dir(p);
         errno = EIO;
@@ -158,7 +115,7 @@ host_commit_result host_commit_pending(host_pending *p, bool replace) {
         host_abandon_pending(p);
         return HOST_COMMIT_RENAME_FAILED;
     }
-    free_slot(p);
+    host_free_slot(p);
     host_note_created(p->final_path);
     p->temp_name[0] = '\0';
     close_dir(p);
@@ -170,7 +127,7 @@ int host_abandon_pending(host_pending *p) {
     p->file = nullptr;
     int r = 0;
     if (p->temp_name[0]) r = host_call("delete", p->temp_path.c_str()) || unlinkat(p->dir, p->temp_name, 0) != 0 ? -1 : 0;
-    free_slot(p);
+    host_free_slot(p);
     p->temp_name[0] = '\0';
     close_dir(p);
     return r;
@@ -178,19 +135,4 @@ int host_abandon_pending(host_pending *p) {
 
 void host_abandon_pending_in_signal(const host_pending *p) {
     if (p->temp_name[0] && p->dir >= 0) unlinkat(p->dir, p->temp_name, 0);
-}
-
-void host_abandon_every_pending_in_signal() {
-    stopping.store(true);
-    for (pending_slot &s : slots) {
-        for (;;) {
-            int expected = SLOT_HOLDING;
-            if (s.state.compare_exchange_strong(expected, SLOT_CLEANING)) {
-                host_abandon_pending_in_signal(s.pending);
-                break;
-            }
-            if (expected != SLOT_CREATING) break;  // free, or taken over
-            sched_yield();  // a create in progress on another thread
-        }
-    }
 }

@@ -36,3 +36,11 @@ bool host_cut_stream(FILE *stream, long long size) {
 void host_read_dos_names(host_dos_names) {}  // a name's bytes are the name
 
 std::string host_dos_bytes(const char *dos_path) { return dos_path; }
+
+void host_wait_for_the_end() {
+    for (;;) pause();
+}
+
+long long host_stream_tell(FILE *stream) { return (long long)ftello(stream); }
+
+bool host_stream_skip(FILE *stream, long long size) { return fseeko(stream, (off_t)size, SEEK_CUR) == 0; }

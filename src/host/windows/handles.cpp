@@ -1,6 +1,7 @@
 #include "host/windows/handles.h"
 
 #include <cerrno>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -16,8 +17,10 @@ static bool climbs(const std::string &path) {
 
 // The held levels, by the host path of each directory walked.
 static std::unordered_map<std::string, std::vector<HANDLE>> held_levels;
+static std::mutex held_lock;  // extract's workers reach their directories at once
 
 void host_forget_walked_directories() {
+    std::lock_guard<std::mutex> hold(held_lock);
     for (auto &held : held_levels)
         for (HANDLE h : held.second) CloseHandle(h);
     held_levels.clear();
@@ -58,6 +61,7 @@ int host_hold_parent(const std::string &host_path, std::string *last) {
     last->assign(host_path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
     if (climbs(host_path)) return 0;
     std::string dir(host_path, 0, end);
+    std::lock_guard<std::mutex> hold(held_lock);
     if (held_levels.count(dir)) return 0;
     std::vector<HANDLE> held;
     std::string level, walked;

@@ -1,5 +1,6 @@
 #include "host/host_atomic.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 
@@ -7,6 +8,7 @@
 #include "host/host.h"
 #include "host/host_tree.h"
 #include "host/listings.h"
+#include "host/pending_slots.h"
 #include "host/process.h"
 #include "host/stream.h"
 #include "host/windows/handles.h"
@@ -15,6 +17,8 @@
 // reached (0) or not (-1): its levels stay held (see handles.h), and the
 // temporary is named by its path.
 
+static std::atomic<unsigned long> made{0};
+
 host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     p->final_path = host_map_dos_path(dos_path);
     p->temp_name[0] = '\0';
@@ -22,9 +26,8 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     p->dir = host_hold_parent(p->final_path, &p->final_name) == 0 ? 0 : -1;
     std::string dir_path = p->final_path.substr(0, p->final_path.size() - p->final_name.size());
     // The trace names the temporary the first try takes.
-    static unsigned long made = 0;
     char first[sizeof p->temp_name];
-    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", host_process_id(), made);
+    snprintf(first, sizeof first, ".bigfile-%ld-%lu.part", host_process_id(), made.load());
     p->temp_path = dir_path + first;
     if (host_call("open", p->temp_path.c_str())) {
         p->dir = -1;
@@ -35,6 +38,12 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     if (p->final_name.empty() || p->final_name == "." || p->final_name == "..") {
         p->dir = -1;
         errno = EISDIR;
+        return nullptr;
+    }
+    p->slot = host_claim_slot(p);
+    if (p->slot < 0) {
+        p->dir = -1;
+        errno = EINTR;
         return nullptr;
     }
     HANDLE h = INVALID_HANDLE_VALUE;
@@ -48,13 +57,16 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     if (h == INVALID_HANDLE_VALUE) {
         int error = errno;
         p->temp_name[0] = '\0';
+        host_release_slot_unused(p);
         p->dir = -1;
         errno = error;
         return nullptr;
     }
+    host_slot_holds(p);
     p->file = host_stream_on_handle(h, "wb", false);
     if (!p->file) {
         host_delete_in_signal(p->temp_path.c_str());
+        host_free_slot(p);
         p->temp_name[0] = '\0';
         p->dir = -1;
         errno = EIO;
@@ -83,6 +95,7 @@ host_commit_result host_commit_pending(host_pending *p, bool replace) {
         host_abandon_pending(p);
         return HOST_COMMIT_RENAME_FAILED;
     }
+    host_free_slot(p);
     host_note_created(p->final_path);
     p->temp_name[0] = '\0';
     p->dir = -1;
@@ -99,8 +112,9 @@ int host_abandon_pending(host_pending *p) {
                     !DeleteFileW(wide.c_str())
                 ? -1
                 : 0;
-        p->temp_name[0] = '\0';
     }
+    host_free_slot(p);
+    p->temp_name[0] = '\0';
     p->dir = -1;
     return r;
 }

@@ -26,6 +26,17 @@ host_presence host_exists_dos(const char *dos_path) {
     return host_exists(host_map_dos_path(dos_path).c_str());
 }
 
+host_presence host_exists_listed_dos(const char *dos_path) {
+    bool unlisted = false;
+    std::string path = host_map_dos_path_listed(dos_path, &unlisted);
+    if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
+    if (unlisted) return HOST_MISSING;
+    std::wstring wide;
+    if (!host_wide_path(path, &wide)) return HOST_UNKNOWN;
+    if (GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES) return HOST_PRESENT;
+    return missing_error(GetLastError()) ? HOST_MISSING : HOST_UNKNOWN;
+}
+
 host_presence host_exists_beneath_dos(const char *dos_path) {
     std::string path = host_map_dos_path(dos_path);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;

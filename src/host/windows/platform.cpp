@@ -51,3 +51,11 @@ std::string host_dos_bytes(const char *dos_path) {
 bool host_dos_names_in_cp437() { return dos_names == HOST_NAMES_CP437; }
 
 bool host_wildcard_match(const char *pattern, const char *text) { return host_wildcard_match_bytes(pattern, text); }
+
+void host_wait_for_the_end() {
+    for (;;) Sleep(INFINITE);
+}
+
+long long host_stream_tell(FILE *stream) { return _ftelli64(stream); }
+
+bool host_stream_skip(FILE *stream, long long size) { return _fseeki64(stream, size, SEEK_CUR) == 0; }
