@@ -89,6 +89,18 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
         paths.push_back(f);
         classes.push_back(class_of(f));
     }
+    // The generated level maps join as a class of their own.
+    {
+        std::vector<std::vector<uint8_t>> maps;
+        std::vector<std::string> names;
+        generated_runs(&maps, &names);
+        for (size_t i = 0; i < maps.size(); ++i) {
+            biggest = std::max(biggest, maps[i].size());
+            plains.push_back(std::move(maps[i]));
+            paths.push_back(names[i]);
+            classes.push_back("runs");
+        }
+    }
     if (plains.empty()) {
         fprintf(stderr, "dcl-bench: no files\n");
         return 1;

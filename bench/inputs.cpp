@@ -59,3 +59,65 @@ bool write_file(const std::string &path, const uint8_t *data, size_t size) {
     ok = fclose(f) == 0 && ok;
     return ok;
 }
+
+namespace {
+
+struct lcg {
+    uint32_t s;
+    uint32_t next(uint32_t n) {
+        s = s * 1664525u + 1013904223u;
+        return (s >> 8) % n;
+    }
+};
+
+void put_tile(std::vector<uint8_t> *m, size_t at, unsigned tile) {
+    (*m)[2 * at] = static_cast<uint8_t>(tile);
+    (*m)[2 * at + 1] = static_cast<uint8_t>(tile >> 8);
+}
+
+// One layer of w x h tiles.
+void draw_layer(std::vector<uint8_t> *m, size_t base, unsigned w, unsigned h, bool objects, lcg *r) {
+    const unsigned ground = objects ? 0 : 0x100 + r->next(16);
+    for (size_t i = 0; i < size_t(w) * h; ++i) put_tile(m, base + i, ground);
+    if (objects) {
+        // A few objects, some in rows of the same kind.
+        for (unsigned n = r->next(w * h / 200 + 1); n-- > 0;) {
+            const unsigned x = r->next(w), y = r->next(h), kind = 0x400 + r->next(40);
+            for (unsigned k = 0, len = 1 + r->next(4); k < len && x + k < w; ++k)
+                put_tile(m, base + size_t(y) * w + x + k, kind);
+        }
+        return;
+    }
+    // Rooms: a wall around a floor, and corridors between them.
+    for (unsigned n = 2 + r->next(8); n-- > 0;) {
+        const unsigned rw = 6 + r->next(w / 3), rh = 4 + r->next(h / 3);
+        const unsigned x0 = r->next(w - rw), y0 = r->next(h - rh);
+        const unsigned wall = 0x200 + r->next(8), floor = 0x300 + r->next(8);
+        for (unsigned y = y0; y < y0 + rh; ++y)
+            for (unsigned x = x0; x < x0 + rw; ++x)
+                put_tile(m, base + size_t(y) * w + x,
+                         y == y0 || x == x0 || y == y0 + rh - 1 || x == x0 + rw - 1 ? wall : floor);
+        const unsigned cy = y0 + rh / 2;
+        for (unsigned x = 0; x < w; ++x)
+            if (x < x0 || x >= x0 + rw) put_tile(m, base + size_t(cy) * w + x, 0x380);
+    }
+    // Scattered decoration on the ground.
+    for (unsigned n = r->next(w * h / 100 + 1); n-- > 0;)
+        put_tile(m, base + size_t(r->next(h)) * w + r->next(w), 0x500 + r->next(12));
+}
+
+} // namespace
+
+void generated_runs(std::vector<std::vector<uint8_t>> *maps, std::vector<std::string> *names) {
+    static const unsigned widths[] = {64, 128, 256};
+    lcg r{12345};
+    for (unsigned i = 0; i < 24; ++i) {
+        const unsigned w = widths[i % 3], h = 64 + r.next(193), layers = 1 + r.next(3);
+        std::vector<uint8_t> m(size_t(2) * w * h * layers);
+        for (unsigned l = 0; l < layers; ++l) draw_layer(&m, size_t(l) * w * h, w, h, l > 0, &r);
+        maps->push_back(std::move(m));
+        char name[32];
+        snprintf(name, sizeof name, "runs/map%02u", i);
+        names->push_back(name);
+    }
+}

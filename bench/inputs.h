@@ -14,3 +14,9 @@ std::string class_of(const std::string &path);
 
 bool read_file(const std::string &path, std::vector<uint8_t> *data);
 bool write_file(const std::string &path, const uint8_t *data, size_t size);
+
+// Level maps as old games stored them, made by a fixed generator: layers of
+// 16-bit tiles, mostly one tile in long runs with rooms, corridors and a few
+// scattered objects, so that most of a stream is matches of the longest
+// length. Names are "runs/mapNN"; the class is "runs".
+void generated_runs(std::vector<std::vector<uint8_t>> *maps, std::vector<std::string> *names);

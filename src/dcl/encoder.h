@@ -19,8 +19,12 @@ constexpr size_t CHUNK = 65536;
 constexpr size_t WINDOW_CAP = HISTORY + CHUNK;
 constexpr size_t WINDOW_PAD = 16; // word-wide compares may read past the end
 
-// Positions the optimal parser plans at once.
-constexpr size_t OPT_BLOCK = 8192;
+// Positions the optimal parser plans ahead of the last one it wrote, at
+// most. It writes a token as soon as every cheapest path through the
+// positions already planned agrees on it; only when they still disagree
+// this far ahead does it settle on the cheapest one.
+constexpr size_t OPT_SPAN = 32768;
+static_assert(OPT_SPAN + DCL_MAX_MATCH + 2 < CHUNK, "the window holds the positions planned");
 
 struct input_window {
     size_t cur;  // next position to code
@@ -32,14 +36,17 @@ struct input_window {
 };
 
 struct opt_node {
-    uint32_t cost; // bits from the block start
+    uint32_t cost; // bits from win.cur
     uint16_t len;  // token that reaches this position: 1 literal, else match
     uint16_t dist;
 };
 
+// Node j stands for window position win.cur + j.
 struct opt_scratch {
-    opt_node node[OPT_BLOCK + DCL_MAX_MATCH + 1];
-    uint32_t path[OPT_BLOCK]; // tokens of the chosen path, len | dist << 16
+    size_t done; // nodes 0..done are final: the edges out of 0..done - 1 are in
+    opt_node node[OPT_SPAN + DCL_MAX_MATCH + 1];
+    uint32_t meet[OPT_SPAN + 1]; // where a node's path joins the reference path, + 1
+    uint32_t path[OPT_SPAN];     // tokens of the chosen path, len | dist << 16
     match cand[MAX_CANDIDATES];
 };
 
