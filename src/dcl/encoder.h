@@ -47,6 +47,7 @@ struct opt_scratch {
     opt_node node[OPT_SPAN + DCL_MAX_MATCH + 1];
     uint32_t meet[OPT_SPAN + 1]; // where a node's path joins the reference path, + 1
     uint32_t path[OPT_SPAN];     // tokens of the chosen path, len | dist << 16
+    uint32_t longest[OPT_SPAN];  // the longest match at each node, len | dist << 16
     match cand[MAX_CANDIDATES];
 };
 

@@ -31,7 +31,7 @@ struct level_setup {
 
 const level_setup LEVELS[] = {
     {{8, 32}, parse_greedy, prime_chains, DCL_MAX_MATCH + 2},
-    {{512, 258}, parse_lazy, prime_chains, DCL_MAX_MATCH + 2},
+    {{512, DCL_MAX_MATCH}, parse_lazy, prime_chains, DCL_MAX_MATCH + 2},
     {{1024, DCL_MAX_MATCH}, parse_optimal, prime_trees, OPT_SPAN + DCL_MAX_MATCH + 2},
 };
 

@@ -17,29 +17,56 @@ namespace {
 constexpr uint32_t UNREACHED = UINT32_MAX;
 
 inline void relax(opt_node &n, uint32_t cost, unsigned len, unsigned dist) {
-    // On a tie the later start wins: the cheapest paths then join sooner
-    // (over a run of longest matches they keep to one grid of token ends).
     if (cost <= n.cost) n = {cost, static_cast<uint16_t>(len), static_cast<uint16_t>(dist)};
 }
 
-// The edges out of node j (window position win.cur + j).
+// The edge of length len from node at[0] to at[len]. Among equal costs the
+// start reached by the longer token wins, then the later start: over a run
+// of longest matches the cheapest paths then keep to one grid of token
+// ends and join, where otherwise each would keep to a grid of its own.
+inline void relax_from(opt_node *at, unsigned len, uint32_t cost, unsigned dist) {
+    opt_node &n = at[len];
+    if (cost < n.cost || (cost == n.cost && at[0].len >= at[ptrdiff_t(len) - n.len].len))
+        n = {cost, static_cast<uint16_t>(len), static_cast<uint16_t>(dist)};
+}
+
+// The first length of each length code from 3 on: within one, every length
+// costs the same bits.
+constexpr unsigned LENGTH_CLASS_END[] = {4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264, DCL_MAX_MATCH + 1};
+
+// The edges out of node j (window position win.cur + j). Of the lengths of
+// one code at one distance only the last three are taken, which loses
+// nothing: a cheapest path through a shorter one, up to x, next passes some
+// node y at or beyond the third last, x', x' + 2 being the last. If y <= x'
+// + 2 the edge to y costs what the one to x did; else the token into y is a
+// match from before x' that the path can take from x' on instead, at least
+// 3 long at the same distance, which costs no more.
 void plan(encoder &e, size_t j) {
     input_window &w = e.win;
     opt_scratch &o = e.opt;
     const uint8_t *buf = w.buf;
     const size_t i = w.cur + j;
     const unsigned count = mf_tree(e.mf, buf, i, w.end, e.dict, e.search, o.cand);
+    o.longest[j] = count == 0 ? 0 : o.cand[count - 1].len | uint32_t(o.cand[count - 1].dist) << 16;
     const uint32_t here = o.node[j].cost;
-    relax(o.node[j + 1], here + literal_cost(e.coding, buf[i]), 1, 0);
-    unsigned len = 2;
+    opt_node *const at = o.node + j;
+    relax_from(at, 1, here + literal_cost(e.coding, buf[i]), 0);
+    unsigned len = 2, cls = 0;
     for (unsigned c = 0; c < count; ++c) {
         const unsigned d = o.cand[c].dist;
         if (len == 2) {
-            if (d <= DCL_MAX_LEN2_DIST) relax(o.node[j + 2], here + match_cost(2, d, e.k), 2, d);
+            if (d <= DCL_MAX_LEN2_DIST) relax_from(at, 2, here + match_cost(2, d, e.k), d);
             len = 3;
         }
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
-        for (; len <= o.cand[c].len; ++len) relax(o.node[j + len], dist_bits + LENGTH_TOKENS[len].len, len, d);
+        const unsigned top = o.cand[c].len;
+        while (len <= top) {
+            while (LENGTH_CLASS_END[cls] <= len) ++cls;
+            const unsigned last = std::min(top, LENGTH_CLASS_END[cls] - 1);
+            const uint32_t cost = dist_bits + LENGTH_TOKENS[len].len;
+            for (unsigned l = std::max(len, last > len + 2 ? last - 2 : len); l <= last; ++l) relax_from(at, l, cost, d);
+            len = last + 1;
+        }
     }
 }
 
@@ -89,15 +116,31 @@ size_t join_point(opt_scratch &o) {
     return join;
 }
 
-// When the paths still disagree a whole span ahead: the cheapest of the
-// last nodes, up to half way.
-size_t settle_point(const opt_scratch &o) {
-    const size_t d = o.done;
-    size_t best = d;
-    for (size_t q = d - (DCL_MAX_MATCH - 1); q < d; ++q)
-        if (o.node[q].cost < o.node[best].cost) best = q;
-    while (best > d / 2) best -= o.node[best].len;
-    return best;
+// When the paths still disagree a whole span ahead (a run of equal matches
+// longer than the span, where many paths cost the same): a node on the
+// path of the cheapest of the last nodes, before them, becomes the point
+// every path goes through. The nodes from there to `done` are planned again
+// from it alone, over every length of the longest match at each node; each
+// of the last nodes that costs no more than before loses nothing, and on a
+// run it is each of them, its match reaching every length. The nodes beyond
+// `done` keep their edges, which start at the last nodes.
+size_t settle(encoder &e) {
+    opt_scratch &o = e.opt;
+    const size_t d = o.done, first = d - (DCL_MAX_MATCH - 1);
+    size_t to = first;
+    for (size_t q = first + 1; q <= d; ++q)
+        if (o.node[q].cost < o.node[to].cost) to = q;
+    while (to >= first) to -= o.node[to].len;
+    for (size_t j = to + 1; j <= d; ++j) {
+        opt_node best = {o.node[j - 1].cost + literal_cost(e.coding, e.win.buf[e.win.cur + j - 1]), 1, 0};
+        for (size_t i = j > to + DCL_MAX_MATCH ? j - DCL_MAX_MATCH : to; i + 2 <= j; ++i) {
+            const unsigned len = o.longest[i] & 0xFFFF, dist = o.longest[i] >> 16, l = unsigned(j - i);
+            if (len < l || (l == 2 && dist > DCL_MAX_LEN2_DIST)) continue;
+            relax(best, o.node[i].cost + match_cost(l, dist, e.k), l, dist);
+        }
+        o.node[j] = best;
+    }
+    return to;
 }
 
 } // namespace
@@ -121,7 +164,7 @@ void parse_optimal(encoder &e, size_t limit) {
         return;
     }
     size_t to = join_point(o);
-    if (to == 0 && o.done == OPT_SPAN) to = settle_point(o);
+    if (to == 0 && o.done == OPT_SPAN) to = settle(e);
     if (to != 0) commit(e, to);
 }
 

@@ -79,7 +79,7 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
         {{"pairs at 256", pairs_at(256, 12000, 12)}, every},
         {{"map", tile_map(100, 100, 14)}, every},
         {{"block of 700 repeated", repeated_block(700, 20, 15)}, every},
-        {{"run of 40000", Bytes(40000, 'a')}, smallest},
+        {{"run of 50000", Bytes(50000, 'a')}, smallest},
         {{"zeros then words", zeros_then_text}, smallest},
         {{"long map", tile_map(160, 130, 16)}, smallest},
     };
