@@ -88,6 +88,7 @@ void commit(encoder &e, size_t to) {
     const uint32_t base = o.node[to].cost;
     const size_t keep = o.done + DCL_MAX_MATCH + 1 - to;
     std::copy(o.node + to, o.node + to + keep, o.node);
+    std::copy(o.longest + to, o.longest + o.done, o.longest);
     for (size_t j = 0; j < keep; ++j)
         if (o.node[j].cost != UNREACHED) o.node[j].cost -= base;
     o.done -= to;

@@ -67,6 +67,8 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
     Bytes zeros_then_text(30011, 0);
     const Bytes text = words(6000, 13);
     zeros_then_text.insert(zeros_then_text.end(), text.begin(), text.end());
+    Bytes text_then_run = words(700, 17);
+    text_then_run.insert(text_then_run.end(), 60000, 'a');
     // Past the span the parser plans at once, the oracle is slow: there at
     // the smallest dictionary alone.
     const std::vector<unsigned> every = {1024, 2048, 4096}, smallest = {1024};
@@ -81,6 +83,7 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
         {{"block of 700 repeated", repeated_block(700, 20, 15)}, every},
         {{"run of 50000", Bytes(50000, 'a')}, smallest},
         {{"zeros then words", zeros_then_text}, smallest},
+        {{"words then a run", text_then_run}, smallest},
         {{"long map", tile_map(160, 130, 16)}, smallest},
     };
     if (exe.size() == 50000) cases.push_back({{"/bin/sh part", Bytes(exe.begin() + 30000, exe.end())}, every});
