@@ -2,6 +2,7 @@
 // chunk by chunk, end code, padded last byte.
 #include "dcl/implode.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -88,10 +89,16 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
         (!out_fn[0] && !out_fn[1]) || piece.before_len > HISTORY)
         return DCL_ENC_BAD_PARAM;
 
-    // Zeroed memory is the empty state of every table (see POS_OFFSET), and
-    // calloc gets it without touching pages the level never uses.
-    std::unique_ptr<encoder, free_deleter> owner(static_cast<encoder *>(std::calloc(1, sizeof(encoder))));
+    // Zeroed tables are the empty state of the match finder (see
+    // POS_OFFSET); the window's bytes, the bit writers' blocks and the
+    // optimal parser's scratch are written before they are read, so they
+    // are left as they come.
+    std::unique_ptr<encoder, free_deleter> owner(static_cast<encoder *>(std::malloc(sizeof(encoder))));
     if (!owner) throw std::bad_alloc();
+    std::memset(owner.get(), 0, offsetof(encoder, win) + offsetof(input_window, buf));
+    std::memset(&owner->mf, 0, sizeof owner->mf);
+    owner->opt.done = 0;
+    owner->opt.node[0].len = 0;
     encoder &e = *owner;
     const level_setup &ls = LEVELS[level];
     e.coding = coding < 0 ? DCL_CODING_BINARY : dcl_coding(coding);

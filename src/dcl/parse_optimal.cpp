@@ -5,6 +5,7 @@
 // positions planned so far goes through its end, since the cheapest path to
 // the end of the stream is one of them followed by more tokens.
 #include <algorithm>
+#include <array>
 
 #include "dcl/cost.h"
 #include "dcl/encoder.h"
@@ -30,9 +31,19 @@ inline void relax_from(opt_node *at, unsigned len, uint32_t cost, unsigned dist)
         n = {cost, static_cast<uint16_t>(len), static_cast<uint16_t>(dist)};
 }
 
-// The first length of each length code from 3 on: within one, every length
-// costs the same bits.
-constexpr unsigned LENGTH_CLASS_END[] = {4, 5, 6, 7, 8, 9, 10, 12, 16, 24, 40, 72, 136, 264, DCL_MAX_MATCH + 1};
+// The last length of the length code of each length from 3 on: within
+// one code every length costs the same bits.
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_code_ends() {
+    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
+    unsigned c = DCL_LENGTH_BASE.size() - 1;
+    for (unsigned l = DCL_MAX_MATCH; l >= 3; --l) {
+        while (DCL_LENGTH_BASE[c] > l) --c;
+        t[l] = static_cast<uint16_t>(c + 1 < DCL_LENGTH_BASE.size() ? DCL_LENGTH_BASE[c + 1] - 1 : DCL_MAX_MATCH);
+    }
+    return t;
+}
+constexpr auto CODE_END = build_code_ends();
+static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX_MATCH && CODE_END[263] == 263);
 
 // The edges out of node j (window position win.cur + j). Of the lengths of
 // one code at one distance only the last three are taken, which loses
@@ -51,7 +62,7 @@ void plan(encoder &e, size_t j) {
     const uint32_t here = o.node[j].cost;
     opt_node *const at = o.node + j;
     relax_from(at, 1, here + literal_cost(e.coding, buf[i]), 0);
-    unsigned len = 2, cls = 0;
+    unsigned len = 2;
     for (unsigned c = 0; c < count; ++c) {
         const unsigned d = o.cand[c].dist;
         if (len == 2) {
@@ -61,10 +72,9 @@ void plan(encoder &e, size_t j) {
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
         const unsigned top = o.cand[c].len;
         while (len <= top) {
-            while (LENGTH_CLASS_END[cls] <= len) ++cls;
-            const unsigned last = std::min(top, LENGTH_CLASS_END[cls] - 1);
+            const unsigned last = std::min<unsigned>(top, CODE_END[len]);
             const uint32_t cost = dist_bits + LENGTH_TOKENS[len].len;
-            for (unsigned l = std::max(len, last > len + 2 ? last - 2 : len); l <= last; ++l) relax_from(at, l, cost, d);
+            for (unsigned l = last > len + 2 ? last - 2 : len; l <= last; ++l) relax_from(at, l, cost, d);
             len = last + 1;
         }
     }
