@@ -72,6 +72,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
     DICT = dict;
     std::vector<std::vector<uint8_t>> plains;
     std::vector<std::string> paths, classes;
+    std::vector<char> generated;
     size_t empty = 0, biggest = 0;
     for (const auto &f : files) {
         std::vector<uint8_t> data;
@@ -88,6 +89,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
         plains.push_back(std::move(data));
         paths.push_back(f);
         classes.push_back(class_of(f));
+        generated.push_back(0);
     }
     // The generated level maps join as a class of their own.
     {
@@ -99,6 +101,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
             plains.push_back(std::move(maps[i]));
             paths.push_back(names[i]);
             classes.push_back("runs");
+            generated.push_back(1);
         }
     }
     if (plains.empty()) {
@@ -111,7 +114,9 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
     for (const auto &c : classes) class_index.emplace(c, 0);
     size_t nclass = 0;
     for (auto &c : class_index) c.second = nclass++;
-    const size_t groups = nclass + 1;
+    // Then a total per coding, and one of the files alone (without the
+    // generated maps).
+    const size_t files_total = nclass + 1, groups = nclass + 2;
     auto gi = [&](int coding, size_t g) { return coding * groups + g; };
 
     std::vector<double> in_bytes(2 * groups, 0);
@@ -123,7 +128,8 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
     for (size_t i = 0; i < plains.size(); ++i) {
         group[i] = class_index[classes[i]];
         for (int coding = 0; coding < 2; ++coding) {
-            for (size_t g : {group[i], nclass}) in_bytes[gi(coding, g)] += plains[i].size();
+            for (size_t g : {group[i], nclass, files_total})
+                if (g != files_total || generated[i] == 0) in_bytes[gi(coding, g)] += plains[i].size();
             for (int enc = 0; enc < ENC_COUNT; ++enc) {
                 int rc = encode(enc, plains[i], coding, &packed);
                 if (rc != 0) {
@@ -132,8 +138,8 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
                     return 1;
                 }
                 if (!round_trip(paths[i], enc, coding, plains[i], packed, out)) return 1;
-                for (size_t g : {group[i], nclass})
-                    out_bytes[gi(coding, g) * ENC_COUNT + enc] += packed.size();
+                for (size_t g : {group[i], nclass, files_total})
+                    if (g != files_total || generated[i] == 0) out_bytes[gi(coding, g) * ENC_COUNT + enc] += packed.size();
                 buffers[enc].reserve(packed.size());
             }
         }
@@ -151,6 +157,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
                     double dt = now_seconds() - t0;
                     row[gi(coding, group[i]) * ENC_COUNT + enc] += dt;
                     row[gi(coding, nclass) * ENC_COUNT + enc] += dt;
+                    if (generated[i] == 0) row[gi(coding, files_total) * ENC_COUNT + enc] += dt;
                 }
     }
 
@@ -174,11 +181,13 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
            "10^6 input bytes per second, median over repetitions\n",
            plains.size(), in_bytes[gi(0, nclass)] / 1e6, DICT, reps);
     printf("# size_ratio = our compressed size / StormLib's; speed_ratio = our MB/s / StormLib's\n");
+    printf("# runs: generated level maps; total: every class; files: the files alone\n");
     printf("class level coding size_ratio speed_ratio ours_MB/s storm_MB/s\n");
     for (int enc = ENC_FAST; enc < ENC_COUNT; ++enc)
         for (int coding = 0; coding < 2; ++coding) {
             for (const auto &[name, g] : class_index) print_row(name.c_str(), enc, coding, g);
             print_row("total", enc, coding, nclass);
+            print_row("files", enc, coding, files_total);
         }
     return 0;
 }
