@@ -36,7 +36,7 @@ std::string prose(size_t n) {
 
 static void make_dirs(const std::string &path) {
     for (size_t i = 1; i <= path.size(); ++i)
-        if (i == path.size() || path[i] == '/') mkdir(path.substr(0, i).c_str(), 0755);
+        if (i == path.size() || path[i] == '/') make_directory(path.substr(0, i), 0755);
 }
 
 void make_tree(const std::string &dir, const std::map<std::string, std::string> &files,

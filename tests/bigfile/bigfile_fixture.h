@@ -55,7 +55,7 @@ protected:
     // A fresh directory below the scratch root.
     std::string fresh(const std::string &name) {
         std::string dir = root + "/" + name;
-        mkdir(dir.c_str(), 0755);
+        make_directory(dir, 0755);
         return dir;
     }
     // Runs bigfile as the user nobody when the tests run as root, so that

@@ -121,7 +121,7 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         std::string dest = fresh("dest");
-        for (auto &d : c.existing) mkdir((dest + "/" + d).c_str(), 0755);
+        for (auto &d : c.existing) make_directory((dest + "/" + d), 0755);
         std::vector<std::string> args = {"extract", "D", "-C", "../dest", "--verbose"};
         args.insert(args.end(), c.options.begin(), c.options.end());
         run_result x = bigfile(args);

@@ -151,7 +151,7 @@ TEST_F(Extract, TheDirectoryIsMadeWithItsMissingParentsUnlessALevelIsNoDirectory
     write_set(work, "M", set);
     write_file(root + "/file", "in the way");
     fresh("real");
-    ASSERT_EQ(symlink("real", (root + "/link").c_str()), 0);
+    ASSERT_EQ(make_symlink("real", (root + "/link")), 0);
     struct Case {
         std::string directory;  // -C
         std::string made;       // where the tree lands, below root; "" for nowhere
@@ -204,7 +204,7 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         set_description set;
         set.entries = c.entries;
         write_set(work, "D", set);

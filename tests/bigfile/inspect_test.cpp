@@ -140,7 +140,7 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         set_description set = three(c.middle);
         set.cuts.clear();
         set.cuts = {set_stream(set).size() - 5, set_stream(set).size() - 2};
@@ -254,11 +254,11 @@ TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         for (size_t i = 0; i < c.big_files.size(); ++i) {
             std::string path = at("Z.00" + std::to_string(i));
             if (c.big_files[i].empty()) {
-                ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0);
+                ASSERT_EQ(make_symlink("/dev/zero", path), 0);
             } else {
                 write_file(path, c.big_files[i]);
             }

@@ -49,7 +49,7 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
         for (bool raw : {true, false}) {
             SCOPED_TRACE(std::string(c.what) + (raw ? ", --raw-names" : ""));
             remove_tree(work);
-            mkdir(work.c_str(), 0755);
+            make_directory(work, 0755);
             // Bad data, so that every command names the entry.
             set_description set;
             set.entries = {{0, c.name, literal_stream("partial output").substr(0, 12)}};

@@ -40,7 +40,7 @@ protected:
     stored_set pack_with(const std::vector<std::string> &options) {
         std::string tree = root + "/tree", out = fresh("out");
         if (!path_exists(tree)) {
-            mkdir(tree.c_str(), 0755);
+            make_directory(tree, 0755);
             make_tree(tree, files);
         }
         std::vector<std::string> args = {"pack", "../out/O", "../tree", "--force"};

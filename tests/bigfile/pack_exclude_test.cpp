@@ -24,7 +24,7 @@ const ExcludeCase exclude_cases[] = {
     {"a directory with a symlink and a FIFO inside",
      [](auto &t) {
          make_tree(t, {{"A", "a"}, {"CACHE/X", "x"}});
-         ASSERT_EQ(symlink("X", (t + "/CACHE/LINK").c_str()), 0);
+         ASSERT_EQ(make_symlink("X", (t + "/CACHE/LINK")), 0);
          ASSERT_EQ(mkfifo((t + "/CACHE/PIPE").c_str(), 0644), 0);
      },
      {"CACHE"}, {}, {"0:A"}},
@@ -41,7 +41,7 @@ const ExcludeCase exclude_cases[] = {
     {"patterns given twice both hold, with a bracket class",
      [](auto &t) {
          make_tree(t, {{"LOG1", "1"}, {"LOG2", "2"}, {"LOGA", "3"}, {"TMP/X", "4"}});
-         ASSERT_EQ(symlink("LOGA", (t + "/TMP/LINK").c_str()), 0);
+         ASSERT_EQ(make_symlink("LOGA", (t + "/TMP/LINK")), 0);
      },
      {"LOG[0-9]", "TMP"}, {}, {"0:LOGA"}},
     {"an excluded name does not collide",

@@ -224,7 +224,7 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
     // Long names of many big files: each phase of the swap is far longer in
     // trace lines than a held run goes on past the call it is held after.
     std::string deep = "out/" + std::string(200, 'o');
-    ASSERT_EQ(mkdir((root + "/" + deep).c_str(), 0755), 0);
+    ASSERT_EQ(make_directory((root + "/" + deep), 0755), 0);
     make_sets(root + "/" + deep, 30000, 18000, "100");
     ASSERT_GT(new_set.size(), 150u);
     ASSERT_GT(old_set.size() - new_set.size(), 100u);
@@ -256,7 +256,7 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
     for (const SignalCase &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(root + "/" + deep);
-        ASSERT_EQ(mkdir((root + "/" + deep).c_str(), 0755), 0);
+        ASSERT_EQ(make_directory((root + "/" + deep), 0755), 0);
         write_big_files(root + "/" + deep, "OLD", old_set);
         unlink((root + "/trace").c_str());
         tree_state before = tree_snapshot(root);

@@ -54,7 +54,7 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
          {}, "SET.000 exists (use --force", 1},
         {"a symlink", [](auto &t, auto &) {
              make_tree(t, {{"A", "a"}});
-             ASSERT_EQ(symlink("A", (t + "/LINK").c_str()), 0);
+             ASSERT_EQ(make_symlink("A", (t + "/LINK")), 0);
          },
          {}, "symlink in the tree: ../tree/LINK (pack stopped; leave it out with --exclude)\n", 1},
         {"a fifo", [](auto &t, auto &) { ASSERT_EQ(mkfifo((t + "/PIPE").c_str(), 0644), 0); }, {},

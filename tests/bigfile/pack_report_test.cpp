@@ -46,9 +46,9 @@ const ReportCase report_cases[] = {
              {deep + "ABCD", "a destination of 264"}, {deep + "HHHH/deeper/F", "below a directory path of 264"}};
          for (int i = 10; i < 76; ++i) files["many/M" + std::to_string(i) + "/F"] = "f";
          make_tree(t, files, {"bad\\dir"});
-         ASSERT_EQ(symlink("ok", (t + "/link").c_str()), 0);
+         ASSERT_EQ(make_symlink("ok", (t + "/link")), 0);
          ASSERT_EQ(mkfifo((t + "/pipe").c_str(), 0644), 0);
-         ASSERT_EQ(symlink("x", (t + "/bad\\dir/inner").c_str()), 0);
+         ASSERT_EQ(make_symlink("x", (t + "/bad\\dir/inner")), 0);
      },
      {},
      "bigfile: names differ only in case: ../tree/A and ../tree/a\n"
@@ -70,7 +70,7 @@ const ReportCase report_cases[] = {
     {"names DOS could not hold among the others with --dos-names",
      [](auto &t) {
          make_tree(t, {{"A B", "1"}, {"LONGDIRNAME/F", "2"}, {"OK.TXT", "3"}});
-         ASSERT_EQ(symlink("OK.TXT", (t + "/link").c_str()), 0);
+         ASSERT_EQ(make_symlink("OK.TXT", (t + "/link")), 0);
      },
      {"--dos-names"},
      "bigfile: name DOS could not hold (holds a space): ../tree/A B\n"

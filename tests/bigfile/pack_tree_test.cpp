@@ -90,7 +90,7 @@ const TreeCase tree_cases[] = {
     {"a collision and then a symlink",
      [](auto &r) {
          make_tree(r + "/tree", {{"a", "1"}, {"A", "2"}, {"z/f", "3"}});
-         ASSERT_EQ(symlink("f", (r + "/tree/z/link").c_str()), 0);
+         ASSERT_EQ(make_symlink("f", (r + "/tree/z/link")), 0);
      },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/A and ../tree/a\n"
@@ -98,7 +98,7 @@ const TreeCase tree_cases[] = {
      "bigfile: pack stopped: 2 problems in the tree, nothing written\n"},
     {"B swapped for a link to the password file after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
-     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(symlink("/etc/passwd", b.c_str()), 0); }); }, 1,
+     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(make_symlink("/etc/passwd", b), 0); }); }, 1,
      "bigfile: ../tree/B changed while it was packed; nothing written\n"},
     {"B swapped for a FIFO after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},

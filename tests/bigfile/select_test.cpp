@@ -165,7 +165,7 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         set_description set;
         set.directories = {"D"};
         std::string b_stream = literal_stream(b);

@@ -1,39 +1,34 @@
 #include "guarded.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
+#include <filesystem>
 
 static const char canary_bytes[] = "canary: must stay as it is\n";
 
 std::map<std::string, std::string> big_files_in(const std::string &dir, const std::string &name) {
+    namespace fs = std::filesystem;
     std::map<std::string, std::string> files;
-    DIR *d = opendir(dir.c_str());
-    if (!d) return files;
-    while (struct dirent *e = readdir(d)) {
-        std::string n = e->d_name;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(to_path(dir), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::string n = from_path(it->path().filename());
         if (n.size() == name.size() + 4 && n.compare(0, name.size(), name) == 0 && n[name.size()] == '.' &&
             isdigit((unsigned char)n[name.size() + 1]) && isdigit((unsigned char)n[name.size() + 2]) &&
             isdigit((unsigned char)n[name.size() + 3])) {
-            struct stat st;
             std::string path = dir + "/" + n;
             // Anything but a regular file standing in for a big file is
             // recorded by its kind (a symlink by its target too), never read.
-            if (lstat(path.c_str(), &st) != 0) continue;
-            if (S_ISREG(st.st_mode)) {
+            std::error_code sec;
+            fs::file_status st = fs::symlink_status(it->path(), sec);
+            if (sec) continue;
+            if (fs::is_regular_file(st)) {
                 files[n] = read_file(path);
-            } else if (S_ISLNK(st.st_mode)) {
-                char target[4096];
-                ssize_t len = readlink(path.c_str(), target, sizeof target);
-                files[n] = "<link to " + std::string(target, len > 0 ? (size_t)len : 0) + ">";
+            } else if (fs::is_symlink(st)) {
+                files[n] = "<link to " + link_target(path) + ">";
             } else {
-                files[n] = S_ISDIR(st.st_mode) ? "<dir>" : "<special>";
+                files[n] = fs::is_directory(st) ? "<dir>" : "<special>";
             }
         }
     }
-    closedir(d);
     return files;
 }
 
@@ -44,27 +39,25 @@ guarded_dirs make_guarded_dirs() {
     d.tmp = d.root + "/tmp";
     d.tmp2 = d.root + "/tmp2";
     d.outside = d.root + "/outside";
-    for (auto *p : {&d.work, &d.tmp, &d.tmp2, &d.outside}) mkdir(p->c_str(), 0700);
+    for (auto *p : {&d.work, &d.tmp, &d.tmp2, &d.outside}) make_directory(*p, 0700);
     write_file(d.outside + "/canary", canary_bytes);
     return d;
 }
 
 run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
                        std::map<std::string, std::string> env) {
-    if (!env.count("TMP")) env["TMP"] = d.tmp;
-    if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
-    // A bounded run: killed after 20 seconds, and a file growing past 64 MB
-    // (far beyond any set here) ends it with SIGXFSZ before it fills the disk.
-    std::vector<std::string> wrapped{"-c", "ulimit -f 131072 && exec /usr/bin/timeout -s KILL 20 \"$@\"", "sh",
-                                     torvask_binary()};
-    wrapped.insert(wrapped.end(), args.begin(), args.end());
-    return run_binary("/bin/sh", d.work, wrapped, env);
+    return run_guarded_with(d, args, std::move(env), {});
 }
 
 launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
                         std::map<std::string, std::string> env, launch_options opts) {
     if (!env.count("TMP")) env["TMP"] = d.tmp;
+    // The second choice: TMPDIR on POSIX, TEMP on Windows.
     if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
+    if (on_windows && !env.count("TEMP")) env["TEMP"] = env["TMPDIR"];
+    // A bounded run: killed after 20 seconds (collect_run), and a file
+    // growing past 64 MB (far beyond any set here) ends it with SIGXFSZ
+    // before it fills the disk.
     opts.file_limit = 64u << 20;
     return launch_binary(torvask_binary(), d.work, args, env, opts);
 }

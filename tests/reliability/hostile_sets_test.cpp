@@ -81,8 +81,8 @@ TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     auto before = big_files_in(d.work, "G");
     std::string canary = d.outside + "/canary", dangling = d.outside + "/made-through-a-link";
     if (c.plant_links) {
-        ASSERT_EQ(symlink(canary.c_str(), (d.tmp + "/_-_2").c_str()), 0);
-        ASSERT_EQ(symlink(dangling.c_str(), (d.tmp + "/_-_3").c_str()), 0);
+        ASSERT_EQ(make_symlink(canary, (d.tmp + "/_-_2")), 0);
+        ASSERT_EQ(make_symlink(dangling, (d.tmp + "/_-_3")), 0);
     }
 
     run_result r = run({"G", std::to_string(count)});

@@ -61,15 +61,15 @@ TEST_P(Links, AreNeverFollowedNorWrittenThrough) {
     guarded_dirs here = d;
     if (!c.in.empty()) {
         here.work = d.work + "/" + c.in;
-        ASSERT_EQ(mkdir(here.work.c_str(), 0700), 0);
+        ASSERT_EQ(make_directory(here.work, 0700), 0);
     }
     int count = write_set(here.work, "G", c.set);
     for (const plant &p : c.planted) {
         std::string path = here.work + "/" + p.path;
         std::string target = p.target[0] == '@' ? d.root + p.target.substr(1) : p.target;
-        int made = p.kind == plant::DIR       ? mkdir(path.c_str(), 0700)
-                   : p.kind == plant::SYMLINK ? symlink(target.c_str(), path.c_str())
-                                              : link((here.work + "/" + target).c_str(), path.c_str());
+        int made = p.kind == plant::DIR       ? make_directory(path, 0700)
+                   : p.kind == plant::SYMLINK ? make_symlink(target, path)
+                                              : make_hard_link(here.work + "/" + target, path);
         ASSERT_EQ(made, 0) << p.path;
     }
     auto before = big_files_in(here.work, "G");
@@ -89,9 +89,7 @@ TEST_P(Links, AreNeverFollowedNorWrittenThrough) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(tree, expected);
     for (auto &[path, bytes] : c.files) {
-        struct stat st;
-        ASSERT_EQ(lstat((here.work + "/" + path).c_str(), &st), 0) << path;
-        EXPECT_TRUE(S_ISREG(st.st_mode) && st.st_nlink == 1) << path << " is not a file of its own";
+        EXPECT_TRUE(is_file_of_one_link(here.work + "/" + path)) << path << " is not a file of its own";
         EXPECT_EQ(read_file(here.work + "/" + path), bytes) << path;
     }
     EXPECT_EQ(outside_damage(d), "");

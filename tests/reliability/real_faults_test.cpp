@@ -31,7 +31,7 @@ protected:
     // possible here.
     bool mount_tmpfs(const std::string &dir, const std::string &options) {
         if (geteuid() != 0) return false;
-        mkdir(dir.c_str(), 0700);
+        make_directory(dir, 0700);
         if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
         mounts.push_back(dir);
         return true;
@@ -78,7 +78,7 @@ TEST_F(RealFaults, AFullTemporaryDirectoryStopsTheStaging) {
 }
 
 TEST_F(RealFaults, ADirectoryInPlaceOfTheFirstBigFileIsRefusedAtTheOpen) {
-    ASSERT_EQ(mkdir(at("G.000").c_str(), 0700), 0);
+    ASSERT_EQ(make_directory(at("G.000"), 0700), 0);
     write_file(at("G.000/inside"), "kept");
     run_result r = run({"G", "1"});
     EXPECT_EQ(r.out, "Could not open -> G.000 <- for reading\n");
@@ -94,8 +94,8 @@ TEST_F(RealFaults, ADirectoryInTheWayOfADestination) {
     set.entries = {{0, "A", literal_stream("a")}, {1, "X", literal_stream("x")}};
     int count = write_set(d.work, "G", set);
     auto before = big_files_in(d.work, "G");
-    ASSERT_EQ(mkdir(at("SUB").c_str(), 0700), 0);
-    ASSERT_EQ(mkdir(at("SUB/X").c_str(), 0700), 0);
+    ASSERT_EQ(make_directory(at("SUB"), 0700), 0);
+    ASSERT_EQ(make_directory(at("SUB/X"), 0700), 0);
     run_result r = run({"G", std::to_string(count)});
     EXPECT_EQ(r.out, "Uncompressing A\nCould not open destination file -> SUB\\X\n");
     EXPECT_EQ(r.status, 1);
@@ -111,7 +111,7 @@ TEST_F(RealFaults, AReadOnlyDirectoryRefusesDirectoriesAndFiles) {
         if (!mount_tmpfs(ro, "size=64k,mode=0755")) GTEST_SKIP() << "as root this needs a read-only tmpfs";
         remount_read_only(ro);
     } else {
-        ASSERT_EQ(mkdir(ro.c_str(), 0555), 0);
+        ASSERT_EQ(make_directory(ro, 0555), 0);
     }
     struct Case {
         std::vector<std::string> dirs;

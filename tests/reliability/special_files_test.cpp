@@ -32,17 +32,17 @@ TEST_P(SpecialFiles, AreRefusedAtTheOpenWithoutWaiting) {
     set.cuts = {2 + 1 + 2 + 4 + literal_stream("first").size()};
     ASSERT_EQ(write_set(d.work, "G", set), 2);
     std::string elsewhere = d.root + "/elsewhere", path = at(c.big_file);
-    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    ASSERT_EQ(make_directory(elsewhere, 0700), 0);
     ASSERT_EQ(rename(path.c_str(), (elsewhere + "/" + c.big_file).c_str()), 0);
     switch (c.kind) {
     case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
     case LINK_TO_FIFO:
         ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
-        ASSERT_EQ(symlink("pipe", path.c_str()), 0);
+        ASSERT_EQ(make_symlink("pipe", path), 0);
         break;
-    case LINK_TO_DEV_ZERO: ASSERT_EQ(symlink("/dev/zero", path.c_str()), 0); break;
-    case DIRECTORY: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
-    case LINK_TO_FILE: ASSERT_EQ(symlink((elsewhere + "/" + c.big_file).c_str(), path.c_str()), 0); break;
+    case LINK_TO_DEV_ZERO: ASSERT_EQ(make_symlink("/dev/zero", path), 0); break;
+    case DIRECTORY: ASSERT_EQ(make_directory(path, 0700), 0); break;
+    case LINK_TO_FILE: ASSERT_EQ(make_symlink((elsewhere + "/" + c.big_file), path), 0); break;
     }
     auto before = big_files_in(d.work, "G");
     std::string kept = read_file(elsewhere + "/" + c.big_file);

@@ -31,7 +31,7 @@ protected:
         case WRITABLE: return dir;
         case MISSING: return d.root + "/missing";
         case REGULAR_FILE: write_file(spare, "a file"); return spare;
-        case LINK_TO_DIRECTORY: symlink(dir.c_str(), spare.c_str()); return spare;
+        case LINK_TO_DIRECTORY: make_symlink(dir, spare); return spare;
         case NOT_WRITABLE: chmod(dir.c_str(), 0555); return dir;
         case NOT_SEARCHABLE: chmod(dir.c_str(), 0600); return dir;
         }

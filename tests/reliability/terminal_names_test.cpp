@@ -35,7 +35,7 @@ class TerminalNames : public GuardedTest, public ::testing::WithParamInterface<s
 TEST_P(TerminalNames, ShowControlBytesOnATerminalAlone) {
     const auto &[c, on_terminal] = GetParam();
     int count = write_set(d.work, "G", c.set);
-    for (auto &dir : c.directories) ASSERT_EQ(mkdir(at(dir).c_str(), 0700), 0);
+    for (auto &dir : c.directories) ASSERT_EQ(make_directory(at(dir), 0700), 0);
     auto before = big_files_in(d.work, "G");
     launch_options opts;
     opts.out_on_terminal = on_terminal;

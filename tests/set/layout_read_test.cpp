@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScratchDirTest, AnEntryThatCannotBeReadIsAReadErrorNotTheEnd) {
     // A file whose reads fail without an end of file: the test's own memory,
     // whose first page is never mapped (a directory is refused at the open).
-    ASSERT_EQ(symlink("/proc/self/mem", "NOTFILE"), 0);
+    ASSERT_EQ(make_symlink("/proc/self/mem", "NOTFILE"), 0);
     host_file *stream = host_open_dos("NOTFILE", "rb");
     ASSERT_NE(stream, nullptr);
     layout_entry entry{};

@@ -37,7 +37,7 @@ protected:
     // Writes the set into a folder of its own, opens it and reads its
     // (empty) directory list.
     void open(const std::string &name, const set_description &set) {
-        ASSERT_EQ(mkdir((dir + "/" + name).c_str(), 0755), 0);
+        ASSERT_EQ(make_directory((dir + "/" + name), 0755), 0);
         write_set(dir + "/" + name, "SET", set);
         int missing = -1;
         ASSERT_EQ(set_find(&reader, (name + "/SET").c_str(), 0, &missing), SET_FOUND);
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Reads fail without an end of file: the process's own
                       // memory, whose first page is never mapped.
                       unlink((f + "/SET.001").c_str());
-                      symlink("/proc/self/mem", (f + "/SET.001").c_str());
+                      make_symlink("/proc/self/mem", (f + "/SET.001"));
                   },
                   "01234", SET_DATA_READ_ERROR, "read error in stop/SET.001"}));
 

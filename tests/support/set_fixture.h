@@ -13,8 +13,8 @@ protected:
         root = make_scratch_dir();
         work = root + "/work";
         tmp = root + "/tmp";
-        ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
-        ASSERT_EQ(mkdir(tmp.c_str(), 0700), 0);
+        ASSERT_EQ(make_directory(work, 0755), 0);
+        ASSERT_EQ(make_directory(tmp, 0700), 0);
     }
     void TearDown() override { remove_tree(root); }
 

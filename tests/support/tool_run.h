@@ -3,9 +3,17 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
+
+#include "platform.h"
+
+// Paths are std::string throughout: the host's bytes on POSIX, UTF-8 on
+// Windows (where "/" separates levels too).
+std::filesystem::path to_path(const std::string &path);
+std::string from_path(const std::filesystem::path &path);  // "/" between levels
 
 // A fresh directory under the system's temporary directory, removed by
 // remove_tree.
@@ -54,27 +62,44 @@ std::string literal_stream(const std::string &data);
 
 struct run_result {
     int status = -1;  // exit status, or 128 + signal
-    std::string out;  // standard output, byte for byte
-    std::string err;
+    // Standard output, byte for byte; on Windows, where a program writes a
+    // newline as CR LF into a pipe, with each CR LF read as LF (see
+    // launch_options.out_is_data).
+    std::string out;
+    std::string err;  // CR LF read as LF on Windows too
 };
+
+struct launch_options;
 
 // Runs a binary with arguments in `cwd`. `env` adds or replaces variables
 // (a value of "\x01" removes one). TMP defaults to cwd/../tmp when absent.
 run_result run_binary(const std::string &binary, const std::string &cwd,
                       const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env = {});
+run_result run_binary(const std::string &binary, const std::string &cwd, const std::vector<std::string> &args,
+                      const std::map<std::string, std::string> &env, const launch_options &opts);
 
 // A binary started by launch_binary: its process and the reading ends of its
-// standard output and error.
+// standard output and error (file descriptors of the C library on Windows
+// too).
 struct launched {
     int pid = -1;
     int out = -1, err = -1;
+    void *process = nullptr;  // Windows: the process's handle
+    bool out_is_data = false;
 };
 
 struct launch_options {
-    bool out_on_terminal = false;  // standard output on a pseudo-terminal, raw
-    int uid = -1, gid = -1;        // run as this user and group (as root)
-    uint64_t file_limit = 1u << 30;  // no file it writes grows past this
+    bool out_on_terminal = false;  // standard output on a pseudo-terminal, raw (POSIX only)
+    int uid = -1, gid = -1;        // run as this user and group (as root; POSIX only)
+    // No file it writes grows past this (POSIX only: Windows has no such
+    // limit; the time limit still ends a runaway writer there).
+    uint64_t file_limit = 1u << 30;
+    // Standard output is data, not text: on Windows its CR LF are kept.
+    bool out_is_data = false;
+    // Standard output appended to this file instead of a pipe, when not
+    // empty (as a shell's >>).
+    std::string out_append_to;
 };
 
 // Starts a binary as run_binary does, and returns at once.

@@ -22,7 +22,7 @@ class Directories : public SetTest, public ::testing::WithParamInterface<DirCase
 TEST_P(Directories, AreMadeLevelByLevel) {
     const DirCase &c = GetParam();
     for (auto &e : c.existing) {
-        if (e.back() == '/') mkdir(at(e).c_str(), 0755);
+        if (e.back() == '/') make_directory(at(e), 0755);
         else write_file(at(e), "file");
     }
     set_description set;
@@ -98,7 +98,7 @@ TEST_F(SetTest, ADirectoryThatCannotBeCreatedStopsTheRunShowingThePathUpToIt) {
     const char *shown[] = {"GAME", "GAME\\RO"};
     for (int i = 0; i < 2; ++i) {
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         write_set(work, "D", set);
         run_result r = torvask({"D", "1"}, {{"TORVASK_FAIL_CALL", std::to_string(creations[i])}});
         EXPECT_EQ(r.out, std::string(fail) + shown[i] + "\n");

@@ -15,7 +15,7 @@ TEST_F(SetTest, NamesMatchWithoutRegardToCaseAndNewNamesKeepTheirSpelling) {
     set.directories = {"Data"};
     set.entries = {{1, "README.TXT", literal_stream("new text")}, {1, "New.Bin", literal_stream("n")}};
     write_set(work, "game", set);
-    mkdir(at("DATA").c_str(), 0755);
+    make_directory(at("DATA"), 0755);
     write_file(at("DATA/readme.txt"), "old");
     run_result r = torvask({"GAME", "1"});
     EXPECT_EQ(r.out, "Uncompressing Data\\README.TXT\nUncompressing Data\\New.Bin\nAll done!\n\n");
@@ -58,7 +58,7 @@ TEST_F(SetTest, SlashesRootsAndDrivesAllLandInTheCurrentDirectory) {
 TEST_F(SetTest, TheTemporaryDirectoryComesFromTmpThenTmpdirThenSlashTmp) {
     write_big_files(work, "E", {std::string("\0\0", 2)});
     std::string other = root + "/other";
-    mkdir(other.c_str(), 0700);
+    make_directory(other, 0700);
     auto deleted_name = [&](std::map<std::string, std::string> env) {
         write_big_files(work, "E", {std::string("\0\0", 2)});
         run_result r = torvask({"E", "1"}, env);
@@ -77,7 +77,7 @@ TEST_F(SetTest, TheTemporaryDirectoryComesFromTmpThenTmpdirThenSlashTmp) {
 
     // A taken number is passed over: a file, or a symlink even if it dangles.
     write_file(tmp + "/_-_2", "");
-    ASSERT_EQ(symlink("/nonexistent/target", (tmp + "/_-_3").c_str()), 0);
+    ASSERT_EQ(make_symlink("/nonexistent/target", (tmp + "/_-_3")), 0);
     EXPECT_EQ(deleted_name({{"TMP", tmp}}), tmp + "/_-_4");
 }
 

@@ -110,7 +110,7 @@ TEST_F(SetTest, LimitsOfNamesAreAcceptedAndPathsComposedAsStored) {
 
     // A directory name of exactly 259 characters is read.
     remove_tree(work);
-    mkdir(work.c_str(), 0755);
+    make_directory(work, 0755);
     write_big_files(work, "L", {with_count(1, {std::string(200, 'Q')}) });
     EXPECT_EQ(torvask({"L", "1"}).status, 0);
     write_big_files(work, "L", {with_count(1, {d259})});

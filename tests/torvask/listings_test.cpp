@@ -18,8 +18,8 @@ protected:
         SetTest::SetUp();
         home = host_current_directory();
         ASSERT_EQ(host_change_directory(work.c_str()), 0);  // forgets every listing
-        ASSERT_EQ(mkdir("D", 0755), 0);
-        ASSERT_EQ(mkdir("E", 0755), 0);
+        ASSERT_EQ(make_directory("D", 0755), 0);
+        ASSERT_EQ(make_directory("E", 0755), 0);
     }
     void TearDown() override {
         host_change_directory(home.c_str());
@@ -71,7 +71,7 @@ TEST_F(Listings, AChangeOfDirectoryForgetsThemAll) {
 TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {
     ASSERT_EQ(host_map_dos_path("d\\X"), "./D/X");
     ASSERT_EQ(host_rename("./D", "./Old"), 0);
-    ASSERT_EQ(mkdir("d", 0755), 0);
+    ASSERT_EQ(make_directory("d", 0755), 0);
     EXPECT_EQ(host_map_dos_path("d\\X"), "./d/X");
 }
 
@@ -79,12 +79,12 @@ TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {
 // its place afterwards is not followed by the next destination there.
 TEST_F(Listings, ADirectoryWrittenInIsNeverReachedThroughASymlinkLater) {
     std::string victim = root + "/victim";
-    ASSERT_EQ(mkdir(victim.c_str(), 0755), 0);
+    ASSERT_EQ(make_directory(victim, 0755), 0);
     host_file *f = host_create_dos("D\\A", nullptr, 0);
     ASSERT_NE(f, nullptr);
     host_close(f);
     ASSERT_EQ(rename("D", "Moved"), 0);
-    ASSERT_EQ(symlink(victim.c_str(), "D"), 0);
+    ASSERT_EQ(make_symlink(victim, "D"), 0);
     if (host_file *g = host_create_dos("D\\B", nullptr, 0)) host_close(g);
     EXPECT_NE(access((victim + "/B").c_str(), F_OK), 0);
     EXPECT_NE(access((victim + "/A").c_str(), F_OK), 0);

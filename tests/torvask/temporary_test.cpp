@@ -13,7 +13,7 @@ namespace {
 TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     std::string planted = tmp + "/planted", victim = root + "/victim";
     write_file(victim, "keep");
-    ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+    ASSERT_EQ(make_symlink(victim, planted), 0);
     EXPECT_EQ(host_open_temporary(planted.c_str(), "wb"), nullptr);  // never through a symlink
     EXPECT_EQ(read_file(victim), "keep");
 
@@ -33,7 +33,7 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
     EXPECT_EQ(read_file(name), "theirs");
     unlink(name.c_str());
-    ASSERT_EQ(symlink((tmp + "/ours").c_str(), name.c_str()), 0);
+    ASSERT_EQ(make_symlink((tmp + "/ours"), name), 0);
     EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
     unlink(name.c_str());
 

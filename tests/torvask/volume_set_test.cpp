@@ -116,12 +116,12 @@ TEST_F(VolumeSet, AReadErrorThatIsNotAnEndOfFileIsReported) {
     for (auto &c : cases) {
         SCOPED_TRACE(c.out);
         remove_tree(work);
-        mkdir(work.c_str(), 0755);
+        make_directory(work, 0755);
         set_description set;
         set.entries = {{0, "A", literal_stream("a")}};
         ASSERT_EQ(set_stream(set).size(), 2 + 1 + 2 + 4 + 6u);
         write_big_files(work, "G", {set_stream(set).substr(0, c.cut)});
-        ASSERT_EQ(symlink("/proc/self/mem", at("G.001").c_str()), 0);
+        ASSERT_EQ(make_symlink("/proc/self/mem", at("G.001")), 0);
         run_result r = torvask({"G", "3"});
         EXPECT_EQ(r.out, c.out);
         EXPECT_EQ(r.status, 1);
