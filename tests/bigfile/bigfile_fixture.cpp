@@ -165,7 +165,11 @@ std::string ours_explode(const std::string &data, unsigned *result) {
 
 run_result BigfileTest::bigfile_unprivileged(const std::vector<std::string> &args, std::string *why_not) {
     why_not->clear();
-    if (geteuid() != 0) return bigfile(args);
+    if (on_windows) {
+        *why_not = "on Windows: needs directory modes (a read-only attribute does not keep files out of a directory)";
+        return {};
+    }
+    if (!running_as_root()) return bigfile(args);
     const char setpriv[] = "/usr/bin/setpriv";
     if (access(setpriv, X_OK) != 0) {
         *why_not = "running as root without setpriv to become nobody";

@@ -243,10 +243,7 @@ mode_t new_file_mode() {
     return 0666 & ~mask;
 }
 
-mode_t mode_of(const std::string &path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
-}
+mode_t mode_of(const std::string &path) { return (mode_t)file_mode(path); }
 
 // The temporary names extract leaves below dir.
 std::vector<std::string> temporaries(const std::string &dir) {
@@ -301,7 +298,9 @@ TEST_F(Extract, AFailedEntryLeavesAnExistingFileAsItWasAndAGoodOneTakesANewFiles
         EXPECT_EQ(list_tree(dest), tree);
         if (!c.after.empty()) {
             EXPECT_EQ(read_file(dest + "/" + kept), c.after);
-            EXPECT_EQ(mode_of(dest + "/" + kept), c.mode);
+            if (!on_windows) {  // Windows has no modes
+                EXPECT_EQ(mode_of(dest + "/" + kept), c.mode);
+            }
         }
         EXPECT_EQ(canary_damage(), "");
         EXPECT_EQ(read_big_files(work, "K"), parts);
@@ -355,7 +354,7 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
         bool held = reached && wait_until_asleep(l.pid, deadline);
         std::vector<std::string> at_hold = temporaries(dest);
         mode_t temp_mode = at_hold.size() == 1 ? mode_of(dest + "/" + at_hold[0]) : 0;
-        kill(l.pid, c.sig);
+        send_signal(l.pid, c.sig);
         bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
         read_trace_to_end(&h, deadline);
         run_result r = collect_run(&l, std::chrono::seconds(60));

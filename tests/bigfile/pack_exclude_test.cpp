@@ -25,7 +25,7 @@ const ExcludeCase exclude_cases[] = {
      [](auto &t) {
          make_tree(t, {{"A", "a"}, {"CACHE/X", "x"}});
          ASSERT_EQ(make_symlink("X", (t + "/CACHE/LINK")), 0);
-         ASSERT_EQ(mkfifo((t + "/CACHE/PIPE").c_str(), 0644), 0);
+         ASSERT_EQ(make_fifo((t + "/CACHE/PIPE")), 0);
      },
      {"CACHE"}, {}, {"0:A"}},
     {"a pattern across levels: * matches /",

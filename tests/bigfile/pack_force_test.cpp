@@ -4,7 +4,6 @@
 // once the new set is whole, names what is left), and a real SIGINT,
 // SIGTERM or SIGHUP at any phase finds the old set or the new one whole.
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -118,10 +117,8 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
 }
 
 TEST_F(PackForce, StaleTemporariesOfRunsThatAreGoneAreRemoved) {
-    pid_t gone = fork();
-    if (gone == 0) _exit(0);
+    int gone = ended_process_id();
     ASSERT_GT(gone, 0);
-    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
     std::string dead = std::to_string(gone), live = std::to_string(getpid());
     make_tree(tree, {{"A", "a"}});
     make_tree(out, {{".bigfile-" + dead + "-000.tmp", "stale"},
@@ -277,7 +274,7 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
             new_ones += i < new_set.size() && bytes == new_set[i];
             old_ones += bytes == old_set[i];
         }
-        kill(l.pid, c.sig);
+        send_signal(l.pid, c.sig);
         // A signal held off leaves the run waiting on its trace; one that is
         // not ends it at once.
         bool ended = wait_for_end(l.pid, std::chrono::milliseconds(c.at == WRITING ? 5000 : 200));

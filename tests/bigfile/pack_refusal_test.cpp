@@ -57,7 +57,7 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
              ASSERT_EQ(make_symlink("A", (t + "/LINK")), 0);
          },
          {}, "symlink in the tree: ../tree/LINK (pack stopped; leave it out with --exclude)\n", 1},
-        {"a fifo", [](auto &t, auto &) { ASSERT_EQ(mkfifo((t + "/PIPE").c_str(), 0644), 0); }, {},
+        {"a fifo", [](auto &t, auto &) { ASSERT_EQ(make_fifo((t + "/PIPE")), 0); }, {},
          "special file in the tree: ../tree/PIPE (pack stopped; leave it out with --exclude)\n", 1},
         {"a name with a backslash", [](auto &t, auto &) { make_tree(t, {{"A\\B", "x"}}); }, {},
          "name cannot be stored in a DOS path", 1},

@@ -47,7 +47,7 @@ const ReportCase report_cases[] = {
          for (int i = 10; i < 76; ++i) files["many/M" + std::to_string(i) + "/F"] = "f";
          make_tree(t, files, {"bad\\dir"});
          ASSERT_EQ(make_symlink("ok", (t + "/link")), 0);
-         ASSERT_EQ(mkfifo((t + "/pipe").c_str(), 0644), 0);
+         ASSERT_EQ(make_fifo((t + "/pipe")), 0);
          ASSERT_EQ(make_symlink("x", (t + "/bad\\dir/inner")), 0);
      },
      {},

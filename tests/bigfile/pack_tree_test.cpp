@@ -102,7 +102,7 @@ const TreeCase tree_cases[] = {
      "bigfile: ../tree/B changed while it was packed; nothing written\n"},
     {"B swapped for a FIFO after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
-     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(mkfifo(b.c_str(), 0644), 0); }); }, 1,
+     [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(make_fifo(b), 0); }); }, 1,
      "bigfile: ../tree/B changed while it was packed; nothing written\n"},
     {"B swapped for another file of its size after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},

@@ -103,7 +103,7 @@ TEST(Reference, FuzzSeedsDecode) {
     size_t seeds = 0;
     for (const auto &entry : std::filesystem::directory_iterator(DECODER_SEEDS)) {
         SCOPED_TRACE(entry.path().string());
-        const Bytes stream = read_file(entry.path().c_str());
+        const Bytes stream = read_file(entry.path().string().c_str());
         EXPECT_EQ(explode_bytes(stream).result, DCL_OK);
         if (reference_coders) {
             EXPECT_EQ(explode_bytes(stream).out, ref_explode(stream).out);

@@ -3,13 +3,13 @@
 // stopping it, and memory that does not grow with the input.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <random>
 
 #include "dcl/implode.h"
 #include "inputs.h"
+#include "platform.h"
 
 namespace {
 
@@ -105,11 +105,7 @@ bool count_output(void *ctx, const uint8_t *, size_t n) {
     return true;
 }
 
-long peak_kib() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return ru.ru_maxrss;
-}
+long peak_kib() { return peak_memory_kib(); }
 
 TEST(Streaming, MemoryStaysBoundedOverALongInput) {
     for (dcl_level level : {DCL_LEVEL_FAST, DCL_LEVEL_BEST}) {

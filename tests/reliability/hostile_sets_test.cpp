@@ -3,8 +3,6 @@
 // compressed data, a set that names its own big files, and symlinks planted
 // at the temporary name. Each run ends with its message and status, writes
 // nothing outside the work directory and, when it fails, keeps the set.
-#include <unistd.h>
-
 #include <random>
 
 #include "guarded.h"
@@ -101,9 +99,7 @@ TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     EXPECT_EQ(tree, expected);
     EXPECT_EQ(outside_damage(d), "");
     if (c.plant_links) {
-        char target[4096];
-        ssize_t n = readlink((d.tmp + "/_-_2").c_str(), target, sizeof target);
-        EXPECT_EQ(std::string(target, n > 0 ? (size_t)n : 0), canary) << "the planted link stays";
+        EXPECT_EQ(link_target(d.tmp + "/_-_2"), canary) << "the planted link stays";
         EXPECT_FALSE(path_exists(dangling));
     }
 }

@@ -1,10 +1,6 @@
 // Real faults, no switch: a full file system under the extraction and under
 // TMP, a directory where a big file should be, and destinations that cannot
 // be created. Each gives its message and status 1 with the set intact.
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "guarded.h"
 
 namespace {
@@ -24,20 +20,18 @@ class RealFaults : public GuardedTest {
 protected:
     std::vector<std::string> mounts;
     void TearDown() override {
-        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) umount2(it->c_str(), MNT_DETACH);
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) unmount(*it);
         GuardedTest::TearDown();
     }
     // Mounts a tmpfs at dir (made if missing); false, with a skip, when not
     // possible here.
     bool mount_tmpfs(const std::string &dir, const std::string &options) {
-        if (geteuid() != 0) return false;
-        make_directory(dir, 0700);
-        if (mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+        if (!::mount_tmpfs(dir, options)) return false;
         mounts.push_back(dir);
         return true;
     }
     void remount_read_only(const std::string &dir) {
-        ASSERT_EQ(mount("tmpfs", dir.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr), 0);
+        ASSERT_TRUE(::remount_read_only(dir));
     }
 };
 
@@ -106,8 +100,9 @@ TEST_F(RealFaults, ADirectoryInTheWayOfADestination) {
 TEST_F(RealFaults, AReadOnlyDirectoryRefusesDirectoriesAndFiles) {
     // Not root: the directory's mode refuses. Root passes over modes, so a
     // read-only tmpfs does it instead.
+    SKIP_ON_WINDOWS("needs directory modes (a read-only attribute does not keep files out of a directory)");
     std::string ro = at("RO");
-    if (geteuid() == 0) {
+    if (running_as_root()) {
         if (!mount_tmpfs(ro, "size=64k,mode=0755")) GTEST_SKIP() << "as root this needs a read-only tmpfs";
         remount_read_only(ro);
     } else {

@@ -101,7 +101,7 @@ TEST_P(Signals, EndTheRunWithTheSetWholeAndTheTemporaryFileGone) {
     hold_trace(&h);
     bool held = reached && wait_until_asleep(l.pid, deadline);
     bool temp_there = path_exists(temp);
-    kill(l.pid, c.sig);
+    send_signal(l.pid, c.sig);
     // A held signal leaves the run waiting on the trace: it ends only once
     // the test reads on.
     bool ended = wait_for_end(l.pid, std::chrono::milliseconds(c.at == FINAL_DELETIONS ? 200 : 5000));

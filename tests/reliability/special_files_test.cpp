@@ -35,9 +35,9 @@ TEST_P(SpecialFiles, AreRefusedAtTheOpenWithoutWaiting) {
     ASSERT_EQ(make_directory(elsewhere, 0700), 0);
     ASSERT_EQ(rename(path.c_str(), (elsewhere + "/" + c.big_file).c_str()), 0);
     switch (c.kind) {
-    case FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+    case FIFO: ASSERT_EQ(make_fifo(path), 0); break;
     case LINK_TO_FIFO:
-        ASSERT_EQ(mkfifo(at("pipe").c_str(), 0600), 0);
+        ASSERT_EQ(make_fifo(at("pipe")), 0);
         ASSERT_EQ(make_symlink("pipe", path), 0);
         break;
     case LINK_TO_DEV_ZERO: ASSERT_EQ(make_symlink("/dev/zero", path), 0); break;

@@ -2,10 +2,6 @@
 // in and search; otherwise the next of TMP, TMPDIR, /tmp is taken. A set
 // without entries shows where the run would have put its temporary file:
 // the file is never made, and its deletion at the end reports the name.
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <regex>
 
 #include "guarded.h"
@@ -32,8 +28,8 @@ protected:
         case MISSING: return d.root + "/missing";
         case REGULAR_FILE: write_file(spare, "a file"); return spare;
         case LINK_TO_DIRECTORY: make_symlink(dir, spare); return spare;
-        case NOT_WRITABLE: chmod(dir.c_str(), 0555); return dir;
-        case NOT_SEARCHABLE: chmod(dir.c_str(), 0600); return dir;
+        case NOT_WRITABLE: change_mode(dir, 0555); return dir;
+        case NOT_SEARCHABLE: change_mode(dir, 0600); return dir;
         }
         return dir;
     }
@@ -48,16 +44,12 @@ bool needs_modes(const TmpCase &c) {
 TEST_P(TemporaryDirectory, IsADirectoryTheUserMayWriteIn) {
     const TmpCase &c = GetParam();
     launch_options as;
-    if (needs_modes(c) && geteuid() == 0) {
+    if (needs_modes(c) && running_as_root()) {
         // Root passes over modes: the run goes as nobody, who owns what it
         // must write.
-        struct passwd *nobody = getpwnam("nobody");
-        if (!nobody) GTEST_SKIP() << "as root this needs the user nobody to drop privileges to";
-        as.uid = (int)nobody->pw_uid;
-        as.gid = (int)nobody->pw_gid;
-        chmod(d.root.c_str(), 0755);
-        for (auto *dir : {&d.work, &d.tmp, &d.tmp2})
-            ASSERT_EQ(chown(dir->c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        if (!nobody_ids(&as.uid, &as.gid)) GTEST_SKIP() << "as root this needs the user nobody to drop privileges to";
+        change_mode(d.root, 0755);
+        for (auto *dir : {&d.work, &d.tmp, &d.tmp2}) ASSERT_EQ(change_owner(*dir, as.uid, as.gid), 0);
     }
     write_big_files(d.work, "E", {std::string("\0\0", 2)});  // no directories, no entries
     std::map<std::string, std::string> env{{"TMP", prepare(c.tmp, d.tmp, d.root + "/tmp-spare")},

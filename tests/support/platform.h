@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #ifdef _WIN32
 constexpr bool on_windows = true;
@@ -31,3 +32,45 @@ bool is_file_of_one_link(const std::string &path);
 // chmod, as far as the host has modes (Windows: write permission alone).
 int change_mode(const std::string &path, unsigned mode);
 bool running_as_root();
+// A file's permission bits, not followed (0 on Windows, or when missing).
+unsigned file_mode(const std::string &path);
+
+// The signal tables name SIGHUP, which Windows lacks; they are skipped
+// there, and the number only has to exist.
+#include <csignal>
+#if defined(_WIN32) && !defined(SIGHUP)
+#define SIGHUP 1
+#endif
+// kill(); -1 on Windows.
+int send_signal(int pid, int sig);
+// The id of a process that has ended (and been reaped).
+int ended_process_id();
+// The user nobody's ids; false when there is none (always on Windows).
+bool nobody_ids(int *uid, int *gid);
+int change_owner(const std::string &path, int uid, int gid);
+// A small tmpfs at dir (made if missing), as root alone; false when not
+// possible here (always on Windows).
+bool mount_tmpfs(const std::string &dir, const std::string &options);
+bool remount_read_only(const std::string &dir);
+void unmount(const std::string &dir);
+// alarm(); nothing on Windows.
+void set_alarm(unsigned seconds);
+// The peak memory of this process so far, in KiB.
+long peak_memory_kib();
+
+// Runs binary in cwd with TMP set, under an address-space limit in KiB,
+// its standard error to a file; the status, or 128 + the signal. POSIX
+// only: -1 on Windows.
+int run_with_address_limit(const std::string &binary, const std::string &cwd, const std::string &tmp,
+                           unsigned long kb, const std::vector<std::string> &args, std::string *out,
+                           std::string *err);
+
+// A run with standard error on a pseudo-terminal (POSIX only: status -1 on
+// Windows).
+struct terminal_run {
+    int status;
+    std::string err;  // what the terminal showed (standard error)
+    std::string out;  // standard output, through a pipe
+};
+terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
+                             const std::vector<std::string> &args);

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <psapi.h>
 
 #include <filesystem>
 
@@ -32,3 +33,39 @@ int change_mode(const std::string &path, unsigned mode) {
     return ec ? -1 : 0;
 }
 bool running_as_root() { return false; }
+
+int send_signal(int, int) { return -1; }
+
+int ended_process_id() {
+    // torvask without arguments prints its usage and ends at once.
+    launched l = launch_binary(torvask_binary(), from_path(fs::temp_directory_path()), {});
+    int pid = l.pid;
+    collect_run(&l, std::chrono::seconds(60));
+    return pid;
+}
+
+bool nobody_ids(int *, int *) { return false; }
+int change_owner(const std::string &, int, int) { return -1; }
+bool mount_tmpfs(const std::string &, const std::string &) { return false; }
+bool remount_read_only(const std::string &) { return false; }
+void unmount(const std::string &) {}
+
+long peak_memory_kib() {
+    PROCESS_MEMORY_COUNTERS pmc = {};
+    pmc.cb = sizeof pmc;
+    if (!K32GetProcessMemoryInfo(GetCurrentProcess(), &pmc, sizeof pmc)) return -1;
+    return (long)(pmc.PeakWorkingSetSize / 1024);
+}
+
+int run_with_address_limit(const std::string &, const std::string &, const std::string &, unsigned long,
+                           const std::vector<std::string> &, std::string *, std::string *) {
+    return -1;
+}
+
+terminal_run run_on_terminal(const std::string &, const std::string &, const std::vector<std::string> &) {
+    return {-1, "no pseudo-terminal on Windows", ""};
+}
+
+void set_alarm(unsigned) {}
+
+unsigned file_mode(const std::string &) { return 0; }

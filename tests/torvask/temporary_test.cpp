@@ -11,11 +11,14 @@
 namespace {
 
 TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
-    std::string planted = tmp + "/planted", victim = root + "/victim";
-    write_file(victim, "keep");
-    ASSERT_EQ(make_symlink(victim, planted), 0);
-    EXPECT_EQ(host_open_temporary(planted.c_str(), "wb"), nullptr);  // never through a symlink
-    EXPECT_EQ(read_file(victim), "keep");
+    // The links and the FIFO are POSIX's; the rest holds on Windows too.
+    if (!on_windows) {
+        std::string planted = tmp + "/planted", victim = root + "/victim";
+        write_file(victim, "keep");
+        ASSERT_EQ(make_symlink(victim, planted), 0);
+        EXPECT_EQ(host_open_temporary(planted.c_str(), "wb"), nullptr);  // never through a symlink
+        EXPECT_EQ(read_file(victim), "keep");
+    }
 
     std::string name = tmp + "/_-_2";
     host_file *f = host_open_temporary(name.c_str(), "wb");
@@ -33,9 +36,11 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
     EXPECT_EQ(read_file(name), "theirs");
     unlink(name.c_str());
-    ASSERT_EQ(make_symlink((tmp + "/ours"), name), 0);
-    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
-    unlink(name.c_str());
+    if (!on_windows) {
+        ASSERT_EQ(make_symlink((tmp + "/ours"), name), 0);
+        EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+        unlink(name.c_str());
+    }
 
     // Our own file back in its place is accepted again, and truncated.
     ASSERT_EQ(rename((tmp + "/ours").c_str(), name.c_str()), 0);
@@ -64,12 +69,13 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
 
     // Swapped for a FIFO: refused at once. A reopen that waited for a writer
     // or a reader would never come back: the alarm ends the test instead.
+    if (on_windows) return;
     ASSERT_EQ(rename(name.c_str(), (tmp + "/ours").c_str()), 0);
-    ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
-    alarm(20);
+    ASSERT_EQ(make_fifo(name), 0);
+    set_alarm(20);
     EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
     EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
-    alarm(0);
+    set_alarm(0);
 }
 
 }  // namespace
