@@ -46,7 +46,11 @@ TEST_F(CodePage, EveryByteFromTheHighHalfIsShownAndWrittenInUtf8OrAsStored) {
     write_set(work, "H", set);
     std::vector<std::string> parts = read_big_files(work, "H");
 
+    std::string passed_over;
     for (bool raw : {false, true}) {
+        if (passed_over_on_windows({{"--raw-names", "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file"}},
+                                   raw ? "--raw-names" : "", &passed_over))
+            continue;
         SCOPED_TRACE(raw ? "--raw-names" : "in UTF-8");
         auto run = [&](std::vector<std::string> args) {
             if (raw) args.push_back("--raw-names");
@@ -85,6 +89,7 @@ TEST_F(CodePage, EveryByteFromTheHighHalfIsShownAndWrittenInUtf8OrAsStored) {
         remove_tree(dest);
     }
     EXPECT_EQ(read_big_files(work, "H"), parts);
+    SKIP_PASSED_OVER(passed_over);
 }
 
 // Each level of a listed directory and of an entry's path is turned alike,
@@ -102,8 +107,12 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
          "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
         {"the directory there in lower case", {}, {"dÄr"}, {"dÄr/", "dÄr/FÖLE", "dÄr/ÜBER/", "dÄr/ÜBER/ä.TXT"},
          "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+        // A Windows file system ignores the case of every letter: the
+        // directory there serves.
         {"a name there that differs in a letter beyond ASCII", {}, {"DäR"},
-         {"DäR/", "DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"}, "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+         on_windows ? std::vector<std::string>{"DäR/", "DäR/FÖLE", "DäR/ÜBER/", "DäR/ÜBER/ä.TXT"}
+                    : std::vector<std::string>{"DäR/", "DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"},
+         "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
         {"--raw-names", {"--raw-names"}, {},
          {"D\x8E" "R/", "D\x8E" "R/F\x99" "LE", "D\x8E" "R/\x9A" "BER/", "D\x8E" "R/\x9A" "BER/\x84.TXT"},
          "D\\x8ER\\F\\x99LE\nD\\x8ER\\\\x9ABER\\\\x84.TXT\n"},
@@ -118,7 +127,10 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
     EXPECT_NE(l.out.find("\nDÄR\\ÜBER\\ä.TXT "), std::string::npos) << l.out;
     EXPECT_NE(l.out.find("\ndirectories (2):\n   1  DÄR\n   2  DÄR\\ÜBER\n"), std::string::npos) << l.out;
 
+    const windows_rows posix_only = {{"--raw-names", "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file"}};
+    std::string passed_over;
     for (auto &c : cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string dest = fresh("dest");
         for (auto &d : c.existing) make_directory((dest + "/" + d), 0755);
@@ -130,6 +142,7 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
         EXPECT_EQ(list_tree(dest), sorted(c.tree));
         remove_tree(dest);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

@@ -151,7 +151,9 @@ TEST_F(Extract, TheDirectoryIsMadeWithItsMissingParentsUnlessALevelIsNoDirectory
     write_set(work, "M", set);
     write_file(root + "/file", "in the way");
     fresh("real");
-    ASSERT_EQ(make_symlink("real", (root + "/link")), 0);
+    if (!on_windows) {
+        ASSERT_EQ(make_symlink("real", (root + "/link")), 0);
+    }
     struct Case {
         std::string directory;  // -C
         std::string made;       // where the tree lands, below root; "" for nowhere
@@ -164,7 +166,9 @@ TEST_F(Extract, TheDirectoryIsMadeWithItsMissingParentsUnlessALevelIsNoDirectory
         {"../file", "", "bigfile: ../file exists and is not a directory\n"},
         {"../file/sub", "", "bigfile: ../file exists and is not a directory\n"},
     };
+    std::string passed_over;
     for (auto &c : cases) {
+        if (passed_over_on_windows({{"../link/new", "needs symbolic links"}}, c.directory, &passed_over)) continue;
         SCOPED_TRACE(c.directory);
         std::vector<std::string> before = list_tree(root);
         run_result r = bigfile({"extract", "M", "-C", c.directory});
@@ -177,6 +181,7 @@ TEST_F(Extract, TheDirectoryIsMadeWithItsMissingParentsUnlessALevelIsNoDirectory
             EXPECT_EQ(read_file(root + "/file"), "in the way");
         }
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) {
@@ -309,6 +314,7 @@ TEST_F(Extract, AFailedEntryLeavesAnExistingFileAsItWasAndAGoodOneTakesANewFiles
 }
 
 TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
     const std::string big = noise(12u << 20, 5);
     set_description set;
     set.directories = {"SUB"};

@@ -158,6 +158,7 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
 // Names come back as stored: with --raw-names each byte is a character of
 // its own value, and without it the text is the names in code page 437.
 TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
+    SKIP_ON_WINDOWS("reads the JSON back with /usr/bin/python3, a program of the POSIX host");
     struct Case {
         const char *what;
         std::vector<std::string> options;
@@ -236,6 +237,7 @@ std::string small_entries(int n) {
 }
 
 TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {
+    SKIP_ON_WINDOWS("needs prlimit and /bin/sh to set the limits");
     if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limits";
     struct Case {
         const char *what;
@@ -310,9 +312,12 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     run_result found = bigfile({"test", "L"});
     EXPECT_EQ(found.status, 1);
     EXPECT_EQ(found.err, "bigfile: warning: L.002 lies after the missing L.001 and is not part of the set\n");
+    // POSIX names the big file as it is on disk; Windows opens it by the
+    // name given, its file system ignoring case.
+    const std::string last = on_windows ? "L.000" : "l.000";
     EXPECT_EQ(found.out,
-              "bad entry 2, DATA\\B.BIN (data in l.000): data runs past the end of the last big file, l.000\n"
-              "L: 2 entries, 1 bad\n");
+              "bad entry 2, DATA\\B.BIN (data in " + last + "): data runs past the end of the last big file, " + last +
+                  "\n" "L: 2 entries, 1 bad\n");
     run_result counted = bigfile({"test", "L", "3"});
     EXPECT_EQ(counted.status, 1);
     EXPECT_EQ(counted.err, "bigfile: L.001 is missing (the count says 3)\n");

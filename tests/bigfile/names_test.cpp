@@ -45,8 +45,16 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
         {"the bidirectional marks just outside the ranges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5",
          "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5", "ΓÇ⌐ΓÇ»ΓüÑ"},
     };
+    // A Windows name is UTF-16: the bytes of these are not UTF-8.
+    const std::string not_utf8 = "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file";
+    const windows_rows posix_only = {{"C1 as a raw byte (CSI), --raw-names", not_utf8},
+                                     {"a UTF-8 sequence cut off before a C1 byte, --raw-names", not_utf8},
+                                     {"a code page letter from 0xA0 up, --raw-names", not_utf8}};
+    std::string passed_over;
     for (auto &c : cases) {
         for (bool raw : {true, false}) {
+            if (passed_over_on_windows(posix_only, std::string(c.what) + (raw ? ", --raw-names" : ""), &passed_over))
+                continue;
             SCOPED_TRACE(std::string(c.what) + (raw ? ", --raw-names" : ""));
             remove_tree(work);
             make_directory(work, 0755);
@@ -84,6 +92,7 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
             EXPECT_EQ(read_big_files(work, "N"), parts);
         }
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

@@ -55,7 +55,14 @@ const ExcludeCase exclude_cases[] = {
 class PackExclude : public BigfileTest {};
 
 TEST_F(PackExclude, WhatMatchesIsLeftOutAndNotWalked) {
+    const windows_rows posix_only = {
+        {"a directory with a symlink and a FIFO inside", "needs symbolic links and FIFOs"},
+        {"patterns given twice both hold, with a bracket class", "needs symbolic links"},
+        {"an excluded name does not collide", "names that differ only in case cannot both exist"},
+    };
+    std::string passed_over;
     for (const ExcludeCase &c : exclude_cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string tree = fresh("tree"), out = fresh("out");
         c.prepare(tree);
@@ -73,6 +80,7 @@ TEST_F(PackExclude, WhatMatchesIsLeftOutAndNotWalked) {
         remove_tree(tree);
         remove_tree(out);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

@@ -95,7 +95,11 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
          [](auto &o, auto &) { make_tree(o, {{"GAME.002/inside", "x"}}); },
          1, "bigfile: ../out/GAME.002 is a directory (not replaced); nothing written\n", {}, ""},
     };
+    const windows_rows posix_only = {
+        {"GAME beside another spelling's set", "names that differ only in case cannot both exist"}};
+    std::string passed_over;
     for (const ForceCase &c : cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         remove_tree(out);
         out = fresh("out");
@@ -114,6 +118,7 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
             expected["out/" + big_file(c.spelling, i)] = "file " + new_set[i];
         EXPECT_EQ(tree_snapshot(root), expected);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 TEST_F(PackForce, StaleTemporariesOfRunsThatAreGoneAreRemoved) {
@@ -218,6 +223,7 @@ struct SignalCase {
 };
 
 TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
     // Long names of many big files: each phase of the swap is far longer in
     // trace lines than a held run goes on past the call it is held after.
     std::string deep = "out/" + std::string(200, 'o');

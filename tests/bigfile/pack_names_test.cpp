@@ -61,7 +61,13 @@ const DosCase dos_cases[] = {
 class PackNames : public BigfileTest {};
 
 TEST_F(PackNames, NamesDosCouldNotHoldAreWarnedOfOrRefused) {
+    const windows_rows posix_only = {
+        {"names that are not 8.3, directories too", "a name cannot end in a dot"},
+        {"bytes DOS gives other meanings", "\" * : < > ? | and control bytes cannot be in a name"},
+    };
+    std::string passed_over;
     for (const DosCase &c : dos_cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string tree = fresh("tree"), out = fresh("out");
         make_tree(tree, c.files);
@@ -97,6 +103,7 @@ TEST_F(PackNames, NamesDosCouldNotHoldAreWarnedOfOrRefused) {
         remove_tree(tree);
         remove_tree(out);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 // The high half of code page 437 as a DOS screen shows it, 16 a row; the
@@ -159,7 +166,11 @@ const StoredCase stored_cases[] = {
 };
 
 TEST_F(PackNames, UtfEightNamesAreStoredInCodePage437OrAsTheyAreWhenRaw) {
+    const windows_rows posix_only = {
+        {"not UTF-8, raw", "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file"}};
+    std::string passed_over;
     for (const StoredCase &c : stored_cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string tree = fresh("tree"), out = fresh("out");
         make_tree(tree, c.files);
@@ -179,9 +190,11 @@ TEST_F(PackNames, UtfEightNamesAreStoredInCodePage437OrAsTheyAreWhenRaw) {
         remove_tree(tree);
         remove_tree(out);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 TEST_F(PackNames, EveryHighByteRoundTripsThroughPackAndUnpacking) {
+    SKIP_ON_WINDOWS("names files in the set's bytes, which a name in UTF-16 cannot be");
     // "Ç.80" holds "80", and so on: the host names in UTF-8, as bigfile
     // extract writes them back, and the same files named in the set's bytes,
     // as torvask and extract --raw-names write them.

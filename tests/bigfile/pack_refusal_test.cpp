@@ -68,7 +68,15 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
          "the directory list (33 bytes) does not fit in a big file of 20 bytes", 1},
         {"no such tree", [](auto &, auto &) {}, {}, "not a directory: ", 1},
     };
+    const windows_rows posix_only = {
+        {"a symlink", "needs symbolic links"},
+        {"a fifo", "needs FIFOs"},
+        {"a name with a backslash", "\\ cannot be in a name"},
+        {"a name that reads as a drive", ": cannot be in a name"},
+    };
+    std::string passed_over;
     for (auto &c : cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string tree = fresh("tree"), out = fresh("out");
         c.prepare(tree, out);
@@ -83,6 +91,7 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
         remove_tree(tree);
         remove_tree(out);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 TEST_F(PackRefusal, AFailedReadOrWriteLeavesNothing) {

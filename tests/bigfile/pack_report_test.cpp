@@ -83,7 +83,14 @@ const ReportCase report_cases[] = {
 class PackReport : public BigfileTest {};
 
 TEST_F(PackReport, EveryProblemOfTheTreeIsListedInOneRun) {
+    const windows_rows posix_only = {
+        {"every kind at once, in walk order",
+         "names that differ only in case, \\ and : in names, a name not in UTF-8, symbolic links and FIFOs"},
+        {"names DOS could not hold among the others with --dos-names", "needs symbolic links"},
+    };
+    std::string passed_over;
     for (const ReportCase &c : report_cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string tree = fresh("tree"), out = fresh("out");
         c.prepare(tree);
@@ -97,6 +104,7 @@ TEST_F(PackReport, EveryProblemOfTheTreeIsListedInOneRun) {
         remove_tree(tree);
         remove_tree(out);
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

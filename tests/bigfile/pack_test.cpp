@@ -128,7 +128,9 @@ TEST_F(Pack, ForceReplacesAnOlderSetAndItsLeftoverBigFiles) {
 
     run_result r = bigfile({"pack", "../out/OLD", "../tree", "--force"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(list_tree(out), std::vector<std::string>{"old.000"});
+    // POSIX writes over the spelling on disk; Windows renames into the name
+    // given, its file system ignoring case.
+    EXPECT_EQ(list_tree(out), std::vector<std::string>{on_windows ? "OLD.000" : "old.000"});
     std::string dir = fresh("x");
     write_big_files(dir, "OLD", {read_file(out + "/old.000")});
     ASSERT_EQ(run_binary(torvask_binary(), dir, {"OLD", "1"}, {{"TMP", tmp}}).status, 0);

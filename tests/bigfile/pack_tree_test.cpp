@@ -158,7 +158,23 @@ const TreeCase tree_cases[] = {
 class PackTree : public BigfileTest {};
 
 TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
+    const windows_rows posix_only = {
+        {"files a.txt and A.TXT", "names that differ only in case cannot both exist"},
+        {"directories Data and DATA", "names that differ only in case cannot both exist"},
+        {"a file X beside a directory x", "names that differ only in case cannot both exist"},
+        {"every collision of the tree at once", "names that differ only in case cannot both exist"},
+        {"a collision and then a symlink", "names that differ only in case cannot both exist"},
+        {"B swapped for a link to the password file after the walk", "needs a FIFO to hold the run"},
+        {"B swapped for a FIFO after the walk", "needs a FIFO to hold the run"},
+        {"B swapped for another file of its size after the walk", "needs a FIFO to hold the run"},
+        {"B grown in place after the walk", "needs a FIFO to hold the run"},
+        {"a directory part of NAME that DOS could not hold", "\\, : and * cannot be in a name"},
+        {"a base name with a backslash", "\\ separates directories"},
+        {"the set written inside the tree it packs", "names that differ only in case cannot both exist"},
+    };
+    std::string passed_over;
     for (const TreeCase &c : tree_cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         remove_tree(root + "/tree");
         remove_tree(root + "/out");
@@ -223,6 +239,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         }
         EXPECT_EQ(after, before) << "only the set's own names change";
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ TEST_F(Sample, UnpacksIntoTheBundledTree) {
     run_result r = torvask({"SAMPLE", std::to_string(parts.size())});
     EXPECT_EQ(r.status, 0) << r.out;
     expect_same_tree(examples + "/tree", work);
-    EXPECT_EQ(bigfile({"test", std::string(TORVASK_SOURCE_DIR) + "/examples/SAMPLE"}).status, 0);
+    run_result t = bigfile({"test", std::string(TORVASK_SOURCE_DIR) + "/examples/SAMPLE"});
+    EXPECT_EQ(t.status, 0) << t.err;
 }
 
 }  // namespace

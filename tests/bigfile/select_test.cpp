@@ -148,7 +148,7 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         const char *what;
         bool b_bad;                     // B.BIN's stream cut short
         std::vector<std::string> args;  // after "extract X"
-        std::string shell;              // standard output redirected so, or ""
+        std::string shell;              // standard output appended to this file, or ""
         std::string out;                // with b_bad, a prefix of b comes between its two entries
         int status;
         std::string err;
@@ -158,11 +158,14 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         {"a pattern that matches none", false, {"-p", "A.TXT", "NONE"}, "", a, 1, "bigfile: no entry matches NONE\n"},
         {"a bad entry between good ones", true, {"-p"}, "", a + third, 1,
          "bigfile: D\\B.BIN: compressed data truncated or corrupt\n"},
-        {"into a big file of the set", false, {"-p"}, ">>X.001", "", 1,
+        {"into a big file of the set", false, {"-p"}, "X.001", "", 1,
          "bigfile: standard output is a big file of the set being read\n"},
-        {"into a full disk", false, {"-p"}, ">/dev/full", "", 1, "cannot write to standard output\n"},
+        {"into a full disk", false, {"-p"}, "/dev/full", "", 1, "cannot write to standard output\n"},
     };
+    const windows_rows posix_only = {{"into a full disk", "needs /dev/full"}};
+    std::string passed_over;
     for (auto &c : cases) {
+        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         remove_tree(work);
         make_directory(work, 0755);
@@ -176,14 +179,10 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         std::vector<std::string> parts = read_big_files(work, "X");
         std::vector<std::string> args = {"extract", "X"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        run_result r;
-        if (c.shell.empty()) {
-            r = bigfile(args);
-        } else {
-            std::vector<std::string> full = {"-c", "exec \"$0\" \"$@\" " + c.shell, bigfile_binary()};
-            full.insert(full.end(), args.begin(), args.end());
-            r = run_binary("/bin/sh", work, full, {{"TMP", tmp}});
-        }
+        launch_options data;
+        data.out_is_data = true;
+        data.out_append_to = c.shell.empty() || c.shell[0] == '/' ? c.shell : work + "/" + c.shell;
+        run_result r = run_binary(bigfile_binary(), work, args, {{"TMP", tmp}}, data);
         EXPECT_EQ(r.status, c.status);
         if (c.b_bad) {
             // The bad entry's data up to its fault, then the next entry whole.
@@ -195,7 +194,7 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         } else {
             EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes on standard output";
         }
-        if (c.shell == ">/dev/full") {
+        if (c.shell == "/dev/full") {
             // Whichever entry meets the full buffer first: one message.
             EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
             EXPECT_EQ(r.err.substr(0, 9), "bigfile: ");
@@ -218,6 +217,7 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
     }
+    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

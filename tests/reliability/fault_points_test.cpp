@@ -93,6 +93,10 @@ struct expectation {
     std::string what;          // the call, for the failure report
 };
 
+// The temporary working file as the tool names it: TMP and its name joined
+// by the host's separator.
+std::string temporary_name() { return std::string("@/tmp") + tool_separator + "_-_2"; }
+
 // Each run has a scratch directory of its own: traces and messages name it
 // "@", so that runs compare.
 std::vector<traced_call> trace_of(const guarded_dirs &d) {
@@ -222,7 +226,7 @@ std::string check_run(const fault_set &fs, const guarded_dirs &d, const expectat
                       const std::vector<traced_call> &normal, const std::vector<traced_call> &faulted,
                       unsigned long point) {
     std::ostringstream bad;
-    const std::string temp = "@/tmp/_-_2";
+    const std::string temp = temporary_name();
     if (r.status != 0 && r.status != 1) bad << "status " << r.status << " (a crash or a hang)\n";
     if (e.status != -1 && r.status != e.status) bad << "status " << r.status << ", expected " << e.status << "\n";
 
@@ -276,7 +280,7 @@ TEST(FaultPoints, EveryCallOfAFullRunFailsCleanly) {
     fault_set fs;
     guarded_dirs d = make_guarded_dirs();
     ASSERT_EQ(write_set(d.work, "G", fs.set), fs.big_files);
-    const std::string count = std::to_string(fs.big_files), temp = "@/tmp/_-_2";
+    const std::string count = std::to_string(fs.big_files), temp = temporary_name();
 
     // The normal run and its trace.
     run_result normal_run = run_guarded(d, {"G", count}, {{"TORVASK_TRACE_CALLS", d.root + "/trace"}});

@@ -16,6 +16,9 @@ struct HostileCase {
     int status;
     std::vector<std::string> tree;  // the work directory afterwards, big files left out
     bool plant_links = false;       // symlinks at TMP/_-_2 (to the canary) and _-_3 (dangling)
+    // Where Windows refuses what POSIX makes: the output there (status 1,
+    // nothing made).
+    const char *windows_out = nullptr;
 };
 
 void PrintTo(const HostileCase &c, std::ostream *os) { *os << c.what; }
@@ -75,6 +78,7 @@ class HostileSets : public GuardedTest, public ::testing::WithParamInterface<Hos
 
 TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     const HostileCase &c = GetParam();
+    if (c.plant_links) SKIP_ON_WINDOWS("needs symbolic links");
     int count = write_set(d.work, "G", c.set);
     auto before = big_files_in(d.work, "G");
     std::string canary = d.outside + "/canary", dangling = d.outside + "/made-through-a-link";
@@ -84,9 +88,11 @@ TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     }
 
     run_result r = run({"G", std::to_string(count)});
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.status, c.status);
-    if (c.status == 0) {
+    const bool refused_here = on_windows && c.windows_out;
+    const int status = refused_here ? 1 : c.status;
+    EXPECT_EQ(r.out, refused_here ? std::string(c.windows_out) : c.out);
+    EXPECT_EQ(r.status, status);
+    if (status == 0) {
         for (auto &[name, bytes] : before) EXPECT_FALSE(path_exists(at(name))) << "a successful run deletes " << name;
     } else {
         EXPECT_EQ(big_files_in(d.work, "G"), before) << "a failed run keeps its set";
@@ -94,7 +100,7 @@ TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     std::vector<std::string> tree;
     for (auto &p : list_tree(d.work))
         if (!before.count(p)) tree.push_back(p);
-    std::vector<std::string> expected = c.tree;
+    std::vector<std::string> expected = refused_here ? std::vector<std::string>{} : c.tree;
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(tree, expected);
     EXPECT_EQ(outside_damage(d), "");
@@ -149,7 +155,10 @@ INSTANTIATE_TEST_SUITE_P(
                                              {"\x02\x1b"}),
                     "Uncompressing \x02\x1b\\\x01\nUncompressing \x7f\nUncompressing \xff\nUncompressing a\nb\n" +
                         std::string(done),
-                    0, {"\x02\x1b/", "\x02\x1b/\x01", "a\nb", "\x7f", "\xff"}},
+                    0, {"\x02\x1b/", "\x02\x1b/\x01", "a\nb", "\x7f", "\xff"}, false,
+                    // A Windows name holds no control byte: the listed
+                    // directory is refused before any entry.
+                    "ERROR - Could not create sub-directory -> \x02\x1b\n"},
         HostileCase{"dot as a name", entries({file(0, ".")}), "Could not open destination file -> .\n", 1, {}},
         HostileCase{"empty name", entries({file(0, "")}), "Could not open destination file -> \n", 1, {}},
         HostileCase{"name of a listed directory", entries({file(0, "SUB")}, {"SUB"}),

@@ -58,6 +58,8 @@ class Links : public GuardedTest, public ::testing::WithParamInterface<LinkCase>
 
 TEST_P(Links, AreNeverFollowedNorWrittenThrough) {
     const LinkCase &c = GetParam();
+    for (const plant &p : c.planted)
+        if (p.kind == plant::SYMLINK) SKIP_ON_WINDOWS("needs symbolic links (Windows has reparse points, with rules of their own)");
     guarded_dirs here = d;
     if (!c.in.empty()) {
         here.work = d.work + "/" + c.in;

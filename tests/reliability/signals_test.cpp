@@ -80,6 +80,7 @@ class Signals : public GuardedTest, public ::testing::WithParamInterface<SignalC
 
 TEST_P(Signals, EndTheRunWithTheSetWholeAndTheTemporaryFileGone) {
     const SignalCase &c = GetParam();
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
     const signal_set s;
     set_description set = s.set;
     int count = write_set(d.work, "G", set);

@@ -26,6 +26,8 @@ class SpecialFiles : public GuardedTest, public ::testing::WithParamInterface<Sp
 
 TEST_P(SpecialFiles, AreRefusedAtTheOpenWithoutWaiting) {
     const SpecialCase &c = GetParam();
+    if (c.kind == LINK_TO_FILE) SKIP_ON_WINDOWS("needs symbolic links");
+    if (c.kind != DIRECTORY && c.kind != LINK_TO_FILE) SKIP_ON_WINDOWS("needs FIFOs and /dev/zero");
     // G.000 holds the header and a whole entry, G.001 a second entry.
     set_description set;
     set.entries = {{0, "A", literal_stream("first")}, {0, "B", literal_stream("second")}};

@@ -43,6 +43,8 @@ bool needs_modes(const TmpCase &c) {
 
 TEST_P(TemporaryDirectory, IsADirectoryTheUserMayWriteIn) {
     const TmpCase &c = GetParam();
+    if (needs_modes(c)) SKIP_ON_WINDOWS("needs directory modes");
+    if (c.tmp == LINK_TO_DIRECTORY) SKIP_ON_WINDOWS("needs symbolic links");
     launch_options as;
     if (needs_modes(c) && running_as_root()) {
         // Root passes over modes: the run goes as nobody, who owns what it
@@ -60,8 +62,11 @@ TEST_P(TemporaryDirectory, IsADirectoryTheUserMayWriteIn) {
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out, m, std::regex("Could not delete temporary working file: (.*)\nAll done!\n\n")))
         << r.out;
-    std::string where = c.chosen == "/tmp" ? "/tmp" : d.root + "/" + c.chosen;
-    EXPECT_EQ(m[1].str().rfind(where + "/_-_", 0), 0u) << m[1].str();
+    // On Windows TEMP comes second (the guarded run gives it TMPDIR's
+    // value), and the system's directory is named by TMP and TEMP too, so
+    // with both of no use the run falls back on the current directory.
+    std::string where = c.chosen != "/tmp" ? d.root + "/" + c.chosen : on_windows ? "." : "/tmp";
+    EXPECT_EQ(m[1].str().rfind(where + tool_separator + "_-_", 0), 0u) << m[1].str();
     EXPECT_EQ(big_files_in(d.work, "E"), (std::map<std::string, std::string>{})) << "a run that succeeds deletes its set";
     EXPECT_EQ(list_tree(d.work), std::vector<std::string>{});
     EXPECT_EQ(outside_damage(d, {"tmp-spare", "tmpdir-spare"}), "");

@@ -34,6 +34,10 @@ class TerminalNames : public GuardedTest, public ::testing::WithParamInterface<s
 
 TEST_P(TerminalNames, ShowControlBytesOnATerminalAlone) {
     const auto &[c, on_terminal] = GetParam();
+    if (on_terminal) SKIP_ON_WINDOWS("needs a pseudo-terminal");
+    // Windows names cannot hold control bytes (the hostile sets show how
+    // such a set is refused there).
+    if (c.status == 0 || !c.directories.empty()) SKIP_ON_WINDOWS("needs control bytes in file names");
     int count = write_set(d.work, "G", c.set);
     for (auto &dir : c.directories) ASSERT_EQ(make_directory(at(dir), 0700), 0);
     auto before = big_files_in(d.work, "G");

@@ -87,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                    false, ""}));
 
 TEST_F(ScratchDirTest, AnEntryThatCannotBeReadIsAReadErrorNotTheEnd) {
+    SKIP_ON_WINDOWS("needs /proc/self/mem, a file whose reads fail");
     // A file whose reads fail without an end of file: the test's own memory,
     // whose first page is never mapped (a directory is refused at the open).
     ASSERT_EQ(make_symlink("/proc/self/mem", "NOTFILE"), 0);

@@ -117,6 +117,7 @@ class DataStops : public SetReader, public ::testing::WithParamInterface<stop_ca
 
 TEST_P(DataStops, WhereTheSetCannotDeliverMore) {
     const stop_case &c = GetParam();
+    if (c.state == SET_DATA_READ_ERROR) SKIP_ON_WINDOWS("needs /proc/self/mem, a file whose reads fail");
     set_description s;
     s.entries = {{0, "FIRST.BIN", first_data, c.length}};
     s.cuts = {data_start + 5};

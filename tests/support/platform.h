@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,22 @@ constexpr bool on_windows = false;
 #define SKIP_ON_WINDOWS(why) static_cast<void>(0)
 #endif
 
+// Rows of a looped table that cannot be set up on Windows, each with why.
+using windows_rows = std::map<std::string, std::string>;
+// On Windows, whether `row` is one of `rows`; then it is named in
+// *passed_over, for SKIP_PASSED_OVER at the end of the test.
+inline bool passed_over_on_windows(const windows_rows &rows, const std::string &row, std::string *passed_over) {
+    auto it = rows.find(row);
+    if (!on_windows || it == rows.end()) return false;
+    *passed_over += (passed_over->empty() ? "" : "; ") + row + " (" + it->second + ")";
+    return true;
+}
+#define SKIP_PASSED_OVER(passed_over) \
+    if (!(passed_over).empty()) GTEST_SKIP() << "on Windows, rows passed over: " << (passed_over)
+
 // The path separator of host paths the tools build themselves (TMP and the
 // temporary name, -C DIR and an entry's path).
-constexpr char host_separator = on_windows ? '\\' : '/';
+constexpr char tool_separator = on_windows ? '\\' : '/';
 
 // mkdir with a mode (on Windows the mode is not used); 0 on success.
 int make_directory(const std::string &path, unsigned mode = 0755);

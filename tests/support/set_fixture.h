@@ -23,6 +23,7 @@ protected:
         if (!env.count("TMP")) env["TMP"] = tmp;
         return run_binary(torvask_binary(), work, args, env);
     }
-    std::string temp_file() const { return tmp + "/_-_2"; }
+    // As the tool names it: TMP and the name joined by the host's separator.
+    std::string temp_file() const { return tmp + tool_separator + "_-_2"; }
     std::string at(const std::string &rel) const { return work + "/" + rel; }
 };

@@ -44,15 +44,34 @@ std::string make_scratch_dir() {
     throw std::runtime_error("cannot make a scratch directory");
 }
 
-void remove_tree(const std::string &path) {
-    std::error_code ec;
-    // Read-only files cannot be deleted on Windows: make them writable first.
-    for (auto it = fs::recursive_directory_iterator(to_path(path), fs::directory_options::skip_permission_denied, ec);
-         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-        std::error_code pec;
-        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add | fs::perm_options::nofollow, pec);
+// Deletes a tree by its "\\?\" form, which reaches past MAX_PATH; a
+// read-only file is made writable first, as Windows will not delete it.
+static void remove_long(const std::wstring &path) {
+    DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        WIN32_FIND_DATAW found;
+        HANDLE h = FindFirstFileW((path + L"\\*").c_str(), &found);
+        if (h != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = found.cFileName;
+                if (name != L"." && name != L"..") remove_long(path + L"\\" + name);
+            } while (FindNextFileW(h, &found));
+            FindClose(h);
+        }
+        RemoveDirectoryW(path.c_str());
+    } else {
+        if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        if (!DeleteFileW(path.c_str()) && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveDirectoryW(path.c_str());
     }
-    fs::remove_all(to_path(path), ec);
+}
+
+void remove_tree(const std::string &path) {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::wstring w = fs::absolute(to_path(path), ec).wstring();
+    std::replace(w.begin(), w.end(), L'/', L'\\');
+    remove_long(L"\\\\?\\" + w);
 }
 
 std::map<std::string, std::string> tree_snapshot(const std::string &dir) {

@@ -13,6 +13,9 @@ struct DirCase {
     std::vector<std::string> mkdirs;     // the creations the run makes, in order
     std::string out;                     // "" : the run succeeds
     std::vector<std::string> tree;       // the work directory afterwards, without the set
+    // Where Windows differs: its file system matches a level in any case, so
+    // the host layer makes a level by its stored spelling.
+    std::vector<std::string> mkdirs_on_windows = {};
 };
 
 void PrintTo(const DirCase &c, std::ostream *os) { *os << c.what; }
@@ -40,7 +43,7 @@ TEST_P(Directories, AreMadeLevelByLevel) {
         if (call.service == "exists" && in_work) ++tests_in_work;
         EXPECT_NE(call.name, ".") << "the root is never tested or made";
     }
-    EXPECT_EQ(mkdirs, c.mkdirs);
+    EXPECT_EQ(mkdirs, on_windows && !c.mkdirs_on_windows.empty() ? c.mkdirs_on_windows : c.mkdirs);
     if (c.mkdirs.empty() && c.existing.empty()) {
         EXPECT_EQ(tests_in_work, 0) << "no file-system call at all";
     }
@@ -72,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         DirCase{"twice and after its parent", {"A\\B", "A", "A\\B"}, -1, {}, {"A", "A/B"}, "",
                 {"A/", "A/B/"}},
         DirCase{"existing in another case", {"DATA\\SUB"}, -1, {"Data/"}, {"Data/SUB"}, "",
-                {"Data/", "Data/SUB/"}},
+                {"Data/", "Data/SUB/"}, {"DATA/SUB"}},
         DirCase{"file in a middle level", {"F\\SUB\\DEEP"}, -1, {"F"}, {"F/SUB"},
                 std::string(fail) + "F\\SUB\n", {"F"}},
         DirCase{"file at the last level", {"OK\\F"}, -1, {"OK/", "OK/F"}, {}, "", {"OK/", "OK/F"}}),

@@ -25,6 +25,7 @@ TEST_F(SetTest, NamesMatchWithoutRegardToCaseAndNewNamesKeepTheirSpelling) {
 }
 
 TEST_F(SetTest, AnExactSpellingWinsOverOtherCases) {
+    SKIP_ON_WINDOWS("names that differ only in case cannot both exist");
     set_description set;
     set.entries = {{0, "a.txt", literal_stream("x")}};
     write_set(work, "G", set);
@@ -68,17 +69,27 @@ TEST_F(SetTest, TheTemporaryDirectoryComesFromTmpThenTmpdirThenSlashTmp) {
             << out;
         return m.size() > 1 ? m[1].str() : std::string();
     };
-    EXPECT_EQ(deleted_name({{"TMP", tmp}}), tmp + "/_-_2");
+    // On Windows TEMP comes second, and the system's directory last.
+    const std::string second = on_windows ? "TEMP" : "TMPDIR";
+    const std::string sep(1, tool_separator);
+    EXPECT_EQ(deleted_name({{"TMP", tmp}}), tmp + sep + "_-_2");
     EXPECT_EQ(deleted_name({{"TMP", tmp + "/"}}), tmp + "/_-_2");
-    EXPECT_EQ(deleted_name({{"TMP", root + "/missing"}, {"TMPDIR", other}}), other + "/_-_2");
-    EXPECT_EQ(deleted_name({{"TMP", "\x01"}, {"TMPDIR", other}}), other + "/_-_2");
-    std::string in_tmp = deleted_name({{"TMP", "\x01"}, {"TMPDIR", "\x01"}});
-    EXPECT_EQ(in_tmp.rfind("/tmp/_-_", 0), 0u) << in_tmp;
+    EXPECT_EQ(deleted_name({{"TMP", root + "/missing"}, {second, other}}), other + sep + "_-_2");
+    EXPECT_EQ(deleted_name({{"TMP", "\x01"}, {second, other}}), other + sep + "_-_2");
+    std::string in_tmp = deleted_name({{"TMP", "\x01"}, {second, "\x01"}});
+    if (!on_windows) {
+        EXPECT_EQ(in_tmp.rfind("/tmp/_-_", 0), 0u) << in_tmp;
+    }
 
-    // A taken number is passed over: a file, or a symlink even if it dangles.
+    // A taken number is passed over: a file, or (on POSIX) a symlink even if
+    // it dangles.
     write_file(tmp + "/_-_2", "");
-    ASSERT_EQ(make_symlink("/nonexistent/target", (tmp + "/_-_3")), 0);
-    EXPECT_EQ(deleted_name({{"TMP", tmp}}), tmp + "/_-_4");
+    if (on_windows) {
+        write_file(tmp + "/_-_3", "");
+    } else {
+        ASSERT_EQ(make_symlink("/nonexistent/target", (tmp + "/_-_3")), 0);
+    }
+    EXPECT_EQ(deleted_name({{"TMP", tmp}}), tmp + sep + "_-_4");
 }
 
 }  // namespace

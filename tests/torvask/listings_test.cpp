@@ -15,6 +15,7 @@ class Listings : public SetTest {
 protected:
     std::string home;
     void SetUp() override {
+        SKIP_ON_WINDOWS("the listings are the POSIX layer's: a Windows file system matches names in any case itself");
         SetTest::SetUp();
         home = host_current_directory();
         ASSERT_EQ(host_change_directory(work.c_str()), 0);  // forgets every listing
@@ -78,6 +79,7 @@ TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {
 // The directory a destination was written in is held open: a symlink put in
 // its place afterwards is not followed by the next destination there.
 TEST_F(Listings, ADirectoryWrittenInIsNeverReachedThroughASymlinkLater) {
+    SKIP_ON_WINDOWS("needs symbolic links");
     std::string victim = root + "/victim";
     ASSERT_EQ(make_directory(victim, 0755), 0);
     host_file *f = host_create_dos("D\\A", nullptr, 0);

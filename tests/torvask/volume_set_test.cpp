@@ -104,6 +104,7 @@ TEST_F(VolumeSet, DataRunningPastTheLastBigFileNamesItAndKeepsTheSet) {
 }
 
 TEST_F(VolumeSet, AReadErrorThatIsNotAnEndOfFileIsReported) {
+    SKIP_ON_WINDOWS("needs /proc/self/mem, a file whose reads fail");
     // A big file that opens but cannot be read: the tool's own memory, whose
     // first page is never mapped (a directory is refused at the open).
     struct Case {
