@@ -79,6 +79,8 @@ class HostileSets : public GuardedTest, public ::testing::WithParamInterface<Hos
 TEST_P(HostileSets, EndWithTheirMessageAndStayInsideTheWorkDirectory) {
     const HostileCase &c = GetParam();
     if (c.plant_links) SKIP_ON_WINDOWS("needs symbolic links");
+    // Windows reads a level of dots alone as "." (it drops trailing dots).
+    if (std::string(c.what) == "three and four dots are names") SKIP_ON_WINDOWS("a name of dots alone is \".\" there");
     int count = write_set(d.work, "G", c.set);
     auto before = big_files_in(d.work, "G");
     std::string canary = d.outside + "/canary", dangling = d.outside + "/made-through-a-link";
