@@ -44,6 +44,19 @@ std::string make_scratch_dir() {
     throw std::runtime_error("cannot make a scratch directory");
 }
 
+// A deletion may wait on a handle that a program which has just ended
+// still holds for a moment, and is done only once the name is gone: a
+// directory made again at once would otherwise fail.
+static void delete_and_wait(const std::wstring &path, bool directory) {
+    for (int tries = 0; tries < 200; ++tries) {
+        if (directory ? RemoveDirectoryW(path.c_str()) : DeleteFileW(path.c_str())) break;
+        DWORD e = GetLastError();
+        if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) break;
+        Sleep(10);
+    }
+    for (int tries = 0; tries < 200 && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++tries) Sleep(10);
+}
+
 // Deletes a tree by its "\\?\" form, which reaches past MAX_PATH; a
 // read-only file is made writable first, as Windows will not delete it.
 static void remove_long(const std::wstring &path) {
@@ -59,10 +72,11 @@ static void remove_long(const std::wstring &path) {
             } while (FindNextFileW(h, &found));
             FindClose(h);
         }
-        RemoveDirectoryW(path.c_str());
+        delete_and_wait(path, true);
     } else {
         if (attributes & FILE_ATTRIBUTE_READONLY) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (!DeleteFileW(path.c_str()) && (attributes & FILE_ATTRIBUTE_DIRECTORY)) RemoveDirectoryW(path.c_str());
+        // A reparse point to a directory is removed as a directory.
+        delete_and_wait(path, attributes & FILE_ATTRIBUTE_DIRECTORY);
     }
 }
 
