@@ -394,6 +394,7 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
 // Workers write several files at once: a signal deletes every temporary,
 // whichever worker writes it, and no file under its name is part-written.
 TEST_F(Extract, AnInterruptedRunOfManyJobsLeavesNoTemporaryAndOnlyWholeFiles) {
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
     std::map<std::string, std::string> whole;
     set_description set;
     set.directories = {"SUB"};
@@ -422,7 +423,7 @@ TEST_F(Extract, AnInterruptedRunOfManyJobsLeavesNoTemporaryAndOnlyWholeFiles) {
         }, deadline);
         hold_trace(&h);
         bool held = reached && wait_until_asleep(l.pid, deadline);
-        kill(l.pid, sig);
+        send_signal(l.pid, sig);
         bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
         read_trace_to_end(&h, deadline);
         run_result r = collect_run(&l, std::chrono::seconds(60));
