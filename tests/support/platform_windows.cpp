@@ -9,8 +9,15 @@
 namespace fs = std::filesystem;
 
 int make_directory(const std::string &path, unsigned) {
-    std::error_code ec;
-    return fs::create_directory(to_path(path), ec) ? 0 : -1;
+    // While a deletion of the name is pending (a program that has just ended
+    // may still hold it), the creation is refused as access denied.
+    for (int tries = 0; tries < 200; ++tries) {
+        std::error_code ec;
+        if (fs::create_directory(to_path(path), ec)) return 0;
+        if (ec != std::errc::permission_denied) return -1;
+        Sleep(10);
+    }
+    return -1;
 }
 int make_symlink(const std::string &, const std::string &) { return -1; }
 int make_hard_link(const std::string &existing, const std::string &path) {

@@ -54,7 +54,11 @@ static void delete_and_wait(const std::wstring &path, bool directory) {
         if (e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND) break;
         Sleep(10);
     }
-    for (int tries = 0; tries < 200 && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; ++tries) Sleep(10);
+    // A name whose deletion is pending reads as access denied.
+    for (int tries = 0; tries < 200; ++tries) {
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() != ERROR_ACCESS_DENIED) break;
+        Sleep(10);
+    }
 }
 
 // Deletes a tree by its "\\?\" form, which reaches past MAX_PATH; a
