@@ -7,6 +7,7 @@
 
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
+#include "bigfile/out_of_memory.h"
 #include "host/process.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
@@ -46,6 +47,7 @@ static void print_help() {
 }
 
 int main(int argc, char **argv) {
+    out_of_memory_catch();
     host_command_line(&argc, &argv);
     std::string error;
     int at = skip_global_options(argc, argv, 1, &error);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 
 #include "bigfile_fixture.h"
@@ -234,6 +235,37 @@ std::string small_entries(int n) {
     std::string s(2, '\0');
     for (int i = 0; i < n; ++i) s += std::string("\0A\0\0\0\0\0", 7);
     return s;
+}
+
+// Memory that runs out, on the walk's thread or a worker's, under limits of
+// address space that leave room for some of the workers' stacks or none:
+// the run ends with a message and status 1 and leaves no file half made.
+TEST_F(Inspect, MemoryRunningOutOnAnyThreadEndsWithAMessage) {
+    SKIP_ON_WINDOWS("needs prlimit to limit the address space");
+#ifdef TORVASK_INSTRUMENTED
+    GTEST_SKIP() << "the sanitizers' runtimes need more address space than any limit here";
+#endif
+    if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limits";
+    std::map<std::string, std::string> files;
+    for (int i = 1; i <= 300; ++i) files["T/F" + std::to_string(i) + ".BIN"] = noise(size_t(i) * 97, unsigned(i));
+    make_tree(work + "/T", files);
+    ASSERT_EQ(bigfile({"pack", "S", "T"}).status, 0);
+    for (int mb : {16, 24, 32, 40, 48, 64}) {
+        for (const char *jobs : {"1", "8", "32"}) {
+            SCOPED_TRACE(std::to_string(mb) + " MB, " + jobs + " jobs");
+            const std::string out = fresh("out");
+            run_result r = run_binary("/usr/bin/prlimit", work,
+                                      {"--as=" + std::to_string(mb << 20), "--", bigfile_binary(), "extract", "S",
+                                       "-j", jobs, "-C", out});
+            if (r.status != 0) {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_NE(r.err, "");
+                EXPECT_EQ(r.err.find("terminate"), std::string::npos) << r.err;
+            }
+            for (const auto &e : std::filesystem::recursive_directory_iterator(out))
+                EXPECT_EQ(e.path().filename().string().find(".part"), std::string::npos) << e.path();
+        }
+    }
 }
 
 TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {

@@ -1,0 +1,8 @@
+// Memory that runs out on any thread (a worker's buffers, the walk's names,
+// under a tight limit on address space) ends the run with a message and
+// status 1, the files on their way under their temporary names deleted:
+// never with an abort.
+#pragma once
+
+// Installs the handler; call at the start of main.
+void out_of_memory_catch();
