@@ -9,7 +9,9 @@
 #include "bigfile/options.h"
 #include "bigfile/pack_encode.h"
 #include "bigfile/pack_jobs.h"
+#include "bigfile/pack_join.h"
 #include "bigfile/pack_output.h"
+#include "bigfile/pack_spill.h"
 #include "bigfile/pack_swap.h"
 #include "bigfile/pack_volume.h"
 #include "bigfile/pack_walk.h"
@@ -70,20 +72,17 @@ constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
 // A FAT file holds at most 4 GB - 1.
 constexpr uint64_t MAX_BIG_FILE_SIZE = 4294967295u;
 
-// One run of the command: where the set goes, its writer, and the progress
-// display.
+// One run of the command: where the set goes, its writer, the entry being
+// joined from its pieces, and the progress display.
 struct pack_run {
     pack_output output;
     layout_writer writer;
+    pack_spill spill;
+    pack_join join;
     progress_display progress;
-    uint64_t progress_base = 0;  // bytes of the files before the current one
+    uint64_t progress_base = 0;  // bytes of the pieces taken
     long entries_done = 0;
 };
-
-static void show_progress(void *ctx, uint64_t bytes_of_file) {
-    pack_run *p = static_cast<pack_run *>(ctx);
-    progress_update(&p->progress, p->progress_base + bytes_of_file, p->entries_done);
-}
 
 // The sink knows best why a write failed.
 static std::string write_failure(const pack_run *p, layout_write_result r) {
@@ -157,41 +156,52 @@ static bool check_base_name(const std::string &base, std::string *error) {
     return true;
 }
 
-// Writes one entry: its fields, then its data.
-static bool write_entry(pack_run *p, const pack_file &file, const pack_settings &settings,
-                        const encoded_entry &entry, std::string *error) {
-    if (entry.length > (uint64_t)INT32_MAX) {
+// What the pool hands each piece to.
+struct pool_taker {
+    pack_run *run;
+    const pack_tree *tree;
+    std::string *error;
+};
+
+// Writes an entry's fields, then its data: the stream of a file of one
+// piece, or the pieces joined.
+static bool write_entry(pack_run *p, const pack_file &file, const piece_stream *whole, std::string *error) {
+    uint64_t length = whole ? whole->bytes.size() : join_length(&p->join);
+    if (length > (uint64_t)INT32_MAX) {
         *error = "the compressed entry of " + file.path + " is longer than 2147483647 bytes";
         return false;
     }
     layout_writer *writer = &p->writer;
-    layout_write_result r =
-        layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)entry.length);
+    layout_write_result r = layout_write_entry(writer, file.directory_index, file.name.c_str(), (int32_t)length);
     if (r == LAYOUT_WRITE_OK) {
-        // A failure of the file itself has its message in *error already.
-        if (!encode_write(writer, file, settings, entry, &r, error) && r == LAYOUT_WRITE_OK) return false;
+        if (whole) {
+            r = layout_write_data(writer, whole->bytes.data(), whole->bytes.size());
+        } else if (!join_write(&p->join, &p->spill, writer, &r) && r == LAYOUT_WRITE_OK) {
+            *error = p->spill.failure;
+            return false;
+        }
     }
     if (r != LAYOUT_WRITE_OK) {
         *error = write_failure(p, r);
         return false;
     }
-    p->progress_base += file.size;
     ++p->entries_done;
-    progress_update(&p->progress, p->progress_base, p->entries_done);
     return true;
 }
 
-// What the pool hands each entry to.
-struct pool_taker {
-    pack_run *run;
-    const pack_tree *tree;
-    const pack_settings *settings;
-    std::string *error;
-};
-
-static bool take_entry(void *ctx, size_t index, const encoded_entry &entry) {
+static bool take_piece(void *ctx, const pack_unit &unit, piece_stream *stream) {
     pool_taker *t = static_cast<pool_taker *>(ctx);
-    return write_entry(t->run, t->tree->files[index], *t->settings, entry, t->error);
+    pack_run *p = t->run;
+    const pack_file &file = t->tree->files[unit.file];
+    const bool last = unit.piece + 1 == unit.pieces;
+    if (unit.pieces > 1 && !join_piece(&p->join, &p->spill, stream)) {
+        *t->error = p->spill.failure;
+        return false;
+    }
+    if (last && !write_entry(p, file, unit.pieces == 1 ? stream : nullptr, t->error)) return false;
+    p->progress_base += last ? file.size - (uint64_t)unit.piece * PACK_PIECE : PACK_PIECE;
+    progress_update(&p->progress, p->progress_base, p->entries_done);
+    return true;
 }
 
 // Writes the whole set; false with *error on any failure.
@@ -214,16 +224,8 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
     progress_start(&p->progress, tree.total_size, (long)tree.files.size());
     p->progress_base = 0;
     p->entries_done = 0;
-    if (jobs > 1 && tree.files.size() > 1) {
-        pool_taker taker{p, &tree, &settings, error};
-        if (!encode_in_order(tree, settings, jobs, take_entry, &taker, error)) return false;
-    } else {
-        for (const pack_file &file : tree.files) {
-            encoded_entry entry;
-            if (!encode_measure(file, settings, show_progress, p, &entry, error)) return false;
-            if (!write_entry(p, file, settings, entry, error)) return false;
-        }
-    }
+    pool_taker taker{p, &tree, error};
+    if (!encode_in_order(tree, settings, jobs, take_piece, &taker, error)) return false;
     progress_end(&p->progress);
     return true;
 }
@@ -272,7 +274,11 @@ int command_pack(int argc, char **argv) {
         return EXIT_DATA_ERROR;
     }
     for (const std::string &warning : report.warnings) complain(shown, "warning: %s\n", warning.c_str());
-    if (!write_set(&p, tree, settings, big_file_size, jobs, &error)) {
+    // The spill goes beside the set, where the room for it is needed anyway.
+    p.spill.dir = dir.empty() ? "." : dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
+    bool written = write_set(&p, tree, settings, big_file_size, jobs, &error);
+    spill_close(&p.spill);
+    if (!written) {
         progress_end(shown);
         output_abandon(&p.output);
         complain(shown, "%s; nothing written\n", error.c_str());

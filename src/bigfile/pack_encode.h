@@ -1,20 +1,31 @@
-// One file's entry data: compressed by our encoder, streamed from the file.
+// One file's entry data, compressed by our encoder in pieces.
 //
-// The entry's length goes in front of its data, so a file is compressed to
-// measure it first: once, in both codings for --auto (one parse, the
-// literals written both ways). The stream is kept in memory when it is
-// small (up to 4 MB held at once); a larger one is compressed again, to the
-// same tokens, while it is written, so memory stays bounded whatever the
-// file size.
+// A file is cut into pieces of PACK_PIECE bytes (the last one shorter),
+// each compressed apart with the 4096 bytes before it as history and the
+// pieces' streams joined bit to bit into the entry, so that a large file
+// is shared among the workers. Where the cuts fall depends on the file's
+// size alone, so the set is the same however many workers there are; a
+// file of one piece is compressed as a whole stream.
+//
+// --auto takes the literal coding that the file's bytes, costed as
+// literals of either coding, come out cheaper in: a pass over the bytes
+// instead of a second compression (on real files it picks the smaller
+// stream but for a few thousandths of a percent). A file of one piece is
+// costed by the worker that compresses it; a larger one is first costed
+// piece by piece (scan units), then compressed.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "set/layout_writer.h"
 #include "bigfile/pack_walk.h"
 
 constexpr int PACK_CODING_AUTO = -1;
+
+// A megabyte: large enough that the history lost at a cut costs next to
+// nothing, small enough that a file of a few megabytes keeps every worker
+// busy.
+constexpr uint64_t PACK_PIECE = 1u << 20;
 
 struct pack_settings {
     int coding;      // DCL_CODING_BINARY, DCL_CODING_ASCII or PACK_CODING_AUTO
@@ -22,25 +33,48 @@ struct pack_settings {
     int level;       // DCL_LEVEL_*
 };
 
-struct encoded_entry {
-    int coding;
-    uint64_t length;            // the entry's length, padding included
-    std::vector<uint8_t> held;  // the whole stream, when held_whole
-    bool held_whole;
+// The pieces of a file of `size` bytes; an empty file has one.
+uint32_t pack_pieces(uint64_t size);
+
+// One step of the work, in the order the set needs them: for each file
+// its scan units (--auto on a file of several pieces), then its pieces.
+struct pack_unit {
+    size_t file;      // index in the tree
+    uint32_t piece;
+    uint32_t pieces;  // of the file
+    bool scan;
 };
 
-// Told how many bytes of the file the first pass has read, for progress.
-typedef void (*pack_progress_fn)(void *ctx, uint64_t bytes_of_file);
+// The units of the whole tree.
+std::vector<pack_unit> pack_units(const pack_tree &tree, const pack_settings &settings);
 
-// Compresses the file to learn its entry; false with *error on a read failure.
-bool encode_measure(const pack_file &file, const pack_settings &settings, pack_progress_fn progress,
-                    void *progress_ctx, encoded_entry *out, std::string *error);
+// A worker's reading buffer, kept from unit to unit.
+struct pack_buffer {
+    std::vector<uint8_t> bytes;
+};
 
-// Writes the entry's data through the layout writer (its fields are
-// written already). False with *error, or with *layout set when the
-// writer failed.
-bool encode_write(layout_writer *writer, const pack_file &file, const pack_settings &settings,
-                  const encoded_entry &entry, layout_write_result *layout, std::string *error);
+// Costs a piece's bytes as ASCII literals (in bits, flag bits included);
+// false with *error when the file cannot be read as the walk saw it.
+bool scan_piece(const pack_file &file, uint32_t piece, pack_buffer *buffer, uint64_t *ascii_bits,
+                std::string *error);
+
+// The coding --auto takes for a file of `size` bytes whose bytes cost
+// `ascii_bits` as ASCII literals (each costs 9 as a binary literal).
+int auto_coding(uint64_t ascii_bits, uint64_t size);
+
+// A piece's stream: its bits, the last byte padded with zeros. A file of
+// one piece is the whole entry, padded to PACK_MIN_ENTRY bytes.
+struct piece_stream {
+    int coding;
+    std::vector<uint8_t> bytes;
+    uint64_t bits;
+};
+
+// Compresses a piece in `coding` (PACK_CODING_AUTO only for a file of one
+// piece); false with *error when the file cannot be read as the walk saw
+// it.
+bool encode_piece(const pack_file &file, const pack_settings &settings, int coding, uint32_t piece,
+                  pack_buffer *buffer, piece_stream *out, std::string *error);
 
 // The decoders refuse a stream whose first read gives 4 bytes or fewer, and
 // an empty file compresses to 4; padding bytes after the end code change

@@ -6,55 +6,110 @@
 #include <vector>
 
 // Compressed bytes finished and not yet taken, per worker: past it the
-// workers wait, so memory stays bounded when a slow entry holds up the rest.
+// workers wait, so memory stays bounded when a slow unit holds up the rest.
 constexpr uint64_t QUEUED_PER_JOB = 1u << 20;
-// Entries ahead of the one the taker waits for, per worker.
-constexpr size_t AHEAD_PER_JOB = 16;
+// Units ahead of the one the taker waits for, per worker.
+constexpr size_t AHEAD_PER_JOB = 256;
 
 struct job_slot {
     bool done = false;
     bool ok = false;
-    encoded_entry entry;
+    piece_stream stream;
     std::string error;
+};
+
+// The scans of a file of several pieces, which its pieces wait for under
+// --auto.
+struct file_scan {
+    uint32_t left = 0;
+    uint64_t ascii_bits = 0;
 };
 
 struct job_pool {
     const pack_tree *tree;
     const pack_settings *settings;
+    std::vector<pack_unit> units;
     unsigned jobs;
     std::mutex lock;
     std::condition_variable changed;
-    size_t next_file = 0;   // the next a worker takes
+    size_t next_unit = 0;   // the next a worker takes
     size_t next_taken = 0;  // the one the taker waits for
-    uint64_t queued = 0;    // held bytes of entries done, not taken
+    uint64_t queued = 0;    // held bytes of units done, not taken
     bool stop = false;
-    std::vector<job_slot> slots;  // by file index modulo their count
+    std::vector<job_slot> slots;   // by unit index modulo their count
+    std::vector<file_scan> scans;  // by file index, under --auto
 };
 
 static bool may_start(const job_pool *p) {
-    if (p->stop || p->next_file >= p->tree->files.size()) return true;
-    // The entry the taker waits for always goes ahead, or nothing would move.
-    if (p->next_file == p->next_taken) return true;
-    return p->next_file < p->next_taken + p->slots.size() && p->queued < QUEUED_PER_JOB * p->jobs;
+    if (p->stop || p->next_unit >= p->units.size()) return true;
+    // The unit the taker waits for always goes ahead, or nothing would move.
+    if (p->next_unit == p->next_taken) return true;
+    return p->next_unit < p->next_taken + p->slots.size() && p->queued < QUEUED_PER_JOB * p->jobs;
+}
+
+// Does one unit: a scan, or a piece in the coding its file takes.
+static bool do_unit(const pack_tree &tree, const pack_settings &settings, const pack_unit &u, int coding,
+                    pack_buffer *buffer, uint64_t *ascii_bits, job_slot *done) {
+    const pack_file &file = tree.files[u.file];
+    if (u.scan) return scan_piece(file, u.piece, buffer, ascii_bits, &done->error);
+    return encode_piece(file, settings, coding, u.piece, buffer, &done->stream, &done->error);
 }
 
 static void work(job_pool *p) {
+    pack_buffer buffer;
     for (;;) {
         size_t index;
+        int coding = p->settings->coding;
         {
             std::unique_lock<std::mutex> hold(p->lock);
             p->changed.wait(hold, [p] { return may_start(p); });
-            if (p->stop || p->next_file >= p->tree->files.size()) return;
-            index = p->next_file++;
+            if (p->stop || p->next_unit >= p->units.size()) return;
+            index = p->next_unit++;
+            const pack_unit &u = p->units[index];
+            if (!u.scan && coding == PACK_CODING_AUTO && u.pieces > 1) {
+                // Its scans were all taken before it, so they come to an end.
+                const file_scan *s = &p->scans[u.file];
+                p->changed.wait(hold, [p, s] { return p->stop || s->left == 0; });
+                if (p->stop) return;
+                coding = auto_coding(s->ascii_bits, p->tree->files[u.file].size);
+            }
         }
+        const pack_unit &u = p->units[index];
         job_slot done;
-        done.ok = encode_measure(p->tree->files[index], *p->settings, nullptr, nullptr, &done.entry, &done.error);
+        uint64_t ascii_bits = 0;
+        done.ok = do_unit(*p->tree, *p->settings, u, coding, &buffer, &ascii_bits, &done);
         done.done = true;
         std::lock_guard<std::mutex> hold(p->lock);
-        p->queued += done.entry.held.size();
+        if (u.scan) {
+            p->scans[u.file].ascii_bits += ascii_bits;
+            --p->scans[u.file].left;
+        }
+        p->queued += done.stream.bytes.size();
         p->slots[index % p->slots.size()] = std::move(done);
         p->changed.notify_all();
     }
+}
+
+// One thread: the units in turn, a file's scans summed as they come.
+static bool encode_alone(const pack_tree &tree, const pack_settings &settings, const std::vector<pack_unit> &units,
+                         pack_take_fn take, void *take_ctx, std::string *error) {
+    pack_buffer buffer;
+    uint64_t ascii_bits = 0;
+    for (const pack_unit &u : units) {
+        int coding = settings.coding;
+        if (!u.scan && coding == PACK_CODING_AUTO && u.pieces > 1)
+            coding = auto_coding(ascii_bits, tree.files[u.file].size);
+        if (u.scan && u.piece == 0) ascii_bits = 0;
+        job_slot done;
+        uint64_t bits = 0;
+        if (!do_unit(tree, settings, u, coding, &buffer, &bits, &done)) {
+            *error = done.error;
+            return false;
+        }
+        ascii_bits += bits;
+        if (!u.scan && !take(take_ctx, u, &done.stream)) return false;
+    }
+    return true;
 }
 
 bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsigned jobs, pack_take_fn take,
@@ -62,12 +117,19 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
     job_pool pool;
     pool.tree = &tree;
     pool.settings = &settings;
+    pool.units = pack_units(tree, settings);
+    if (jobs <= 1 || pool.units.size() <= 1) return encode_alone(tree, settings, pool.units, take, take_ctx, error);
     pool.jobs = jobs;
     pool.slots.resize(AHEAD_PER_JOB * jobs);
+    if (settings.coding == PACK_CODING_AUTO) {
+        pool.scans.resize(tree.files.size());
+        for (const pack_unit &u : pool.units)
+            if (u.scan) ++pool.scans[u.file].left;
+    }
     std::vector<std::thread> workers;
     for (unsigned i = 0; i < jobs; ++i) workers.emplace_back(work, &pool);
     bool ok = true;
-    for (size_t i = 0; i < tree.files.size() && ok; ++i) {
+    for (size_t i = 0; i < pool.units.size() && ok; ++i) {
         job_slot slot;
         {
             std::unique_lock<std::mutex> hold(pool.lock);
@@ -76,14 +138,15 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
             slot = std::move(*s);
             *s = job_slot{};
         }
+        size_t held = slot.stream.bytes.size();
         if (!slot.ok) {
             *error = slot.error;
             ok = false;
-        } else {
-            ok = take(take_ctx, i, slot.entry);
+        } else if (!pool.units[i].scan) {
+            ok = take(take_ctx, pool.units[i], &slot.stream);
         }
         std::lock_guard<std::mutex> hold(pool.lock);
-        pool.queued -= slot.entry.held.size();
+        pool.queued -= held;
         pool.next_taken = i + 1;
         if (!ok) pool.stop = true;
         pool.changed.notify_all();

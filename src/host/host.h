@@ -62,6 +62,9 @@ host_identity host_identity_of(const host_file *f);
 int host_setvbuf(host_file *f, char *buffer, size_t size);
 size_t host_read(void *buffer, size_t size, host_file *f);
 size_t host_write(const void *buffer, size_t size, host_file *f);
+// Moves the stream to `offset` bytes from the file's start, to read or
+// write there next; 0 on success.
+int host_seek(host_file *f, uint64_t offset);
 int host_flush(host_file *f);  // 0 on success
 int host_close(host_file *f);  // 0 on success; the stream is gone either way
 bool host_eof(const host_file *f);

@@ -1,4 +1,5 @@
 // Reading and writing streams, each call counted by the failure switch.
+#include <cstdint>
 #include <cstdio>
 
 #include "host/fault.h"
@@ -32,6 +33,17 @@ size_t host_write(const void *buffer, size_t size, host_file *f) {
     size_t n = fwrite(buffer, 1, size, f->stream);
     f->written += (long long)n;
     return n;
+}
+
+int host_seek(host_file *f, uint64_t offset) {
+    if (host_call("seek", "")) {
+        f->failed = true;
+        return -1;
+    }
+    long long at = host_stream_tell(f->stream);
+    if (at < 0 || offset > (uint64_t)INT64_MAX || !host_stream_skip(f->stream, (long long)offset - at)) return -1;
+    if (f->left >= 0) f->left = (long long)offset < f->size_at_open ? f->size_at_open - (long long)offset : 0;
+    return 0;
 }
 
 int host_flush(host_file *f) {

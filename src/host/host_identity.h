@@ -24,6 +24,12 @@ host_file *host_open_by_path(const char *host_path, host_opened *opened);
 // entry of that name (errno EEXIST).
 host_file *host_create_by_path(const char *host_path);
 
+// A new file to write and read back (through host_seek), in the directory
+// at the host path: no name reaches it and no one else may open it, and it
+// is gone once closed or once the process ends, however it ends. Null on
+// failure, with errno. Counted as an "open" of the directory.
+host_file *host_create_scratch(const char *dir_host_path);
+
 // A second name for a file (never following a symlink at `from`); 0 on
 // success, else -1 with errno as link left it. A switched failure reads as
 // a file system without hard links (EPERM).

@@ -92,27 +92,30 @@ TEST_F(Oracle, EveryOptionDecodesWithStormLib) {
     }
 }
 
-// --auto parses each file once and writes it in the coding that makes the
-// smaller stream of those tokens.
-TEST_F(Oracle, AutoTakesTheSmallerCodingForEachEntry) {
+// --auto compresses each file once, in the coding its bytes cost less in
+// as literals: each entry is the stream of one coding alone, text in ASCII
+// coding and noise in binary.
+TEST_F(Oracle, AutoWritesEachEntryInOneCodingChosenByItsBytes) {
     stored_set automatic = pack_with({"--auto"});
     ASSERT_EQ(automatic.entries.size(), files.size());
-    bool used[2] = {false, false};
-    for (size_t i = 0; i < automatic.entries.size(); ++i) {
-        SCOPED_TRACE(automatic.entries[i].file_name);
-        const std::string &data = files[automatic.entries[i].file_name];
-        std::string out[2];
-        const dcl_out_fn fns[2] = {append_string, append_string};
-        void *const ctxs[2] = {&out[0], &out[1]};
+    for (auto &e : automatic.entries) {
+        SCOPED_TRACE(e.file_name);
+        const std::string &data = files[e.file_name];
+        const int c = e.data[0];
+        ASSERT_TRUE(c == 0 || c == 1);
+        std::string out;
         string_source src{data, 0};
-        ASSERT_EQ(dcl_implode_both(read_string, &src, fns, ctxs, 4096, DCL_LEVEL_DEFAULT), DCL_ENC_OK);
-        int c = out[1].size() < out[0].size() ? 1 : 0;
-        out[c].resize(std::max<size_t>(out[c].size(), 5), '\0');  // the padding of an empty file
-        EXPECT_EQ(automatic.entries[i].data, out[c]);
-        used[(int)automatic.entries[i].data[0]] = true;
+        ASSERT_EQ(dcl_implode(read_string, &src, append_string, &out, dcl_coding(c), 4096, DCL_LEVEL_DEFAULT),
+                  DCL_ENC_OK);
+        out.resize(std::max<size_t>(out.size(), 5), '\0');  // the padding of an empty file
+        EXPECT_EQ(e.data, out);
+        if (e.file_name == "TEXT.TXT") {
+            EXPECT_EQ(c, 1);
+        }
+        if (e.file_name == "NOISE.BIN") {
+            EXPECT_EQ(c, 0);
+        }
     }
-    // Text goes better in ASCII coding, noise in binary: both are chosen.
-    EXPECT_TRUE(used[0] && used[1]);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "host/posix/beneath.h"
 #include "host/fault.h"
@@ -38,6 +40,26 @@ host_file *host_create_by_path(const char *host_path) {
     }
     int fd = open(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
     return fd < 0 ? nullptr : host_stream_on(fd, "wb", false);
+}
+
+host_file *host_create_scratch(const char *dir_host_path) {
+    if (host_call("open", dir_host_path)) {
+        errno = EIO;
+        return nullptr;
+    }
+    int fd = open(dir_host_path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // A file system without unnamed files: a fresh name, gone at once.
+        std::string name = std::string(dir_host_path) + "/.bigfile-scratch-XXXXXX";
+        fd = mkostemp(&name[0], O_CLOEXEC);
+        if (fd >= 0 && unlink(name.c_str()) != 0) {
+            int error = errno;
+            close(fd);
+            errno = error;
+            return nullptr;
+        }
+    }
+    return fd < 0 ? nullptr : host_stream_on(fd, "w+b", false);
 }
 
 int host_link(const char *from, const char *to) {

@@ -1,12 +1,15 @@
 #include "host/host_identity.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "host/fault.h"
 #include "host/stream.h"
 #include "host/windows/handles.h"
+#include "host/windows/wide.h"
 #include "host/windows/signal_gate.h"
 
 host_file *host_open_by_path(const char *host_path, host_opened *opened) {
@@ -40,6 +43,21 @@ host_file *host_create_by_path(const char *host_path) {
     }
     HANDLE h = host_create_file(host_path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
     return h == INVALID_HANDLE_VALUE ? nullptr : host_stream_on_handle(h, "wb", false);
+}
+
+host_file *host_create_scratch(const char *dir_host_path) {
+    if (host_call("open", dir_host_path)) {
+        errno = EIO;
+        return nullptr;
+    }
+    // A fresh name that the system deletes once the handle is closed, or
+    // the process ends.
+    static std::atomic<unsigned> made{0};
+    char name[64];
+    snprintf(name, sizeof name, "/.bigfile-scratch-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(), made++);
+    HANDLE h = host_create_file(std::string(dir_host_path) + name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
+                                FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT);
+    return h == INVALID_HANDLE_VALUE ? nullptr : host_stream_on_handle(h, "w+b", false);
 }
 
 int host_link(const char *from, const char *to) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "host/cp437_table.h"
 #include "host/stream.h"
@@ -182,7 +183,8 @@ host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close) 
         return nullptr;
     }
     bool writing = mode[0] == 'w';
-    int fd = _open_osfhandle((intptr_t)h, (writing ? _O_WRONLY : _O_RDONLY) | _O_BINARY);
+    int access = strchr(mode, '+') ? _O_RDWR : writing ? _O_WRONLY : _O_RDONLY;
+    int fd = _open_osfhandle((intptr_t)h, access | _O_BINARY);
     if (fd < 0) {
         CloseHandle(h);
         return nullptr;
