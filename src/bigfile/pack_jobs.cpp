@@ -1,5 +1,9 @@
 #include "bigfile/pack_jobs.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -40,6 +44,28 @@ struct job_pool {
     std::vector<file_scan> scans;  // by file index, under --auto
 };
 
+// The same few blocks are allocated for every unit (the reading buffer, the
+// encoder's state, its output). Kept once freed, rather than handed back to
+// the system and faulted in again for the next unit: each fault and each
+// return stops every thread's CPU to flush its address cache.
+static void keep_freed_memory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
+}
+
+// Writes the memory a worker's units will use before the encoder's calloc
+// takes it: a page calloc hands out untouched is read as the shared zero
+// page and copied at the first write, one more fault and flush per page.
+constexpr size_t WORKER_MEMORY = 2u << 20;
+
+static void touch_worker_memory() {
+    std::vector<uint8_t> touched(WORKER_MEMORY);
+    volatile uint8_t *keep = touched.data();  // the writes must happen
+    keep[0] = 1;
+}
+
 static bool may_start(const job_pool *p) {
     if (p->stop || p->next_unit >= p->units.size()) return true;
     // The unit the taker waits for always goes ahead, or nothing would move.
@@ -56,6 +82,7 @@ static bool do_unit(const pack_tree &tree, const pack_settings &settings, const 
 }
 
 static void work(job_pool *p) {
+    touch_worker_memory();
     pack_buffer buffer;
     for (;;) {
         size_t index;
@@ -118,6 +145,7 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
     pool.tree = &tree;
     pool.settings = &settings;
     pool.units = pack_units(tree, settings);
+    keep_freed_memory();
     if (jobs <= 1 || pool.units.size() <= 1) return encode_alone(tree, settings, pool.units, take, take_ctx, error);
     pool.jobs = jobs;
     pool.slots.resize(AHEAD_PER_JOB * jobs);
