@@ -123,6 +123,30 @@ TEST_F(PackJobs, AFailedFileIsToldAsOneJobTellsIt) {
     }
 }
 
+TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
+    // Enough files that the walk opens them on several threads; the first
+    // open of D1/F50 is the walk's.
+    std::map<std::string, std::string> files;
+    for (int i = 0; i < 300; ++i) files["D" + std::to_string(i / 100) + "/F" + std::to_string(i)] = "x";
+    files["D2/FILENAME.LONG"] = "y";
+    std::string tree = fresh("tree");
+    make_tree(tree, files);
+    ASSERT_EQ(symlink("F1", (tree + "/D0/LINK").c_str()), 0);
+    const std::string expected =
+        "bigfile: symlink in the tree: ../tree/D0/LINK (pack stopped; leave it out with --exclude)\n"
+        "bigfile: cannot read file ../tree/D1/F150\n"
+        "bigfile: file name longer than 12 characters: ../tree/D2/FILENAME.LONG\n"
+        "bigfile: pack stopped: 3 problems in the tree, nothing written\n";
+    for (const char *jobs : {"1", "7"}) {
+        SCOPED_TRACE(jobs);
+        std::string out = fresh("out");
+        run_result r = bigfile({"pack", "../out/SET", "../tree", "-j", jobs}, {{"TORVASK_FAIL_NAME", "open:/D1/F150"}});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(list_tree(out), std::vector<std::string>{});
+    }
+}
+
 TEST_F(PackJobs, AStreamTooLongToHoldWaitsInAScratchFile) {
     // Noise grows by an eighth in binary coding: over the 8 MB held.
     std::map<std::string, std::string> files = {{"A", prose(3000)}, {"BIG.BIN", noise(8 * PIECE, 3)}, {"C", prose(500)}};
