@@ -3,8 +3,11 @@
 #include "dcl/implode.h"
 
 bool join_piece(pack_join *j, pack_spill *spill, piece_stream *piece) {
-    if (j->held_bits == 0 && j->held.empty()) {
-        j->held.swap(piece->bytes);
+    if (j->held_bits == 0 && j->spilled == 0) {
+        // Room for all that is held, so that it is never copied to grow;
+        // the pages are touched only as bytes come.
+        j->held.reserve(PACK_HOLD + 2 * PACK_PIECE);
+        j->held.assign(piece->bytes.begin(), piece->bytes.end());
         j->held_bits = piece->bits;
     } else {
         dcl_join_bits(&j->held, &j->held_bits, piece->bytes.data(), piece->bits);

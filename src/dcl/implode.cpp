@@ -161,16 +161,22 @@ dcl_encode_result dcl_implode_piece(dcl_in_fn in_fn, void *in_ctx, const dcl_out
 
 void dcl_join_bits(std::vector<uint8_t> *stream, uint64_t *bits, const uint8_t *piece, uint64_t piece_bits) {
     const unsigned shift = static_cast<unsigned>(*bits % 8);
-    stream->resize((*bits + 7) / 8);
+    const size_t held = static_cast<size_t>((*bits + 7) / 8);
     const size_t n = static_cast<size_t>((piece_bits + 7) / 8);
+    stream->resize(held);
     if (shift == 0) {
         stream->insert(stream->end(), piece, piece + n);
     } else {
-        // Padding bits are zero, so each byte is split across two.
+        // Padding bits are zero, so each byte is split across two: its low
+        // bits fill the partial byte, its high bits begin the next.
+        stream->resize(held + n);
+        uint8_t *out = stream->data() + held - 1;
+        unsigned carry = out[0];
         for (size_t i = 0; i < n; ++i) {
-            stream->back() = static_cast<uint8_t>(stream->back() | piece[i] << shift);
-            stream->push_back(static_cast<uint8_t>(piece[i] >> (8 - shift)));
+            out[i] = static_cast<uint8_t>(carry | piece[i] << shift);
+            carry = piece[i] >> (8 - shift);
         }
+        out[n] = static_cast<uint8_t>(carry);
     }
     *bits += piece_bits;
     stream->resize(static_cast<size_t>((*bits + 7) / 8));
