@@ -171,12 +171,13 @@ void dcl_join_bits(std::vector<uint8_t> *stream, uint64_t *bits, const uint8_t *
         // bits fill the partial byte, its high bits begin the next.
         stream->resize(held + n);
         uint8_t *out = stream->data() + held - 1;
-        unsigned carry = out[0];
-        for (size_t i = 0; i < n; ++i) {
-            out[i] = static_cast<uint8_t>(carry | piece[i] << shift);
-            carry = piece[i] >> (8 - shift);
+        if (n != 0) {
+            // Each byte from two of the piece, so that the loop vectorises.
+            out[0] = static_cast<uint8_t>(out[0] | piece[0] << shift);
+            for (size_t i = 1; i < n; ++i)
+                out[i] = static_cast<uint8_t>(piece[i] << shift | piece[i - 1] >> (8 - shift));
+            out[n] = static_cast<uint8_t>(piece[n - 1] >> (8 - shift));
         }
-        out[n] = static_cast<uint8_t>(carry);
     }
     *bits += piece_bits;
     stream->resize(static_cast<size_t>((*bits + 7) / 8));
