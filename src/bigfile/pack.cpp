@@ -43,7 +43,7 @@ static const char pack_help[] =
     "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
     "  --level fast|default|best  compression effort (default: default)\n"
     "  -j, --jobs N          compress on N threads (default: one per CPU; a\n"
-    "                        file over 1 MB is shared in pieces of 1 MB; the\n"
+    "                        file over 256k is shared in pieces of 256k; the\n"
     "                        set is the same for every N)\n"
     "  --force               replace an existing set of that name\n"
     "  --quiet               errors and warnings alone: no progress, no summary\n"

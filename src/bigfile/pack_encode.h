@@ -22,10 +22,11 @@
 
 constexpr int PACK_CODING_AUTO = -1;
 
-// A megabyte: large enough that the history lost at a cut costs next to
-// nothing, small enough that a file of a few megabytes keeps every worker
-// busy.
-constexpr uint64_t PACK_PIECE = 1u << 20;
+// Large enough that what the cuts cost is next to nothing (on the
+// benchmarks' corpus, 60 bytes in a set of 15.7 MB), small enough that a
+// file of a megabyte keeps four workers busy and that the last piece of a
+// run does not keep the others waiting long.
+constexpr uint64_t PACK_PIECE = 256u << 10;
 
 struct pack_settings {
     int coding;      // DCL_CODING_BINARY, DCL_CODING_ASCII or PACK_CODING_AUTO

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr size_t PIECE = 1u << 20;  // the piece size pack cuts files into
+constexpr size_t PIECE = 256u << 10;  // the piece size pack cuts files into
 
 // Text with literals in it, and a run of one byte across the first cut, so
 // that matches reach back over it.
@@ -149,7 +149,7 @@ TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
 
 TEST_F(PackJobs, AStreamTooLongToHoldWaitsInAScratchFile) {
     // Noise grows by an eighth in binary coding: over the 8 MB held.
-    std::map<std::string, std::string> files = {{"A", prose(3000)}, {"BIG.BIN", noise(8 * PIECE, 3)}, {"C", prose(500)}};
+    std::map<std::string, std::string> files = {{"A", prose(3000)}, {"BIG.BIN", noise(8u << 20, 3)}, {"C", prose(500)}};
     std::string tree = fresh("tree");
     make_tree(tree, files);
     const std::vector<std::string> args = {"pack", "../out/S", "../tree", "--level", "fast", "--binary",
