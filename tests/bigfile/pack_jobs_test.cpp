@@ -124,8 +124,8 @@ TEST_F(PackJobs, AFailedFileIsToldAsOneJobTellsIt) {
 }
 
 TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
-    // Enough files that the walk opens them on several threads; the first
-    // open of D1/F50 is the walk's.
+    // Many files, and jobs to spare; the first open of D1/F150 is the
+    // walk's.
     std::map<std::string, std::string> files;
     for (int i = 0; i < 300; ++i) files["D" + std::to_string(i / 100) + "/F" + std::to_string(i)] = "x";
     files["D2/FILENAME.LONG"] = "y";
