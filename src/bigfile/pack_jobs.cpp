@@ -62,8 +62,8 @@ constexpr size_t WORKER_MEMORY = 2u << 20;
 
 static void touch_worker_memory() {
     std::vector<uint8_t> touched(WORKER_MEMORY);
-    volatile uint8_t *keep = touched.data();  // the writes must happen
-    keep[0] = 1;
+    volatile uint8_t *page = touched.data();  // writes the compiler keeps
+    for (size_t i = 0; i < WORKER_MEMORY; i += 4096) page[i] = 1;
 }
 
 static bool may_start(const job_pool *p) {
