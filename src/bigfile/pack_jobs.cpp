@@ -1,13 +1,11 @@
 #include "bigfile/pack_jobs.h"
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include "host/process.h"
 
 // Compressed bytes finished and not yet taken, per worker: past it the
 // workers wait, so memory stays bounded when a slow unit holds up the rest.
@@ -48,12 +46,7 @@ struct job_pool {
 // encoder's state, its output). Kept once freed, rather than handed back to
 // the system and faulted in again for the next unit: each fault and each
 // return stops every thread's CPU to flush its address cache.
-static void keep_freed_memory() {
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, 64 << 20);
-    mallopt(M_TRIM_THRESHOLD, 128 << 20);
-#endif
-}
+static void keep_freed_memory() { host_keep_freed_memory(); }
 
 // Writes the memory a worker's units will use before the encoder's calloc
 // takes it: a page calloc hands out untouched is read as the shared zero

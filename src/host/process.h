@@ -22,3 +22,10 @@ void host_command_line(int *argc, char ***argv);
 // Ends the process at once with `status`: no buffer is flushed and no exit
 // handler runs, so a signal handler may call it.
 [[noreturn]] void host_exit_now(int status);
+
+// Asks the allocator to keep memory once freed, up to large blocks, rather
+// than hand it back to the system: for a program that allocates the same
+// few blocks over and over on many threads, where each page returned and
+// faulted in again stops every CPU to flush its address cache. Nothing
+// where the allocator has no such setting.
+void host_keep_freed_memory();

@@ -1,6 +1,9 @@
 #include "host/process.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 
@@ -30,4 +33,11 @@ std::vector<std::string> host_temporary_directories() {
         if (host_environment(var, &dir)) dirs.push_back(dir);
     dirs.push_back("/tmp");  // the host's counterpart of the drive root
     return dirs;
+}
+
+void host_keep_freed_memory() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
 }

@@ -95,3 +95,6 @@ std::vector<std::string> host_temporary_directories() {
     if (n > 0 && n <= MAX_PATH) dirs.push_back(host_utf8(system, n));
     return dirs;
 }
+
+// The heap keeps what it frees already.
+void host_keep_freed_memory() {}
