@@ -124,6 +124,7 @@ TEST_F(PackJobs, AFailedFileIsToldAsOneJobTellsIt) {
 }
 
 TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
+    SKIP_ON_WINDOWS("symbolic links");
     // Many files, and jobs to spare; the first open of D1/F150 is the
     // walk's.
     std::map<std::string, std::string> files;
@@ -131,7 +132,7 @@ TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
     files["D2/FILENAME.LONG"] = "y";
     std::string tree = fresh("tree");
     make_tree(tree, files);
-    ASSERT_EQ(symlink("F1", (tree + "/D0/LINK").c_str()), 0);
+    ASSERT_EQ(make_symlink("F1", tree + "/D0/LINK"), 0);
     const std::string expected =
         "bigfile: symlink in the tree: ../tree/D0/LINK (pack stopped; leave it out with --exclude)\n"
         "bigfile: cannot read file ../tree/D1/F150\n"
