@@ -1,4 +1,5 @@
 // Running out of memory ends the run with its message, wherever it happens.
+#include "emulation.h"
 #include "set_fixture.h"
 
 namespace {
@@ -8,6 +9,8 @@ TEST_F(SetTest, RunningOutOfMemoryGivesItsMessage) {
 #ifdef TORVASK_INSTRUMENTED
     GTEST_SKIP() << "the sanitizer and coverage runtimes need far more address space than any limit tried here";
 #endif
+    if (tools_emulated)
+        GTEST_SKIP() << "under the emulator the address-space limit falls on the emulator, which reserves far more";
     // Under a rising limit the run first cannot start at all, then cannot
     // get its memory, then succeeds; it never stops any other way.
     set_description set;
