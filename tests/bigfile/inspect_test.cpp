@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "bigfile_fixture.h"
+#include "emulation.h"
 
 namespace {
 
@@ -210,14 +211,15 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
 }
 
 // bigfile under prlimit: a CPU-time limit, no file over 1 MB, and (but
-// under the instrumented runtimes) at most 64 MB of address space. Its
+// under the instrumented runtimes or an emulator, where the limit would
+// fall on the runtime or the emulator) at most 64 MB of address space. Its
 // output goes to files, so that a runaway writer meets the file limit;
 // to /dev/null when `long_output`.
 run_result run_bounded(const std::string &root, const std::string &work, const std::vector<std::string> &args,
                        bool long_output) {
     std::vector<std::string> full = {"--cpu=20", "--fsize=1048576"};
 #ifndef TORVASK_INSTRUMENTED
-    full.push_back("--as=67108864");
+    if (!tools_emulated) full.push_back("--as=67108864");
 #endif
     std::string out = long_output ? "/dev/null" : root + "/out", err = long_output ? "/dev/null" : root + "/err";
     full.insert(full.end(), {"--", "/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"", bigfile_binary()});
