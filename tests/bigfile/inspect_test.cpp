@@ -247,6 +247,7 @@ TEST_F(Inspect, MemoryRunningOutOnAnyThreadEndsWithAMessage) {
 #ifdef TORVASK_INSTRUMENTED
     GTEST_SKIP() << "the sanitizers' runtimes need more address space than any limit here";
 #endif
+    if (tools_emulated) GTEST_SKIP() << "under the emulator the address-space limit falls on the emulator";
     if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limits";
     std::map<std::string, std::string> files;
     for (int i = 1; i <= 300; ++i) files["T/F" + std::to_string(i) + ".BIN"] = noise(size_t(i) * 97, unsigned(i));
