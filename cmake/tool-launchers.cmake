@@ -1,32 +1,47 @@
 # How the tests and the doc checks start the two tools.
 #
-# Natively a tool is run as it is. In a cross build for Linux the tools are
-# programs of another machine, and a test program (itself running under the
-# emulator) that starts one with execve would fail: user-mode emulation does
-# not follow execve, and binfmt_misc is not there to help on every machine.
-# So each tool gets a small host script that runs it under the emulator;
-# the kernel starts a "#!" script on its own, whatever the machine.
+# Natively a tool is run as it is. In a cross build the tools are programs of
+# another machine, which a shell script (doc/check-options) cannot start, nor
+# can a test program running under the Linux user-mode emulator, which does
+# not follow execve (and binfmt_misc is not there to help on every machine).
+# So each tool gets a small host script that runs it under the emulator; the
+# kernel starts a "#!" script on its own, whatever the machine.
 #
-# TORVASK_TORVASK_COMMAND and TORVASK_BIGFILE_COMMAND name what to start
-# (possibly with generator expressions); TORVASK_TOOLS_EMULATED says whether
-# that goes through the emulator.
+# TORVASK_TORVASK_COMMAND and TORVASK_BIGFILE_COMMAND name what a script
+# starts (possibly with generator expressions), TORVASK_TEST_TORVASK_COMMAND
+# and TORVASK_TEST_BIGFILE_COMMAND what the test programs start: the same on
+# Linux, the tools themselves on Windows, where the tests run under wine and
+# start Windows programs natively. TORVASK_TOOLS_EMULATED says whether the
+# tests' tools run under the emulator.
 set(TORVASK_TOOLS_EMULATED OFF)
-set(TORVASK_TORVASK_COMMAND "$<TARGET_FILE:torvask>")
-set(TORVASK_BIGFILE_COMMAND "$<TARGET_FILE:bigfile>")
+foreach(tool torvask bigfile)
+  string(TOUPPER "${tool}" name)
+  set(TORVASK_${name}_COMMAND "$<TARGET_FILE:${tool}>")
+  set(TORVASK_TEST_${name}_COMMAND "$<TARGET_FILE:${tool}>")
+endforeach()
 
-if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   set(emulator "")
   foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
     string(APPEND emulator "'${word}' ")
   endforeach()
   foreach(tool torvask bigfile)
+    set(program "\"$<TARGET_FILE:${tool}>\"")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      # qemu's -0 keeps the tool's own argv[0].
+      set(program "-0 ${program} ${program}")
+    endif()
     set(script "${PROJECT_BINARY_DIR}/emulated/${tool}")
-    # -0 keeps the tool's own argv[0].
     file(GENERATE OUTPUT "${script}"
-         CONTENT "#!/bin/sh\nexec ${emulator}-0 \"$<TARGET_FILE:${tool}>\" \"$<TARGET_FILE:${tool}>\" \"$@\"\n"
+         CONTENT "#!/bin/sh\nexec ${emulator}${program} \"$@\"\n"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     string(TOUPPER "${tool}" name)
     set(TORVASK_${name}_COMMAND "${script}")
+    if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+      set(TORVASK_TEST_${name}_COMMAND "${script}")
+    endif()
   endforeach()
-  set(TORVASK_TOOLS_EMULATED ON)
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(TORVASK_TOOLS_EMULATED ON)
+  endif()
 endif()
