@@ -1,7 +1,12 @@
 #include "dcl/match_finder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+// match_length takes the first differing byte of two words as the lowest
+// set byte of their difference, which it is only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little, "the match finder compares words from the low end");
 
 namespace dcl_enc {
 
