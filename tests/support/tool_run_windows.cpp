@@ -197,8 +197,17 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
     si.hStdError = inheritable(err_write);
     PROCESS_INFORMATION pi = {};
     std::wstring dir = wide(cwd);
-    BOOL made = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
-                               block.data(), dir.c_str(), &si, &pi);
+    // Under wine a start now and then fails at once while many programs start
+    // and end together (seen with several tests a CPU); it is the emulator's,
+    // not the tool's, so a few more tries follow before it counts.
+    BOOL made = FALSE;
+    DWORD why = 0;
+    for (int attempt = 0; attempt < 5 && !made; ++attempt) {
+        if (attempt > 0) Sleep(200);
+        made = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                              block.data(), dir.c_str(), &si, &pi);
+        if (!made) why = GetLastError();
+    }
     // The child holds its own copies: the pipes end when it does.
     CloseHandle(out_write);
     CloseHandle(err_write);
@@ -207,7 +216,7 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
     if (!made) {
         CloseHandle(out_read);
         CloseHandle(err_read);
-        throw std::runtime_error("cannot start " + binary + " in " + cwd);
+        throw std::runtime_error("cannot start " + binary + " in " + cwd + " (error " + std::to_string(why) + ")");
     }
     CloseHandle(pi.hThread);
     launched l;
