@@ -149,30 +149,38 @@ std::string host_map_dos_path(const char *dos_path) {
     return host_map_dos_path_listed(dos_path, &unlisted);
 }
 
+// The next level of a DOS path at *p, moving *p past it; false when none
+// is left. *last says whether only separators follow it.
+static bool next_level(const char **p, std::string *level, bool *last) {
+    while (dos_is_separator(**p)) ++*p;
+    if (!**p) return false;
+    const char *start = *p;
+    while (**p && !dos_is_separator(**p)) ++*p;
+    level->assign(start, (size_t)(*p - start));
+    const char *next = *p;
+    while (dos_is_separator(*next)) ++next;
+    *last = !*next;
+    return true;
+}
+
 // The mapping from what is remembered alone, changing nothing, as
 // host_map_dos_path_listed maps it; false when a level needs a test or a
 // listing read (then nothing is set).
 static bool map_remembered(const char *dos_path, std::string *mapped, bool *unlisted) {
     const char *p = dos_skip_drive(dos_path);
     std::string out = ".";
-    bool searching = true;
     bool last_unlisted = false;
-    while (*p) {
-        while (dos_is_separator(*p)) ++p;
-        if (!*p) break;
-        const char *start = p;
-        while (*p && !dos_is_separator(*p)) ++p;
-        std::string level(start, (size_t)(p - start));
-        const char *next = p;
-        while (dos_is_separator(*next)) ++next;
-        if (searching && !*next) {
+    std::string level;
+    bool last;
+    while (next_level(&p, &level, &last)) {
+        if (last) {
             auto listing = directory_names.find(out);
             if (listing == directory_names.end()) return false;
             std::string lower = lower_case(level);
             std::lock_guard<std::mutex> hold(names_lock);
             if (listing->second.find(lower) != listing->second.end()) return false;
             last_unlisted = true;
-        } else if (searching) {
+        } else {
             auto it = found_levels.find(out + '\0' + level);
             if (it == found_levels.end()) return false;
             level = it->second;
@@ -206,15 +214,10 @@ std::string host_map_dos_path_listed(const char *stored_path, bool *unlisted) {
     p = dos_skip_drive(p);
     std::string out = ".";
     bool searching = true;  // once a level is missing, nothing below it exists
-    while (*p) {
-        while (dos_is_separator(*p)) ++p;
-        if (!*p) break;
-        const char *start = p;
-        while (*p && !dos_is_separator(*p)) ++p;
-        std::string level(start, (size_t)(p - start));
-        const char *next = p;
-        while (dos_is_separator(*next)) ++next;
-        if (searching && !*next) {
+    std::string level;
+    bool last;
+    while (next_level(&p, &level, &last)) {
+        if (searching && last) {
             level = match_last_level(out, level, unlisted);
         } else if (searching) {
             bool found = false;
