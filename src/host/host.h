@@ -1,5 +1,6 @@
 // Our layer for the disk operating system's file services, on a POSIX or a
-// Windows host (src/host/posix, src/host/windows; the rest is shared).
+// Windows host (primitives in src/host/posix, src/host/windows, see
+// system.h; all the rest is shared).
 // Every file service of the tools goes through here, so that a test can make
 // any single call fail (see fault.h) and so that the DOS paths of a set are
 // mapped onto the host in one place.
@@ -39,7 +40,7 @@ void host_read_dos_names(host_dos_names how);
 // "rb" opens regular files alone (symlinks to one are followed) and never
 // blocks: a FIFO, a device, a socket or a directory is refused.
 // "wb" reaches the file's directory level by level without passing a
-// symlink at any level (see beneath.h for a host path the user named) and
+// symlink at any level (see host_sys_open_parent in system.h for a host path the user named) and
 // writes a regular file of one link alone: a symlink or a file of several
 // hard links at the name is removed and a new file made in its place, what
 // it led to untouched; a directory, a FIFO or anything else there is

@@ -7,11 +7,12 @@
 #include <string>
 
 struct host_file;
+struct host_dir;
 
 // One file on its way. The handler of a signal may read it (see
 // host_abandon_pending_in_signal), so the temporary's name is a plain array.
 struct host_pending {
-    int dir = -1;                // the destination's directory (O_PATH)
+    host_dir *dir = nullptr;     // the destination's directory, held by walked.h
     char temp_name[48] = "";     // the temporary's name in it
     std::string temp_path;       // its host path, for messages
     std::string final_name;      // the destination's last level

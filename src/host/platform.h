@@ -12,9 +12,10 @@ void host_trace_append(int trace, const char *line, size_t size);
 
 // Whether an entry of that host path exists, a link itself not followed.
 bool host_entry_present(const std::string &host_path);
-// Each name in a host directory, "." and ".." among them; none when it
-// cannot be read.
-void host_each_name(const std::string &dir, void (*add)(void *ctx, const char *name), void *ctx);
+// Each name in a host directory, "." and ".." among them (a platform's
+// primitive, see system.h); 0, or -1 with errno when it cannot be read
+// whole.
+int host_each_name(const std::string &dir, void (*add)(void *ctx, const char *name), void *ctx);
 
 // Cuts the file a stream writes at `size` bytes, the stream flushed; false
 // on failure.

@@ -10,37 +10,9 @@
 #include <cstring>
 #include <string>
 
-#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/posix/signal_set.h"
-#include "host/stream.h"
-
-host_file *host_open_by_path(const char *host_path, host_opened *opened) {
-    if (host_call("open", host_path)) {
-        errno = EIO;
-        return nullptr;
-    }
-    int fd = host_open_regular(host_path, O_RDONLY | O_NOFOLLOW);
-    if (fd < 0) return nullptr;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        int error = errno;
-        close(fd);
-        errno = error;
-        return nullptr;
-    }
-    *opened = {(uint64_t)st.st_dev, (uint64_t)st.st_ino, (uint64_t)st.st_size};
-    return host_stream_on(fd, "rb", false);
-}
-
-host_file *host_create_by_path(const char *host_path) {
-    if (host_call("open", host_path)) {
-        errno = EIO;
-        return nullptr;
-    }
-    int fd = open(host_path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
-    return fd < 0 ? nullptr : host_stream_on(fd, "wb", false);
-}
+#include "host/system.h"
 
 host_file *host_create_scratch(const char *dir_host_path) {
     if (host_call("open", dir_host_path)) {
@@ -59,7 +31,12 @@ host_file *host_create_scratch(const char *dir_host_path) {
             return nullptr;
         }
     }
-    return fd < 0 ? nullptr : host_stream_on(fd, "w+b", false);
+    host_facts facts;
+    if (fd >= 0 && host_sys_facts(fd, &facts) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    return fd < 0 ? nullptr : host_sys_stream(fd, "w+b", false, facts);
 }
 
 int host_link(const char *from, const char *to) {

@@ -26,15 +26,6 @@ bool host_environment(const char *name, std::string *value) {
     return true;
 }
 
-std::vector<std::string> host_temporary_directories() {
-    std::vector<std::string> dirs;
-    std::string dir;
-    for (const char *var : {"TMP", "TMPDIR"})
-        if (host_environment(var, &dir)) dirs.push_back(dir);
-    dirs.push_back("/tmp");  // the host's counterpart of the drive root
-    return dirs;
-}
-
 void host_keep_freed_memory() {
 #ifdef __GLIBC__
     mallopt(M_MMAP_THRESHOLD, 64 << 20);

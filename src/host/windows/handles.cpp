@@ -1,11 +1,6 @@
 #include "host/windows/handles.h"
 
 #include <cerrno>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
-
-#include "host/listings.h"
 
 static bool climbs(const std::string &path) {
     if (!path.empty() && (path[0] == '/' || path[0] == '\\')) return true;
@@ -13,17 +8,6 @@ static bool climbs(const std::string &path) {
     size_t at = 0;
     while (path.compare(at, 2, "./") == 0 || path.compare(at, 2, ".\\") == 0) at += 2;
     return path.compare(at, 2, "..") == 0 && (at + 2 == path.size() || path[at + 2] == '/' || path[at + 2] == '\\');
-}
-
-// The held levels, by the host path of each directory walked.
-static std::unordered_map<std::string, std::vector<HANDLE>> held_levels;
-static std::mutex held_lock;  // extract's workers reach their directories at once
-
-void host_forget_walked_directories() {
-    std::lock_guard<std::mutex> hold(held_lock);
-    for (auto &held : held_levels)
-        for (HANDLE h : held.second) CloseHandle(h);
-    held_levels.clear();
 }
 
 // The path's own attributes as well as the handle's: wine shows a POSIX
@@ -55,15 +39,10 @@ static HANDLE hold_level(const std::string &path) {
     return h;
 }
 
-int host_hold_parent(const std::string &host_path, std::string *last) {
+int host_hold_levels(const std::string &host_path, std::vector<HANDLE> *held) {
     size_t slash = host_path.find_last_of("/\\");
     size_t end = slash == std::string::npos ? 0 : slash;  // the directory's levels end here
-    last->assign(host_path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
     if (climbs(host_path)) return 0;
-    std::string dir(host_path, 0, end);
-    std::lock_guard<std::mutex> hold(held_lock);
-    if (held_levels.count(dir)) return 0;
-    std::vector<HANDLE> held;
     std::string level, walked;
     for (size_t at = 0; at < end;) {
         size_t stop = host_path.find_first_of("/\\", at);
@@ -75,13 +54,13 @@ int host_hold_parent(const std::string &host_path, std::string *last) {
         HANDLE h = hold_level(walked);
         if (h == INVALID_HANDLE_VALUE) {
             int error = errno;
-            for (HANDLE k : held) CloseHandle(k);
+            for (HANDLE k : *held) CloseHandle(k);
+            held->clear();
             errno = error;
             return -1;
         }
-        held.push_back(h);
+        held->push_back(h);
     }
-    held_levels.emplace(dir, std::move(held));
     return 0;
 }
 
@@ -100,11 +79,4 @@ bool host_path_facts(const std::string &host_path, bool follow, host_handle_info
     std::wstring wide;
     if (ok && !follow && host_wide_path(host_path, &wide)) mark_reparse_by_path(wide, facts);
     return ok;
-}
-
-int host_remove_entry(const std::string &host_path, const host_handle_info &facts) {
-    std::wstring wide;
-    if (!host_wide_path(host_path, &wide)) return -1;
-    bool removed = facts.directory() ? RemoveDirectoryW(wide.c_str()) : DeleteFileW(wide.c_str());
-    return removed ? 0 : host_fail_with_last_error();
 }

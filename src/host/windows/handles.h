@@ -7,18 +7,16 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/windows/wide.h"
 
-// Holds the directory levels of a host path as host_map_dos_path makes it
-// (kept until the listings are forgotten, see listings.h) and gives the last
-// level's name in *last. A path that climbs first (a leading "..", a root
-// or a drive: a host path the user named, reached as host_reach_as_dos
-// makes it, never a set's path) is the user's own and is followed as the
-// host follows it. 0, or -1 with errno: ENOTDIR for a level that is a
-// reparse point or no directory.
-int host_hold_parent(const std::string &host_path, std::string *last);
+// Holds each directory level of a host path below the current directory,
+// the last level's directory too, in *held (see host_sys_open_parent in
+// system.h). 0, or -1 with errno (ENOTDIR for a level that is a reparse
+// point or no directory) and nothing held.
+int host_hold_levels(const std::string &host_path, std::vector<HANDLE> *held);
 
 // What an open handle is.
 struct host_handle_info {
@@ -34,7 +32,3 @@ bool host_handle_facts(HANDLE h, host_handle_info *facts);
 // The facts of what a host path names, the reparse point itself unless
 // `follow`; false with errno when nothing can be opened there.
 bool host_path_facts(const std::string &host_path, bool follow, host_handle_info *facts);
-
-// Removes an entry, a directory-like reparse point (a junction) too, never
-// what it leads to; 0 or -1 with errno.
-int host_remove_entry(const std::string &host_path, const host_handle_info &facts);

@@ -7,43 +7,10 @@
 #include <string>
 
 #include "host/fault.h"
-#include "host/stream.h"
+#include "host/system.h"
 #include "host/windows/handles.h"
 #include "host/windows/wide.h"
 #include "host/windows/signal_gate.h"
-
-host_file *host_open_by_path(const char *host_path, host_opened *opened) {
-    if (host_call("open", host_path)) {
-        errno = EIO;
-        return nullptr;
-    }
-    HANDLE h = host_create_file(host_path, GENERIC_READ, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT);
-    if (h == INVALID_HANDLE_VALUE) return nullptr;
-    host_handle_info facts;
-    int error = 0;
-    if (!host_handle_facts(h, &facts)) error = errno;
-    else if (facts.reparse()) error = ELOOP;
-    else if (facts.directory()) error = EISDIR;
-    else if (!facts.disk) error = ENXIO;
-    if (error) {
-        CloseHandle(h);
-        errno = error;
-        return nullptr;
-    }
-    host_identity id = facts.id();
-    *opened = {id.device, id.inode, ((uint64_t)facts.info.nFileSizeHigh << 32) | facts.info.nFileSizeLow};
-    return host_stream_on_handle(h, "rb", false);
-}
-
-host_file *host_create_by_path(const char *host_path) {
-    if (host_call("open", host_path)) {
-        errno = EIO;
-        return nullptr;
-    }
-    HANDLE h = host_create_file(host_path, GENERIC_WRITE, CREATE_NEW, FILE_FLAG_OPEN_REPARSE_POINT);
-    return h == INVALID_HANDLE_VALUE ? nullptr : host_stream_on_handle(h, "wb", false);
-}
 
 host_file *host_create_scratch(const char *dir_host_path) {
     if (host_call("open", dir_host_path)) {
@@ -57,7 +24,13 @@ host_file *host_create_scratch(const char *dir_host_path) {
     snprintf(name, sizeof name, "/.bigfile-scratch-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(), made++);
     HANDLE h = host_create_file(std::string(dir_host_path) + name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT);
-    return h == INVALID_HANDLE_VALUE ? nullptr : host_stream_on_handle(h, "w+b", false);
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    host_facts facts;
+    if (host_sys_facts((host_native)h, &facts) != 0) {
+        CloseHandle(h);
+        return nullptr;
+    }
+    return host_sys_stream((host_native)h, "w+b", false, facts);
 }
 
 int host_link(const char *from, const char *to) {

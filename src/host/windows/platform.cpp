@@ -1,8 +1,12 @@
 #include "host/platform.h"
 
+#include <fcntl.h>
 #include <io.h>
 
+#include "host/fault.h"
+#include "host/stream.h"
 #include "host/wildcard.h"
+#include "host/windows/handles.h"
 #include "host/windows/wide.h"
 
 int host_trace_open(const char *host_path) {
@@ -18,22 +22,6 @@ void host_trace_append(int trace, const char *line, size_t size) {
     DWORD written;
     // the trace is a test aid; losing a line must not change the run
     WriteFile((HANDLE)_get_osfhandle(trace), line, (DWORD)size, &written, nullptr);
-}
-
-bool host_entry_present(const std::string &host_path) {
-    std::wstring wide;
-    return host_wide_path(host_path, &wide) && GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void host_each_name(const std::string &dir, void (*add)(void *ctx, const char *name), void *ctx) {
-    std::wstring pattern;
-    if (!host_wide_path(dir + "/*", &pattern)) return;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do add(ctx, host_utf8(found.cFileName, wcslen(found.cFileName)).c_str());
-    while (FindNextFileW(h, &found));
-    FindClose(h);
 }
 
 bool host_cut_stream(FILE *stream, long long size) {
@@ -59,3 +47,17 @@ void host_wait_for_the_end() {
 long long host_stream_tell(FILE *stream) { return _ftelli64(stream); }
 
 bool host_stream_skip(FILE *stream, long long size) { return _fseeki64(stream, size, SEEK_CUR) == 0; }
+
+host_file *host_standard_output() {
+    static host_file out;
+    if (host_call("open", "-")) return nullptr;
+    // Data, written byte for byte: no newline becomes CR LF.
+    fflush(stdout);
+    if (_setmode(_fileno(stdout), _O_BINARY) < 0) return nullptr;
+    host_identity id = {0, 0};  // a console or a pipe is no file of a set
+    host_handle_info facts;
+    HANDLE h = (HANDLE)_get_osfhandle(_fileno(stdout));
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && host_handle_facts(h, &facts)) id = facts.id();
+    out = host_file{stdout, false, false, id};
+    return &out;
+}

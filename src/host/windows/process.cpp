@@ -85,16 +85,5 @@ bool host_environment(const char *name, std::string *value) {
     return true;
 }
 
-std::vector<std::string> host_temporary_directories() {
-    std::vector<std::string> dirs;
-    std::string dir;
-    for (const char *var : {"TMP", "TEMP"})
-        if (host_environment(var, &dir)) dirs.push_back(dir);
-    wchar_t system[MAX_PATH + 1];
-    DWORD n = GetTempPathW(MAX_PATH + 1, system);
-    if (n > 0 && n <= MAX_PATH) dirs.push_back(host_utf8(system, n));
-    return dirs;
-}
-
 // The heap keeps what it frees already.
 void host_keep_freed_memory() {}

@@ -176,12 +176,7 @@ HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD dispos
     return h;
 }
 
-host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close) {
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(h, &info)) {
-        CloseHandle(h);
-        return nullptr;
-    }
+host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close, host_identity id, long long size) {
     bool writing = mode[0] == 'w';
     int access = strchr(mode, '+') ? _O_RDWR : writing ? _O_WRONLY : _O_RDONLY;
     int fd = _open_osfhandle((intptr_t)h, access | _O_BINARY);
@@ -194,6 +189,5 @@ host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close) 
         _close(fd);
         return nullptr;
     }
-    long long size = ((long long)info.nFileSizeHigh << 32) | info.nFileSizeLow;
-    return new host_file{stream, false, cut_at_close, host_identity_of_info(info), size, 0};
+    return new host_file{stream, false, cut_at_close, id, size, 0};
 }

@@ -40,6 +40,7 @@ host_identity host_identity_of_info(const BY_HANDLE_FILE_INFORMATION &info);
 // A file it creates takes the access list its directory passes on.
 HANDLE host_create_file(const std::string &host_path, DWORD access, DWORD disposition, DWORD flags);
 
-// A stream of host.h on an open handle ("rb" or "wb"); the handle is closed
-// and null given when the C library cannot take it.
-host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close);
+// A stream of host.h on an open handle ("rb", "wb" or "w+b") of the file
+// and size given; the handle is closed and null given when the C library
+// cannot take it.
+host_file *host_stream_on_handle(HANDLE h, const char *mode, bool cut_at_close, host_identity id, long long size);

@@ -1,22 +1,26 @@
 // Tests, creations and deletions of names, each call counted by the failure
 // switch.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string>
 
-#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/listings.h"
+#include "host/platform.h"
+#include "host/system.h"
+#include "host/walked.h"
+
+static host_presence presence(host_kind kind) {
+    return kind == HOST_KIND_MISSING ? HOST_MISSING : kind == HOST_KIND_UNKNOWN ? HOST_UNKNOWN : HOST_PRESENT;
+}
+
+bool host_entry_present(const std::string &host_path) {
+    return presence(host_sys_kind_at(nullptr, host_path.c_str())) == HOST_PRESENT;
+}
 
 host_presence host_exists(const char *host_path) {
     if (host_call("exists", host_path)) return HOST_UNKNOWN;
-    struct stat st;
-    if (lstat(host_path, &st) == 0) return HOST_PRESENT;
-    return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+    return presence(host_sys_kind_at(nullptr, host_path));
 }
 
 host_presence host_exists_dos(const char *dos_path) {
@@ -28,43 +32,36 @@ host_presence host_exists_listed_dos(const char *dos_path) {
     std::string path = host_map_dos_path_listed(dos_path, &unlisted);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
     if (unlisted) return HOST_MISSING;
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0) return HOST_PRESENT;
-    return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+    return presence(host_sys_kind_at(nullptr, path.c_str()));
 }
 
 host_presence host_exists_beneath_dos(const char *dos_path) {
     std::string path = host_map_dos_path(dos_path);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
     std::string name;
-    int dir = host_open_parent(path, &name);
-    if (dir < 0) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
-    struct stat st;
-    int r = fstatat(dir, name.empty() ? "." : name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
-    int error = errno;
-    close(dir);
-    if (r != 0) return error == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
-    return S_ISLNK(st.st_mode) ? HOST_UNKNOWN : HOST_PRESENT;
+    host_dir *dir = host_walked_parent(path, &name);
+    if (!dir) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+    host_kind kind = host_sys_kind_at(dir, name.empty() ? "." : name.c_str());
+    return kind == HOST_KIND_SYMLINK ? HOST_UNKNOWN : presence(kind);
 }
 
 bool host_is_existing_path(const char *host_path) {
     if (host_call("exists", host_path)) return false;
-    struct stat st;
-    return stat(host_path, &st) == 0;
+    host_facts facts;
+    return host_sys_stat_at(nullptr, host_path, true, &facts) == 0;
 }
 
 bool host_is_writable_directory(const char *host_path) {
     if (host_call("exists", host_path)) return false;
-    struct stat st;
-    return stat(host_path, &st) == 0 && S_ISDIR(st.st_mode) && access(host_path, W_OK | X_OK) == 0;
+    return host_sys_may_write_in(host_path);
 }
 
 host_presence host_identify_dos(const char *dos_path, host_identity *id) {
     std::string path = host_map_dos_path(dos_path);
     if (host_call("stat", path.c_str())) return HOST_UNKNOWN;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
-    *id = {(uint64_t)st.st_dev, (uint64_t)st.st_ino};
+    host_facts facts;
+    if (host_sys_stat_at(nullptr, path.c_str(), true, &facts) != 0) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+    *id = facts.id;
     return HOST_PRESENT;
 }
 
@@ -73,18 +70,15 @@ int host_make_directory_dos(const char *dos_path) {
     if (host_call("mkdir", path.c_str())) return -1;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string name;
-    int dir = host_open_parent(path, &name);
-    if (dir < 0) return -1;
-    int r = mkdirat(dir, name.c_str(), 0777);
-    close(dir);
-    if (r != 0) return -1;
+    host_dir *dir = host_walked_parent(path, &name);
+    if (!dir || host_sys_make_directory_at(dir, name.c_str()) != 0) return -1;
     host_note_created(path);
     return 0;
 }
 
 int host_delete(const char *host_path) {
     if (host_call("delete", host_path)) return -1;
-    if (unlink(host_path) != 0) return -1;
+    if (host_sys_unlink_at(nullptr, host_path) != 0) return -1;
     host_note_deleted(host_path);
     return 0;
 }

@@ -1,18 +1,21 @@
 // Files read at given offsets, by any thread at once: workers read their
 // own entries' data from the big files while the walk reads on. Each call
 // is counted by the failure switch.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
-#include "host/posix/beneath.h"
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/open_regular.h"
+#include "host/system.h"
+
+#ifdef ESTALE
+constexpr int NOT_THE_ONE = ESTALE;
+#else
+constexpr int NOT_THE_ONE = EEXIST;  // Windows has no ESTALE
+#endif
 
 struct host_reader {
-    int fd;
+    host_native file;
     bool failed;
 };
 
@@ -21,17 +24,17 @@ host_reader *host_open_reader(const char *host_path, const host_identity *expect
         errno = EIO;
         return nullptr;
     }
-    int fd = host_open_regular(host_path, O_RDONLY);
-    if (fd < 0) return nullptr;
-    struct stat st;
+    host_native file;
+    host_facts facts;
+    if (host_open_regular(host_path, true, &file, &facts) != 0) return nullptr;
     // A file swapped in under the name since the caller found it is not
     // the one meant.
-    if (expect && (fstat(fd, &st) != 0 || (uint64_t)st.st_dev != expect->device || (uint64_t)st.st_ino != expect->inode)) {
-        close(fd);
-        errno = ESTALE;
+    if (expect && (facts.id.device != expect->device || facts.id.inode != expect->inode)) {
+        host_sys_close(file);
+        errno = NOT_THE_ONE;
         return nullptr;
     }
-    return new host_reader{fd, false};
+    return new host_reader{file, false};
 }
 
 size_t host_read_at(host_reader *r, uint64_t offset, void *buffer, size_t size) {
@@ -42,8 +45,7 @@ size_t host_read_at(host_reader *r, uint64_t offset, void *buffer, size_t size) 
     char *out = static_cast<char *>(buffer);
     size_t got = 0;
     while (got < size) {
-        ssize_t n = pread(r->fd, out + got, size - got, (off_t)(offset + got));
-        if (n < 0 && errno == EINTR) continue;
+        long long n = host_sys_read_at(r->file, offset + got, out + got, size - got);
         if (n < 0) {
             r->failed = true;
             break;
@@ -59,6 +61,6 @@ bool host_reader_failed(const host_reader *r) { return r->failed; }
 void host_close_reader(host_reader *r) {
     if (!r) return;
     host_call("close", "");  // read only: the result says nothing
-    close(r->fd);
+    host_sys_close(r->file);
     delete r;
 }

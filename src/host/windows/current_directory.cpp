@@ -1,66 +1,6 @@
 #include "host/host_tree.h"
 
-#include <algorithm>
-#include <cerrno>
-
-#include "host/fault.h"
-#include "host/host.h"
-#include "host/listings.h"
-#include "host/windows/handles.h"
-
-host_info host_stat(const char *host_path, bool follow) {
-    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};
-    host_handle_info facts;
-    if (!host_path_facts(host_path, follow, &facts))
-        return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0, 0, 0};
-    host_identity id = facts.id();
-    host_info info = {HOST_KIND_OTHER, 0, id.device, id.inode};
-    if (facts.reparse() && !follow) info.kind = HOST_KIND_SYMLINK;
-    else if (facts.directory()) info.kind = HOST_KIND_DIRECTORY;
-    else if (facts.regular()) {
-        info.kind = HOST_KIND_FILE;
-        info.size = ((uint64_t)facts.info.nFileSizeHigh << 32) | facts.info.nFileSizeLow;
-    }
-    return info;
-}
-
-int host_list_directory(const char *host_path, std::vector<std::string> *names) {
-    names->clear();
-    if (host_call("list", host_path)) return -1;
-    std::wstring pattern;
-    if (!host_wide_path(std::string(host_path) + "/*", &pattern)) return -1;
-    WIN32_FIND_DATAW found;
-    HANDLE h = FindFirstFileW(pattern.c_str(), &found);
-    if (h == INVALID_HANDLE_VALUE) return host_fail_with_last_error();
-    do {
-        std::string name = host_utf8(found.cFileName, wcslen(found.cFileName));
-        if (name != "." && name != "..") names->push_back(name);
-    } while (FindNextFileW(h, &found));
-    bool failed = GetLastError() != ERROR_NO_MORE_FILES;
-    FindClose(h);
-    std::sort(names->begin(), names->end());
-    return failed ? -1 : 0;
-}
-
-int host_rename(const char *from, const char *to) {
-    if (host_call("rename", to)) return -1;
-    std::wstring wide_from, wide_to;
-    if (!host_wide_path(from, &wide_from) || !host_wide_path(to, &wide_to)) return -1;
-    // As rename(2): over a file of that name.
-    if (!MoveFileExW(wide_from.c_str(), wide_to.c_str(), MOVEFILE_REPLACE_EXISTING)) return host_fail_with_last_error();
-    host_note_deleted(from);
-    host_note_created(to);
-    return 0;
-}
-
-int host_make_directory(const char *host_path) {
-    if (host_call("mkdir", host_path)) return -1;
-    std::wstring wide;
-    if (!host_wide_path(host_path, &wide)) return -1;
-    if (!CreateDirectoryW(wide.c_str(), nullptr)) return host_fail_with_last_error();
-    host_note_created(host_path);
-    return 0;
-}
+#include "host/windows/wide.h"
 
 std::string host_current_directory() {
     DWORD n = GetCurrentDirectoryW(0, nullptr);
@@ -70,17 +10,6 @@ std::string host_current_directory() {
     if (n == 0 || n >= dir.size()) return std::string();
     dir.resize(n);
     return host_utf8(dir);
-}
-
-int host_change_directory(const char *host_path) {
-    if (host_call("chdir", host_path)) return -1;
-    std::wstring wide;
-    if (!host_wide_path(host_path, &wide)) return -1;
-    if (!SetCurrentDirectoryW(wide.c_str())) return host_fail_with_last_error();
-    // The mapping remembers listings by paths relative to the current
-    // directory, which now name other directories.
-    host_forget_listings();
-    return 0;
 }
 
 // The drive or share a path starts with ("C:", "\\\\server\\share"), its

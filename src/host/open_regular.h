@@ -1,0 +1,8 @@
+// Opening a regular file to read, never blocking on what is not one.
+#pragma once
+#include "host/system.h"
+
+// Opens the host path (links followed at its last level with `follow`);
+// -1 with errno ELOOP for a link not followed, EISDIR for a directory,
+// ENXIO for anything else that is no regular file.
+int host_open_regular(const char *host_path, bool follow, host_native *file, host_facts *facts);
