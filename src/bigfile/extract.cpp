@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "set/cp437.h"
+#include "text/cp437.h"
 #include "set/paths.h"
 #include "set/set_reader.h"
 #include "host/dos_path.h"

@@ -1,6 +1,6 @@
 #include "bigfile/inspect.h"
 
-#include "set/cp437.h"
+#include "text/cp437.h"
 #include "set/paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"

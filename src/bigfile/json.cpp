@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "set/cp437.h"
+#include "text/cp437.h"
 
 // Escapes what JSON needs escaped, and with `bytes` every byte from 0x80
 // up as well; the rest is copied.

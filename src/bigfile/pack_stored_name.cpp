@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "set/cp437.h"
+#include "text/cp437.h"
 #include "bigfile/report.h"
 
 bool stored_name(const std::string &host, bool raw, std::string *stored, std::string *why) {

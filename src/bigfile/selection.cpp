@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "text/utf8.h"
+
 void selection_setup(selection *s, const std::vector<std::string> &patterns,
                      const std::vector<std::string> &excludes) {
     s->patterns = patterns;
@@ -21,18 +23,12 @@ bool selection_takes(selection *s, const char *path) {
     return true;
 }
 
-// The length of the character at p: a well-formed UTF-8 sequence, else
-// the byte alone. The NUL at the end is never a continuation byte.
-static size_t character_length(const char *text) {
-    const unsigned char *p = (const unsigned char *)text;
-    auto in = [](unsigned char c, unsigned char low, unsigned char high) { return c >= low && c <= high; };
-    size_t n = in(p[0], 0xC2, 0xDF) ? 2 : in(p[0], 0xE0, 0xEF) ? 3 : in(p[0], 0xF0, 0xF4) ? 4 : 1;
-    unsigned char low = p[0] == 0xE0 ? 0xA0 : p[0] == 0xF0 ? 0x90 : 0x80;
-    unsigned char high = p[0] == 0xED ? 0x9F : p[0] == 0xF4 ? 0x8F : 0xBF;
-    if (n > 1 && !in(p[1], low, high)) return 1;
-    for (size_t i = 2; i < n; ++i)
-        if (!in(p[i], 0x80, 0xBF)) return 1;
-    return n;
+// The length of the character at p, of `left` bytes: a well-formed UTF-8
+// character, else the byte alone.
+static size_t character_length(const char *p, size_t left) {
+    uint32_t code_point;
+    size_t n = utf8_decode(p, left, &code_point);
+    return n ? n : 1;
 }
 
 static char folded(char c) {
@@ -52,10 +48,10 @@ bool pattern_matches(const std::string &pattern, const char *path) {
     // stays within the product of the lengths.
     const char *pat = pattern.c_str();
     size_t p = 0, s = 0, m = pattern.size();
-    size_t star = std::string::npos, resume = 0;
-    while (path[s]) {
-        size_t here = character_length(path + s);
-        size_t wanted = p < m ? character_length(pat + p) : 0;
+    size_t star = std::string::npos, resume = 0, n = strlen(path);
+    while (s < n) {
+        size_t here = character_length(path + s, n - s);
+        size_t wanted = p < m ? character_length(pat + p, m - p) : 0;
         if (p < m && pat[p] == '*') {
             star = p++;
             resume = s;
@@ -64,7 +60,7 @@ bool pattern_matches(const std::string &pattern, const char *path) {
             s += here;
         } else if (star != std::string::npos) {
             p = star + 1;
-            resume += character_length(path + resume);
+            resume += character_length(path + resume, n - resume);
             s = resume;
         } else {
             return false;

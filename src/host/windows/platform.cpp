@@ -8,6 +8,7 @@
 #include "host/wildcard.h"
 #include "host/windows/handles.h"
 #include "host/windows/wide.h"
+#include "text/cp437.h"
 
 int host_trace_open(const char *host_path) {
     // Appending whole lines with one write each, as O_APPEND does on POSIX.
@@ -33,7 +34,7 @@ static host_dos_names dos_names = HOST_NAMES_UTF8;
 void host_read_dos_names(host_dos_names how) { dos_names = how; }
 
 std::string host_dos_bytes(const char *dos_path) {
-    return dos_names == HOST_NAMES_CP437 ? host_cp437_to_utf8(dos_path) : std::string(dos_path);
+    return dos_names == HOST_NAMES_CP437 ? cp437_to_utf8(dos_path) : std::string(dos_path);
 }
 
 bool host_dos_names_in_cp437() { return dos_names == HOST_NAMES_CP437; }

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/cp437_table.h"
 #include "host/stream.h"
+#include "text/cp437.h"
 
 // Where a ":" may stand: after a drive letter, at the start or after the
 // \\?\ mark. Anywhere else it would name a stream of a file (README.TXT:X
@@ -100,33 +100,11 @@ std::string host_utf8(const wchar_t *wide, size_t size) {
     return out;
 }
 
-static void append_utf8(std::string *out, uint32_t c) {
-    if (c < 0x80) {
-        *out += (char)c;
-    } else if (c < 0x800) {
-        *out += (char)(0xC0 | (c >> 6));
-        *out += (char)(0x80 | (c & 0x3F));
-    } else {
-        *out += (char)(0xE0 | (c >> 12));
-        *out += (char)(0x80 | ((c >> 6) & 0x3F));
-        *out += (char)(0x80 | (c & 0x3F));
-    }
-}
-
-std::string host_cp437_to_utf8(const std::string &bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) append_utf8(&out, b < 0x80 ? b : host_cp437_high_half[b - 0x80]);
-    return out;
-}
-
 std::string host_wide_to_cp437(const wchar_t *wide) {
     std::string out;
     for (const wchar_t *p = wide; *p; ++p) {
-        int byte = *p < 0x80 ? (int)*p : '?';
-        for (int k = 0; *p >= 0x80 && k < 128; ++k)
-            if (host_cp437_high_half[k] == *p) byte = 0x80 + k;
-        out += (char)byte;
+        int byte = cp437_byte((uint32_t)*p);
+        out += byte < 0 ? '?' : (char)byte;
     }
     return out;
 }

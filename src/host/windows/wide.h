@@ -18,9 +18,7 @@ bool host_wide_path(const std::string &host_path, std::wstring *wide);
 std::string host_utf8(const wchar_t *wide, size_t size);
 inline std::string host_utf8(const std::wstring &wide) { return host_utf8(wide.data(), wide.size()); }
 
-// Code page 437 bytes as UTF-8, and UTF-16 as code page 437 ('?' for a
-// character the code page lacks).
-std::string host_cp437_to_utf8(const std::string &bytes);
+// UTF-16 as code page 437 ('?' for a character the code page lacks).
 std::string host_wide_to_cp437(const wchar_t *wide);
 
 // Whether the tool reads DOS names in code page 437 (host_read_dos_names).

@@ -1,7 +1,7 @@
 // Names in code page 437 to UTF-8 and back.
 #include <gtest/gtest.h>
 
-#include "set/cp437.h"
+#include "text/cp437.h"
 
 namespace {
 
