@@ -58,15 +58,8 @@ long temporary_pid(const std::string &name) {
     return pid;
 }
 
-static bool same_in_any_case(const std::string &a, const std::string &b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (dos_lower(a[i]) != dos_lower(b[i])) return false;
-    return true;
-}
-
 bool pack_owns_name(const std::string &base, const std::string &name) {
-    if (name.size() == base.size() + 4 && same_in_any_case(name.substr(0, base.size()), base) &&
+    if (name.size() == base.size() + 4 && dos_same_in_any_case(std::string_view(name).substr(0, base.size()), base) &&
         name[base.size()] == '.' && digits(name, base.size() + 1, 3))
         return true;
     size_t n = pid_digits(name);
@@ -78,7 +71,7 @@ const std::string *name_match(const std::vector<std::string> &names, const std::
     const std::string *found = nullptr;
     for (const std::string &n : names) {
         if (n == name) return &n;
-        if (!found && same_in_any_case(n, name)) found = &n;
+        if (!found && dos_same_in_any_case(n, name)) found = &n;
     }
     return found;
 }

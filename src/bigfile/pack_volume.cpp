@@ -38,13 +38,6 @@ static bool parse_scaled(const std::string &text, uint64_t *bytes) {
     return true;
 }
 
-static bool same_ignoring_case(const std::string &a, const char *b) {
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (dos_lower(a[i]) != dos_lower(b[i])) return false;
-    return i == a.size() && !b[i];
-}
-
 bool parse_volume_size(const std::string &text, uint64_t low, uint64_t high, uint64_t *bytes) {
     unsigned long long plain;
     if (parse_number(text, low, high, &plain)) {
@@ -54,7 +47,7 @@ bool parse_volume_size(const std::string &text, uint64_t low, uint64_t high, uin
     uint64_t v = 0;
     bool named = false;
     for (const auto &f : floppies)
-        if (same_ignoring_case(text, f.name)) {
+        if (dos_same_in_any_case(text, f.name)) {
             v = f.bytes;
             named = true;
         }

@@ -35,12 +35,6 @@ static bool carried(const std::string &name) {
     return name.find('\\') == std::string::npos && dos_skip_drive(name.c_str()) == name.c_str();
 }
 
-static std::string lower_case(const std::string &s) {
-    std::string l = s;
-    for (char &c : l) c = dos_lower(c);
-    return l;
-}
-
 std::string changed_message(const pack_file &file) { return file.path + " changed while it was packed"; }
 
 host_file *open_tree_file(const pack_file &file, std::string *error) {
@@ -60,9 +54,9 @@ host_file *open_tree_file(const pack_file &file, std::string *error) {
 // name of a group is refused beside the first.
 static void note_collisions(walk_context *w, const std::string &host, const std::vector<std::string> &names) {
     std::map<std::string, std::vector<const std::string *>> groups;
-    for (const std::string &name : names) groups[lower_case(name)].push_back(&name);
+    for (const std::string &name : names) groups[dos_lower_case(name)].push_back(&name);
     for (const std::string &name : names) {
-        const std::vector<const std::string *> &group = groups[lower_case(name)];
+        const std::vector<const std::string *> &group = groups[dos_lower_case(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
             w->report->problems.push_back("names differ only in case: " + printable(host + "/" + name) + " and " +

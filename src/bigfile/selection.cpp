@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/dos_path.h"
 #include "text/utf8.h"
 
 void selection_setup(selection *s, const std::vector<std::string> &patterns,
@@ -31,10 +32,7 @@ static size_t character_length(const char *p, size_t left) {
     return n ? n : 1;
 }
 
-static char folded(char c) {
-    if (c >= 'A' && c <= 'Z') return (char)(c - 'A' + 'a');
-    return c == '\\' ? '/' : c;
-}
+static char folded(char c) { return c == '\\' ? '/' : dos_lower(c); }
 
 // Whether the characters at a and b, of length n, are the same.
 static bool same_character(const char *a, const char *b, size_t n) {
