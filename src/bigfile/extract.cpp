@@ -142,7 +142,7 @@ static std::string matched_as(const std::string &path) {
 static std::string make_entry_directory(extract_run *x, int slot) {
     std::string path = written_as(x, inspect_directory(&x->set, slot));
     // The path is left cut behind the level that failed.
-    if (make_directory_path(path.data()) != 0) return "cannot create directory " + printable(path.c_str());
+    if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) != 0) return "cannot create directory " + printable(path.c_str());
     x->made[slot] = true;
     return "";
 }
@@ -246,7 +246,7 @@ static void run_extract_job(void *ctx, size_t slot, entry_source *source) {
 static bool make_directories(extract_run *x) {
     for (int i = 0; i < x->set.count; ++i) {
         std::string path = written_as(x, inspect_directory(&x->set, i));
-        if (make_directory_path(path.data()) != 0) {
+        if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) != 0) {
             // The path is left cut behind the level that failed.
             complain(&x->set.progress, "cannot create directory %s\n", printable(path.c_str()).c_str());
             return false;
