@@ -14,7 +14,7 @@ static std::string parent_of(const std::string &path) {
     return keep == std::string::npos ? "/" : path.substr(0, keep + 1);
 }
 
-bool make_host_directory_path(const std::string &path, std::string *why) {
+bool make_host_directory_path(const std::string &path, failure *why) {
     // Up from the path to the first level that exists, then the missing ones
     // made down again.
     std::vector<std::string> missing;
@@ -24,16 +24,18 @@ bool make_host_directory_path(const std::string &path, std::string *why) {
         // One that cannot be reached (below a file, say) is tried as missing:
         // a level above it tells why, or making it does.
         if (info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN) {
-            *why = level + " exists and is not a directory";
+            *why = refused(level + " exists and is not a directory");
             return false;
         }
         missing.push_back(level);
         if (level == "/") break;
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
+        if (host_make_directory(level->c_str()) == 0) continue;
+        failure made = failed_call("cannot create directory", *level);
         // Made meanwhile by another is as good.
-        if (host_make_directory(level->c_str()) != 0 && host_stat(level->c_str(), true).kind != HOST_KIND_DIRECTORY) {
-            *why = "cannot create directory " + *level;
+        if (host_stat(level->c_str(), true).kind != HOST_KIND_DIRECTORY) {
+            *why = made;
             return false;
         }
     }

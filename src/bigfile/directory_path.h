@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "bigfile/failure.h"
+
 // True when the host path is a directory now, symlinks followed; false with
 // *why when a level exists and is not a directory, or cannot be made.
-bool make_host_directory_path(const std::string &path, std::string *why);
+bool make_host_directory_path(const std::string &path, failure *why);

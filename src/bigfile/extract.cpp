@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dcl/explode.h"
 #include "text/cp437.h"
 #include "set/paths.h"
 #include "set/set_reader.h"
@@ -22,6 +23,7 @@
 #include "bigfile/decode_jobs.h"
 #include "bigfile/directory_path.h"
 #include "bigfile/entry_decode.h"
+#include "bigfile/failure.h"
 #include "bigfile/inspect.h"
 #include "bigfile/interrupt.h"
 #include "bigfile/options.h"
@@ -68,9 +70,19 @@ static const option_def extract_options[] = {
     {"verbose", 'v', false},  {"help", 'h', false},   {"jobs", 'j', true},
     {nullptr, 0, false}};
 
-// The decoder's sink: ctx is the destination file.
+// Where the decoder's output goes, and the system's reason when a write
+// there failed (0 while none has).
+struct destination_sink {
+    host_file *file;
+    int error = 0;
+};
+
+// The decoder's sink: ctx is the destination_sink.
 static bool write_destination(void *ctx, const char *data, size_t size) {
-    return host_write(data, size, static_cast<host_file *>(ctx)) == size;
+    destination_sink *sink = static_cast<destination_sink *>(ctx);
+    if (host_write(data, size, sink->file) == size) return true;
+    sink->error = failed_call("").code;
+    return false;
 }
 
 enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
@@ -82,14 +94,14 @@ struct extract_job {
     std::string shown;         // the name in messages
     std::string path;          // the DOS path it is written as
     std::string key;           // the path as the host layer matches it
-    std::string refusal;       // why it is refused before anything is tried
-    std::string data_failure;  // why the set cannot deliver all its data
+    std::vector<failure> refusal;  // why it is refused before anything is tried
+    std::string data_failure;      // why the set cannot deliver all its data
     entry_location at;
     bool act;                  // false: refused by its fields, nothing to do
     // What became of it.
     bool skipped;
     bool extracted;
-    std::string failure;
+    std::vector<failure> failed;  // empty when it did not fail
     uint64_t bytes;
 };
 
@@ -137,29 +149,48 @@ static std::string matched_as(const std::string &path) {
     return key;
 }
 
-// With a selection, the listed directory of a taken entry and the levels
-// above it, before its first entry; "" when they are there.
-static std::string make_entry_directory(extract_run *x, int slot) {
+// Makes a listed directory and the levels above it; false with *why.
+static bool make_listed_directory(const extract_run *x, int slot, failure *why) {
     std::string path = written_as(x, inspect_directory(&x->set, slot));
+    if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
     // The path is left cut behind the level that failed.
-    if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) != 0) return "cannot create directory " + printable(path.c_str());
+    *why = failed_call("cannot create directory", printable(path.c_str()));
+    return false;
+}
+
+// With a selection, the listed directory of a taken entry and the levels
+// above it, before its first entry; false with *why when they cannot be.
+static bool make_entry_directory(extract_run *x, int slot, failure *why) {
+    if (!make_listed_directory(x, slot, why)) return false;
     x->made[slot] = true;
-    return "";
+    return true;
+}
+
+// What the decoder or the sink did wrong, the decoder first: a write that
+// failed with the system's reason. Empty when neither did.
+static std::vector<failure> decoding_failed(const entry_outcome &outcome, const destination_sink &sink,
+                                            const char *writing) {
+    if (outcome.decoder_result == DCL_OK && outcome.sink_failed) return {failure{writing, "", sink.error}};
+    std::string words = decoder_failure(outcome);
+    if (words.empty()) return {};
+    return {refused(words)};
 }
 
 // Decodes one entry to standard output. After a failed write the walk
 // ends: nothing more could be written there.
 static void write_to_output(extract_run *x, extract_job *job, entry_source *source) {
     entry_read_result read;
-    entry_outcome outcome = decode_entry_at(source, job->at, write_destination, x->output, &read);
+    destination_sink sink{x->output};
+    entry_outcome outcome = decode_entry_at(source, job->at, write_destination, &sink, &read);
     std::string read_failure = entry_read_failure(&x->set.reader, read);
+    std::vector<failure> decoding = decoding_failed(outcome, sink, "cannot write to standard output");
     if (outcome.sink_failed) {
         x->set.stop = true;
-        job->failure = "cannot write to standard output";
-    } else if (!job->data_failure.empty() || !read_failure.empty() || !decoder_failure(outcome).empty()) {
-        job->failure = !job->data_failure.empty() ? job->data_failure
-                       : !read_failure.empty()    ? read_failure
-                                                  : decoder_failure(outcome);
+        job->failed = {failure{"cannot write to standard output", "", sink.error}};
+    } else if (!job->data_failure.empty() || !read_failure.empty() || !decoding.empty()) {
+        job->failed = !job->data_failure.empty() ? std::vector<failure>{refused(job->data_failure)}
+                      : !read_failure.empty()    ? std::vector<failure>{refused(read_failure)}
+                                                 : decoding;
     } else {
         job->extracted = true;
         job->bytes = outcome.decoded;
@@ -171,65 +202,66 @@ static void write_to_output(extract_run *x, extract_job *job, entry_source *sour
 // caller's thread alone: workers hold them throughout.
 static void extract_entry(extract_run *x, extract_job *job, entry_source *source, bool on_caller) {
     const char *path = job->path.c_str();
-    std::string refusal = job->refusal;
+    std::vector<failure> refusal = job->refusal;
     // Not looked up when its directory is missing.
     host_presence present = refusal.empty() ? host_exists_listed_dos(path) : HOST_MISSING;
-    if (present == HOST_UNKNOWN) refusal = "cannot tell whether it exists";
+    if (present == HOST_UNKNOWN) refusal.push_back(failed_call("cannot tell whether it exists"));
     else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
-        refusal = "exists (use --overwrite or --skip-existing)";
+        refusal.push_back(refused("exists (use --overwrite or --skip-existing)"));
     else if (present == HOST_PRESENT && x->rule == EXISTING_OVERWRITE) {
         host_info info = host_stat(host_map_dos_path(path).c_str());
-        if (info.kind != HOST_KIND_FILE) refusal = "exists and is not a regular file";
+        if (info.kind == HOST_KIND_UNKNOWN) refusal.push_back(failed_call("cannot tell what it is"));
+        else if (info.kind != HOST_KIND_FILE) refusal.push_back(refused("exists and is not a regular file"));
         // The set is never changed, not even by one of its own entries.
-        else if (set_holds(&x->set.reader, info.device, info.inode)) refusal = "is a big file of the set being read";
+        else if (set_holds(&x->set.reader, info.device, info.inode))
+            refusal.push_back(refused("is a big file of the set being read"));
     }
     job->skipped = present == HOST_PRESENT && x->rule == EXISTING_SKIP;
     bool writing = refusal.empty() && !job->skipped;
     host_pending pending;
-    host_file *destination = nullptr;
+    destination_sink sink{nullptr};
     if (writing) {
         if (on_caller) interrupt_hold();
-        destination = host_create_pending_dos(path, &pending);
+        sink.file = host_create_pending_dos(path, &pending);
+        // Its reason is read before anything else can change it.
+        if (!sink.file) refusal.push_back(failed_call("cannot create the file"));
         if (on_caller) interrupt_release();
         // Fewer, larger writes; the stream's own buffer serves as well.
-        if (destination) host_setvbuf(destination, source->output, sizeof source->output);
-        if (!destination) {
-            refusal = "cannot create the file";
-            writing = false;  // its data is passed over, and the walk goes on
-        }
+        if (sink.file) host_setvbuf(sink.file, source->output, sizeof source->output);
+        else writing = false;  // its data is passed over, and the walk goes on
     }
     if (!writing) {
-        const std::string &failure = job->data_failure;
-        if (!failure.empty()) refusal += refusal.empty() ? failure : "; " + failure;
-        job->failure = refusal;
+        if (!job->data_failure.empty()) refusal.push_back(refused(job->data_failure));
+        job->failed = refusal;
         return;
     }
 
     // The file takes its name only once the entry decoded whole; until then
     // an existing file of that name stays as it was.
     entry_outcome outcome{};
-    std::string held_failure = job->data_failure;  // no file comes of it, decoded or not
-    if (held_failure.empty()) {
+    std::vector<failure> held;  // no file comes of it, decoded or not
+    if (!job->data_failure.empty()) held.push_back(refused(job->data_failure));
+    if (held.empty()) {
         entry_read_result read;
-        outcome = decode_entry_at(source, job->at, write_destination, destination, &read);
+        outcome = decode_entry_at(source, job->at, write_destination, &sink, &read);
         std::string read_failure = entry_read_failure(&x->set.reader, read);
-        held_failure = !read_failure.empty() ? read_failure : decoder_failure(outcome);
+        if (!read_failure.empty()) held.push_back(refused(read_failure));
+        else held = decoding_failed(outcome, sink, "cannot write the file");
     }
-    bool good = held_failure.empty();
-    bool flushed = good && host_flush(destination) == 0;
-    std::string failure;
+    std::vector<failure> failed = held;
+    if (held.empty() && host_flush(sink.file) != 0) failed.push_back(failed_call("cannot write the file"));
     if (on_caller) interrupt_hold();
-    if (flushed) {
+    if (failed.empty()) {
         host_commit_result r = host_commit_pending(&pending, x->rule == EXISTING_OVERWRITE);
-        if (r == HOST_COMMIT_WRITE_FAILED) failure = "write error";
-        if (r == HOST_COMMIT_RENAME_FAILED) failure = "cannot move the finished file into place";
-    } else {
-        failure = good ? "write error" : held_failure;
-        if (host_abandon_pending(&pending) != 0) failure += "; cannot delete " + printable(pending.temp_path);
+        if (r == HOST_COMMIT_WRITE_FAILED) failed.push_back(failed_call("cannot write the file"));
+        if (r == HOST_COMMIT_RENAME_FAILED) failed.push_back(failed_call("cannot move the finished file into place"));
+    } else if (host_abandon_pending(&pending) != 0) {
+        // The temporary's own name means nothing to the user.
+        failed.push_back(failed_call("cannot delete its unfinished copy"));
     }
     if (on_caller) interrupt_release();
-    job->failure = failure;
-    if (!failure.empty()) return;
+    job->failed = failed;
+    if (!failed.empty()) return;
     job->extracted = true;
     job->bytes = outcome.decoded;
 }
@@ -245,10 +277,9 @@ static void run_extract_job(void *ctx, size_t slot, entry_source *source) {
 // Makes every listed directory, as torvask does before the first entry.
 static bool make_directories(extract_run *x) {
     for (int i = 0; i < x->set.count; ++i) {
-        std::string path = written_as(x, inspect_directory(&x->set, i));
-        if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) != 0) {
-            // The path is left cut behind the level that failed.
-            complain(&x->set.progress, "cannot create directory %s\n", printable(path.c_str()).c_str());
+        failure why;
+        if (!make_listed_directory(x, i, &why)) {
+            complain(&x->set.progress, "%s\n", failure_words(why).c_str());
             return false;
         }
     }
@@ -265,9 +296,9 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
             ++x->counts.skipped;
             if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(job->path).c_str());
         }
-        if (!job->failure.empty()) {
+        if (!job->failed.empty()) {
             ++x->counts.failed;
-            complain(&x->set.progress, "%s: %s\n", job->shown.c_str(), job->failure.c_str());
+            complain(&x->set.progress, "%s: %s\n", job->shown.c_str(), failure_words(job->failed).c_str());
         }
         if (job->extracted) {
             ++x->counts.extracted;
@@ -288,14 +319,17 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
     set_reader *reader = &x->set.reader;
-    std::string why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
+    std::vector<failure> why;
+    if (!refusal.empty()) why.push_back(refused(refusal));
+    if (!pass_failure.empty()) why.push_back(refused(pass_failure));
     std::string path = written_as(x, entry.destination);
     if (why.empty() && !x->output && selection_active(&x->set.chosen)) {
         int dir = entry.directory_index - 1;
         if (dir >= 0 && dir < x->set.count && !x->made[dir]) {
             // A file of the entries before may stand where a level goes.
             extract_ready(x, true);
-            why = make_entry_directory(x, dir);
+            failure not_made;
+            if (!make_entry_directory(x, dir, &not_made)) why.push_back(not_made);
         }
     }
     // One thread writes them in order anyway.
@@ -311,11 +345,11 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     job->refusal.clear();
     job->data_failure.clear();
     job->skipped = job->extracted = false;
-    job->failure.clear();
+    job->failed.clear();
     job->bytes = 0;
     job->at = entry_location{-1, 0, 0};
     if (!refusal.empty()) {
-        job->failure = why;  // its data is passed over already
+        job->failed = why;  // its data is passed over already
     } else {
         job->refusal = why;
         set_data_begin(reader, entry.compressed_length);
@@ -340,7 +374,7 @@ static bool open_output(extract_run *x) {
     set->progress.enabled = false;
     x->output = host_standard_output();
     if (!x->output) {
-        complain(&set->progress, "cannot write to standard output\n");
+        complain(&set->progress, "%s\n", failure_words(failed_call("cannot write to standard output")).c_str());
         return false;
     }
     host_identity id = host_identity_of(x->output);
@@ -357,13 +391,13 @@ static bool open_output(extract_run *x) {
 // read from wherever they are. False when it cannot be (reported).
 static bool enter_root(extract_run *x, const parsed_options &opts) {
     std::string root = opts.has("directory") ? opts.given.at("directory") : ".";
-    std::string why;
+    failure why;
     if (opts.has("directory") && !make_host_directory_path(root, &why)) {
-        complain(&x->set.progress, "%s\n", why.c_str());
+        complain(&x->set.progress, "%s\n", failure_words(why).c_str());
         return false;
     }
     if (host_change_directory(root.c_str()) != 0) {
-        complain(&x->set.progress, "cannot enter directory %s\n", root.c_str());
+        complain(&x->set.progress, "%s\n", failure_words(failed_call("cannot enter directory", root)).c_str());
         return false;
     }
     return true;
@@ -415,7 +449,8 @@ int command_extract(int argc, char **argv) {
     }
     set_close(&set->reader);
     bool output_failed = x.output && !set->stop && host_flush(x.output) != 0;
-    if (output_failed) complain(&set->progress, "cannot write to standard output\n");
+    if (output_failed)
+        complain(&set->progress, "%s\n", failure_words(failed_call("cannot write to standard output")).c_str());
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;

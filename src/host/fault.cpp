@@ -1,6 +1,7 @@
 #include "host/fault.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,5 +63,8 @@ bool host_call(const char *service, const char *name) {
         if (len > (int)sizeof line - 1) len = (int)sizeof line - 1;
         host_trace_append(s.trace_fd, line, (size_t)len);
     }
-    return number == s.fail_at || named(s, service, name);
+    bool fail = number == s.fail_at || named(s, service, name);
+    // A failed call leaves its reason as a real one does.
+    if (fail) errno = EIO;
+    return fail;
 }

@@ -79,18 +79,26 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     return p->file;
 }
 
+// After a failed commit: the caller reads why the commit failed, not
+// what the clean-up met.
+static void abandon_keeping_errno(host_pending *p) {
+    int error = errno;
+    host_abandon_pending(p);
+    errno = error;
+}
+
 host_commit_result host_commit_pending(host_pending *p, bool replace) {
     host_file *f = p->file;
     p->file = nullptr;
     bool moded = host_sys_give_new_file_mode(f->stream) == 0;
     if (host_close(f) != 0 || !moded) {
-        host_abandon_pending(p);
+        abandon_keeping_errno(p);
         return HOST_COMMIT_WRITE_FAILED;
     }
     bool renamed = !host_call("rename", p->final_path.c_str()) &&
                    host_sys_rename_at(p->dir, p->temp_name, p->final_name.c_str(), replace) == 0;
     if (!renamed) {
-        host_abandon_pending(p);
+        abandon_keeping_errno(p);
         return HOST_COMMIT_RENAME_FAILED;
     }
     host_free_slot(p);

@@ -194,10 +194,12 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
     } cases[] = {
         {"a directory the set does not list",
          {{0, "NODIR\\A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, false,
-         "bigfile: NODIR\\A.TXT: cannot create the file\n", "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
+         "bigfile: NODIR\\A.TXT: cannot create the file: No such file or directory\n",
+         "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
         {"a read-only extraction directory",
          {{0, "A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, true,
-         "bigfile: A.TXT: cannot create the file\nbigfile: GOOD: cannot create the file\n",
+         "bigfile: A.TXT: cannot create the file: Permission denied\n"
+         "bigfile: GOOD: cannot create the file: Permission denied\n",
          "0 entries extracted (0 bytes), 2 failed\n", {}},
         // An empty name names no file: the walk stops there, as at a cut-off name.
         {"an empty name",
@@ -474,6 +476,7 @@ TEST_F(Extract, EveryFailedCallLeavesNoPartOfAFileAndAnExistingOneAsItWas) {
         run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(n)}});
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
         EXPECT_EQ(r.status == 0, r.err.empty()) << r.err;
+        EXPECT_EQ(r.err.find(".bigfile-"), std::string::npos) << "a temporary's name means nothing to the user";
         std::string dest = root + "/dest";
         EXPECT_TRUE(path_exists(dest + "/D/KEEP")) << "the existing file is gone";
         for (const std::string &p : list_tree(dest)) {

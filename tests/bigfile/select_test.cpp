@@ -160,7 +160,8 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
          "bigfile: D\\B.BIN: compressed data truncated or corrupt\n"},
         {"into a big file of the set", false, {"-p"}, "X.001", "", 1,
          "bigfile: standard output is a big file of the set being read\n"},
-        {"into a full disk", false, {"-p"}, "/dev/full", "", 1, "cannot write to standard output\n"},
+        {"into a full disk", false, {"-p"}, "/dev/full", "", 1,
+         "cannot write to standard output: No space left on device\n"},
     };
     const windows_rows posix_only = {{"into a full disk", "needs /dev/full"}};
     std::string passed_over;

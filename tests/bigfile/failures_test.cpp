@@ -1,0 +1,133 @@
+// Failed system calls, met for real: no permission, a read-only file
+// system, a missing level, a file where a directory goes, a directory that
+// cannot be searched, a full disk. Each message of bigfile ends with the
+// system's reason, says that a thing could not be looked at rather than
+// that it is absent, and never names a temporary of the tool's own.
+#include <sys/stat.h>
+
+#include "bigfile_fixture.h"
+
+namespace {
+
+// What a row needs of the host beyond a scratch directory.
+enum row_needs {
+    NOTHING,
+    UNPRIVILEGED,  // modes that hold for the tool: as nobody when the tests run as root
+    READ_ONLY,     // a read-only file system at ../ro (root alone mounts one)
+    SMALL,         // a file system of 64 KiB at ../small
+};
+
+class Failures;
+
+struct failure_row {
+    const char *name;
+    row_needs needs;
+    set_description set;  // written as work/S
+    // Makes the scene below the scratch root (beside work) before the run.
+    void (*scene)(Failures *t);
+    std::vector<std::string> args;  // run in work
+    std::string err;                // all of standard error
+};
+
+void PrintTo(const failure_row &row, std::ostream *os) { *os << row.name; }
+
+class Failures : public BigfileTest, public ::testing::WithParamInterface<failure_row> {
+public:
+    // A directory beside work with a mode (restored before it is removed).
+    void directory(const std::string &name, unsigned mode) {
+        std::string dir = root + "/" + name;
+        ASSERT_EQ(make_directory(dir, 0755), 0);
+        ASSERT_EQ(change_mode(dir, mode), 0);
+        moded.push_back(dir);
+    }
+    std::string scratch() const { return root; }
+
+protected:
+    std::vector<std::string> mounts, moded;
+    void TearDown() override {
+        for (const std::string &dir : moded) change_mode(dir, 0755);
+        for (auto it = mounts.rbegin(); it != mounts.rend(); ++it) unmount(*it);
+        BigfileTest::TearDown();
+    }
+    // Mounts a tmpfs below the root; false when not possible here.
+    bool mounted(const std::string &name, const std::string &options) {
+        std::string dir = root + "/" + name;
+        if (!mount_tmpfs(dir, options)) return false;
+        mounts.push_back(dir);
+        return true;
+    }
+};
+
+set_description entries(std::vector<set_entry> list, std::vector<std::string> dirs = {}) {
+    set_description set;
+    set.directories = std::move(dirs);
+    set.entries = std::move(list);
+    return set;
+}
+
+const failure_row rows[] = {
+    {"extract_into_a_directory_the_user_may_not_write", UNPRIVILEGED,
+     entries({{0, "A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("dest", 0555); },
+     {"extract", "S", "-C", "../dest/x"}, "bigfile: cannot create directory ../dest/x: Permission denied\n"},
+    {"extract_into_a_directory_the_user_may_not_search", UNPRIVILEGED,
+     entries({{0, "A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("locked", 0600); },
+     {"extract", "S", "-C", "../locked"}, "bigfile: cannot enter directory ../locked: Permission denied\n"},
+    {"extract_below_a_directory_the_user_may_not_search", UNPRIVILEGED,
+     entries({{0, "A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("locked", 0600); },
+     {"extract", "S", "-C", "../locked/x"}, "bigfile: cannot create directory ../locked/x: Permission denied\n"},
+    {"extract_onto_a_read_only_file_system", READ_ONLY, entries({{0, "EMPTY.DAT", literal_stream("")}}), nullptr,
+     {"extract", "S", "-C", "../ro"}, "bigfile: EMPTY.DAT: cannot create the file: Read-only file system\n"},
+    {"extract_a_listed_directory_onto_a_read_only_file_system", READ_ONLY,
+     entries({{1, "A.TXT", literal_stream("a")}}, {"SUB"}), nullptr, {"extract", "S", "-C", "../ro"},
+     "bigfile: cannot create directory SUB: Read-only file system\n"},
+    {"extract_into_a_directory_the_set_does_not_list", NOTHING,
+     entries({{0, "NODIR\\A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("dest", 0755); },
+     {"extract", "S", "-C", "../dest"}, "bigfile: NODIR\\A.TXT: cannot create the file: No such file or directory\n"},
+    {"extract_a_listed_directory_below_a_file", NOTHING, entries({{1, "A.TXT", literal_stream("a")}}, {"F\\SUB"}),
+     [](Failures *t) {
+         t->directory("dest", 0755);
+         write_file(t->scratch() + "/dest/F", "a file");
+     },
+     {"extract", "S", "-C", "../dest"}, "bigfile: cannot create directory F\\SUB: Not a directory\n"},
+    {"extract_a_selected_entry_below_a_file", NOTHING, entries({{1, "A.TXT", literal_stream("a")}}, {"F\\SUB"}),
+     [](Failures *t) {
+         t->directory("dest", 0755);
+         write_file(t->scratch() + "/dest/F", "a file");
+     },
+     {"extract", "S", "*", "-C", "../dest"},
+     "bigfile: F\\SUB\\A.TXT: cannot create directory F\\SUB: Not a directory\n"},
+    {"extract_onto_a_full_disk", SMALL, entries({{0, "BIG", literal_stream(noise(150000, 4))}}), nullptr,
+     {"extract", "S", "-C", "../small"}, "bigfile: BIG: cannot write the file: No space left on device\n"},
+};
+
+TEST_P(Failures, EndWithTheSystemsReason) {
+    const failure_row &row = GetParam();
+    if (row.needs != NOTHING) SKIP_ON_WINDOWS("needs directory modes or a mount");
+    if (row.needs == READ_ONLY) {
+        if (!mounted("ro", "size=64k,mode=0755")) GTEST_SKIP() << "needs root to mount a read-only tmpfs";
+        ASSERT_TRUE(remount_read_only(root + "/ro"));
+    }
+    if (row.needs == SMALL && !mounted("small", "size=64k,mode=0755"))
+        GTEST_SKIP() << "needs root to mount a small tmpfs";
+    write_set(work, "S", row.set);
+    std::vector<std::string> parts = read_big_files(work, "S");
+    if (row.scene) row.scene(this);
+    if (HasFatalFailure()) return;
+    run_result r;
+    if (row.needs == UNPRIVILEGED) {
+        std::string why_not;
+        r = bigfile_unprivileged(row.args, &why_not);
+        if (!why_not.empty()) GTEST_SKIP() << why_not;
+    } else {
+        r = bigfile(row.args);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.out.find(".bigfile-"), std::string::npos) << r.out;
+    EXPECT_EQ(read_big_files(work, "S"), parts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Failures, ::testing::ValuesIn(rows),
+                         [](const ::testing::TestParamInfo<failure_row> &info) { return std::string(info.param.name); });
+
+}  // namespace
