@@ -11,10 +11,8 @@
 #include "decoders.h"
 #include "inputs.h"
 #include "reference.h"
-#include "streams.h"
-#ifdef DCL_BENCH_ENCODER
 #include "encode_table.h"
-#endif
+#include "streams.h"
 
 static const char usage[] =
     "usage: dcl-bench [--reps N] [--decoders ours,storm,dynamite] FILE...\n"
@@ -22,10 +20,8 @@ static const char usage[] =
     "       dcl-bench [--reps N] [--decoders LIST] --compress PATH...\n"
     "           the same on plain files or directories, compressed first with\n"
     "           StormLib's implode in both codings, dictionary 4096\n"
-#ifdef DCL_BENCH_ENCODER
     "       dcl-bench [--reps N] [--dict 1024|2048|4096] --encoders PATH...\n"
     "           our encoder's levels against StormLib's implode: size and speed\n"
-#endif
     "       dcl-bench --one ours|storm|dynamite FILE\n"
     "           decode one compressed stream once (for instruction counts)\n"
     "       dcl-bench --write-compressed IN OUT [--ascii]\n"
@@ -123,12 +119,7 @@ int main(int argc, char **argv) {
         } else if (!strcmp(a, "--compress")) {
             mode = COMPRESS;
         } else if (!strcmp(a, "--encoders")) {
-#ifdef DCL_BENCH_ENCODER
             mode = ENCODERS;
-#else
-            fprintf(stderr, "dcl-bench: built without the encoder\n");
-            return 2;
-#endif
         } else if (a[0] == '-') {
             return bad_usage();
         } else {
@@ -139,9 +130,7 @@ int main(int argc, char **argv) {
 
     std::vector<std::string> files;
     if (!expand_paths(paths, &files)) return 1;
-#ifdef DCL_BENCH_ENCODER
     if (mode == ENCODERS) return encode_table(files, reps, dict);
-#endif
     std::vector<bench_stream> streams;
     std::vector<std::vector<uint8_t>> plains;
     bool loaded = mode == COMPRESS ? load_plain_files(files, &streams, &plains)

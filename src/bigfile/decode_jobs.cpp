@@ -124,8 +124,6 @@ void decode_pool_pop(decode_pool *p) {
     p->done[slot].store(false);
 }
 
-bool decode_pool_empty(const decode_pool *p) { return p->taken == p->added; }
-
 void decode_pool_stop(decode_pool *p) {
     {
         std::lock_guard<std::mutex> hold(p->lock);

@@ -67,6 +67,5 @@ void decode_pool_add(decode_pool *pool);
 bool decode_pool_front(decode_pool *pool, size_t *slot, bool wait);
 // The oldest job is taken: its slot may be filled again.
 void decode_pool_pop(decode_pool *pool);
-bool decode_pool_empty(const decode_pool *pool);
 // Ends the workers; jobs not run are dropped.
 void decode_pool_stop(decode_pool *pool);

@@ -48,9 +48,10 @@ struct job_pool {
 // return stops every thread's CPU to flush its address cache.
 static void keep_freed_memory() { host_keep_freed_memory(); }
 
-// Writes the memory a worker's units will use before the encoder's calloc
-// takes it: a page calloc hands out untouched is read as the shared zero
-// page and copied at the first write, one more fault and flush per page.
+// Writes, once as a worker starts, as much memory as its units will use
+// (the encoder's state, the reading buffer, the output): kept once freed,
+// it is in the worker's heap already faulted in, so no unit's first write
+// to a page stops for a fault.
 constexpr size_t WORKER_MEMORY = 2u << 20;
 
 static void touch_worker_memory() {

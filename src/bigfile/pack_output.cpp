@@ -123,7 +123,6 @@ bool output_write(void *ctx, const unsigned char *data, size_t size) {
     return false;
 }
 
-int output_temporaries() { return temp_count; }
 const char *output_temporary(int index) { return temp_paths[index]; }
 void output_temporaries_gone() { temp_count = 0; }
 

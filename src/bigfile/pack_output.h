@@ -39,8 +39,7 @@ bool output_write(void *ctx, const unsigned char *data, size_t size);
 // Closes the big file being written; false with out->failure set.
 bool output_close_current(pack_output *out);
 
-// The host paths of the temporaries begun so far.
-int output_temporaries();
+// The host path of temporary `index` (of those begun so far).
 const char *output_temporary(int index);
 // They have all been renamed or removed: a signal now leaves them be.
 void output_temporaries_gone();

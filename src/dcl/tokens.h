@@ -27,12 +27,6 @@ inline uint32_t match_field(unsigned len, unsigned dist, unsigned k, unsigned *b
     return lt.field | (uint32_t(dc.field) << lt.len) | ((d & ((1u << l) - 1)) << (lt.len + dc.len));
 }
 
-inline void emit_match(bit_writer &bw, unsigned len, unsigned dist, unsigned k) {
-    unsigned bits;
-    const uint32_t field = match_field(len, dist, k, &bits);
-    bw_put(bw, field, bits);
-}
-
 inline void emit_end(bit_writer &bw) {
     bw_put(bw, LENGTH_TOKENS[DCL_END_VALUE].field, LENGTH_TOKENS[DCL_END_VALUE].len);
 }

@@ -105,8 +105,6 @@ host_presence host_exists(const char *host_path);
 // someone else is refused by the rename that would replace it all the same.
 // Counted as an "exists" call.
 host_presence host_exists_listed_dos(const char *dos_path);
-// Whether a host path names an existing path (symlinks followed).
-bool host_is_existing_path(const char *host_path);
 // Whether a host path names a directory (symlinks followed) that this user
 // may write in and search; counted as an "exists" call.
 bool host_is_writable_directory(const char *host_path);

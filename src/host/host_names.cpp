@@ -45,12 +45,6 @@ host_presence host_exists_beneath_dos(const char *dos_path) {
     return kind == HOST_KIND_SYMLINK ? HOST_UNKNOWN : presence(kind);
 }
 
-bool host_is_existing_path(const char *host_path) {
-    if (host_call("exists", host_path)) return false;
-    host_facts facts;
-    return host_sys_stat_at(nullptr, host_path, true, &facts) == 0;
-}
-
 bool host_is_writable_directory(const char *host_path) {
     if (host_call("exists", host_path)) return false;
     return host_sys_may_write_in(host_path);
