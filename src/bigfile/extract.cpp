@@ -15,10 +15,10 @@
 #include "text/cp437.h"
 #include "set/paths.h"
 #include "set/set_reader.h"
-#include "host/dos_path.h"
 #include "host/host.h"
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
+#include "host/same_file.h"
 #include "bigfile/commands.h"
 #include "bigfile/decode_jobs.h"
 #include "bigfile/directory_path.h"
@@ -93,7 +93,7 @@ struct extract_job {
     // Found by the walk.
     std::string shown;         // the name in messages
     std::string path;          // the DOS path it is written as
-    std::string key;           // the path as the host layer matches it
+    std::string key;           // which file it names (host_dos_path_key)
     std::vector<failure> refusal;  // why it is refused before anything is tried
     std::string data_failure;      // why the set cannot deliver all its data
     entry_location at;
@@ -136,17 +136,6 @@ struct extract_run {
 // stay as stored.
 static std::string written_as(const extract_run *x, const char *stored) {
     return x->raw_names ? std::string(stored) : cp437_to_utf8(stored);
-}
-
-// The levels of a DOS path as the host layer matches them: without the
-// drive, one separator between them, in ASCII lower case.
-static std::string matched_as(const std::string &path) {
-    std::string key;
-    for (const char *p = dos_skip_drive(path.c_str()); *p; ++p) {
-        if (!dos_is_separator(*p)) key += dos_lower(*p);
-        else if (!key.empty() && key.back() != '/') key += '/';
-    }
-    return key;
 }
 
 // Makes a listed directory and the levels above it; false with *why.
@@ -334,7 +323,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     }
     // One thread writes them in order anyway.
     bool ordered = x->output || x->pool.workers.empty();
-    std::string key = ordered ? std::string() : matched_as(path);
+    std::string key = ordered ? std::string() : host_dos_path_key(path.c_str());
     auto same = ordered ? x->in_flight.end() : x->in_flight.find(key);
     if (same != x->in_flight.end()) extract_ready(x, false, same->second + 1);
     size_t slot;

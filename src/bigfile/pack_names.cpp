@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "set/paths.h"
-#include "host/dos_path.h"
+#include "host/same_file.h"
 
 static const char prefix[] = ".bigfile-";
 static const size_t prefix_size = sizeof prefix - 1;
@@ -58,8 +58,11 @@ long temporary_pid(const std::string &name) {
     return pid;
 }
 
+// As the host mapping matches names.
+static bool same_file_name(const std::string &a, const std::string &b) { return host_name_key(a) == host_name_key(b); }
+
 bool pack_owns_name(const std::string &base, const std::string &name) {
-    if (name.size() == base.size() + 4 && dos_same_in_any_case(std::string_view(name).substr(0, base.size()), base) &&
+    if (name.size() == base.size() + 4 && same_file_name(name.substr(0, base.size()), base) &&
         name[base.size()] == '.' && digits(name, base.size() + 1, 3))
         return true;
     size_t n = pid_digits(name);
@@ -71,7 +74,7 @@ const std::string *name_match(const std::vector<std::string> &names, const std::
     const std::string *found = nullptr;
     for (const std::string &n : names) {
         if (n == name) return &n;
-        if (!found && dos_same_in_any_case(n, name)) found = &n;
+        if (!found && same_file_name(n, name)) found = &n;
     }
     return found;
 }

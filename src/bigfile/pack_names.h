@@ -21,7 +21,7 @@ bool pack_owns_name(const std::string &base, const std::string &name);
 
 // The entry of `names` (sorted by byte order) that the host mapping finds
 // for `name`: the exact spelling, else the first that differs only in
-// ASCII case; null when none.
+// case as the host folds it (same_file.h); null when none.
 const std::string *name_match(const std::vector<std::string> &names, const std::string &name);
 
 // The base name spelled as the set the tools read for `base` among `names`:

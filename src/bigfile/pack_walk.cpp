@@ -8,6 +8,7 @@
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
+#include "host/same_file.h"
 #include "host/wildcard.h"
 #include "bigfile/pack_stored_name.h"
 #include "bigfile/report.h"
@@ -50,13 +51,14 @@ host_file *open_tree_file(const pack_file &file, std::string *error) {
     return nullptr;
 }
 
-// A DOS directory holds one of names that differ only in case: each later
-// name of a group is refused beside the first.
+// A DOS directory holds one of names that differ only in case, and the
+// host's extract takes them for one file (same_file.h): each later name of
+// a group is refused beside the first.
 static void note_collisions(walk_context *w, const std::string &host, const std::vector<std::string> &names) {
     std::map<std::string, std::vector<const std::string *>> groups;
-    for (const std::string &name : names) groups[dos_lower_case(name)].push_back(&name);
+    for (const std::string &name : names) groups[host_name_key(name)].push_back(&name);
     for (const std::string &name : names) {
-        const std::vector<const std::string *> &group = groups[dos_lower_case(name)];
+        const std::vector<const std::string *> &group = groups[host_name_key(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
             w->report->problems.push_back("names differ only in case: " + printable(host + "/" + name) + " and " +

@@ -55,7 +55,8 @@ enum walk_result { WALK_DONE, WALK_REFUSED, WALK_NO_TREE };
 // the level that passes it), more than 64 directories to list (once), a
 // name the set cannot carry (a "\\", a leading drive "C:", not UTF-8 or no
 // form in code page 437 unless raw_names), each later name of a group in
-// one directory that differs only in ASCII case, and with dos_names a name
+// one directory that differs only in case (as the host folds it, see
+// same_file.h), and with dos_names a name
 // DOS could not hold. WALK_NO_TREE when `root` is no directory, with that
 // one line.
 walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,

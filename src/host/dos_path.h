@@ -15,15 +15,8 @@ inline const char *dos_skip_drive(const char *path) {
 
 inline char dos_lower(char c) { return (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c; }
 
-// The name with its ASCII letters in lower case, the form names are grouped
-// and compared in.
-inline std::string dos_lower_case(std::string_view name) {
-    std::string lower(name);
-    for (char &c : lower) c = dos_lower(c);
-    return lower;
-}
-
-// Whether two names are one but for the case of their ASCII letters.
+// Whether two words are one but for the case of their ASCII letters (which
+// names reach one file is same_file.h's).
 inline bool dos_same_in_any_case(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)

@@ -20,8 +20,8 @@ struct host_identity {
 // A DOS path ("\\" or "/" between levels, maybe "X:" or a leading separator
 // for the root) becomes a host path below the current directory, which
 // stands for the root of the set's drive. Each level matches an existing
-// entry without regard to ASCII case, the exact spelling first; a level that
-// matches nothing keeps its stored spelling.
+// entry without regard to case as same_file.h folds it, the exact spelling
+// first; a level that matches nothing keeps its stored spelling.
 std::string host_map_dos_path(const char *dos_path);
 
 // How the DOS-path calls read a name's bytes. A host that names files in

@@ -1,5 +1,5 @@
 // DOS paths onto the host: separators, the drive and the root, and names
-// matched without regard to ASCII case.
+// matched without regard to case as the host folds it (same_file.h).
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -12,8 +12,9 @@
 #include "host/host.h"
 #include "host/listings.h"
 #include "host/platform.h"
+#include "host/same_file.h"
 
-// The names of each directory searched so far, by their ASCII lower case;
+// The names of each directory searched so far, by their keys (same_file.h);
 // each key holds every spelling seen, in byte order, and the first that still
 // exists is the match, so that the choice is stable. Scanning a directory for
 // every new file would make a set of many files in one directory quadratic;
@@ -29,14 +30,8 @@ static std::shared_mutex listings_lock;
 // the mapping of the next file needs.
 static std::mutex names_lock;
 
-static std::string lower_case(const std::string &s) {
-    std::string l = s;
-    for (char &c : l) c = dos_lower(c);
-    return l;
-}
-
 static void index_name(name_index &index, const std::string &name) {
-    std::vector<std::string> &spellings = index[lower_case(name)];
+    std::vector<std::string> &spellings = index[host_name_key(name)];
     auto at = std::lower_bound(spellings.begin(), spellings.end(), name);
     if (at == spellings.end() || *at != name) spellings.insert(at, name);
 }
@@ -57,7 +52,7 @@ static name_index &names_of(const std::string &dir) {
 }
 
 // The spelling of `level` inside `dir` on the host: the exact name if an entry
-// of that name exists, else an entry that differs only in ASCII case, else the
+// of that name exists, else an entry that differs only in case, else the
 // stored spelling.
 static std::string match_level(const std::string &dir, const std::string &level, bool *found) {
     if (host_entry_present(dir + "/" + level)) {
@@ -65,7 +60,7 @@ static std::string match_level(const std::string &dir, const std::string &level,
         return level;
     }
     name_index &index = names_of(dir);
-    auto it = index.find(lower_case(level));
+    auto it = index.find(host_name_key(level));
     // A name recorded earlier may have gone since (deleted by someone else).
     if (it != index.end()) {
         for (const std::string &name : it->second) {
@@ -100,7 +95,7 @@ static std::string match_directory_level(const std::string &dir, const std::stri
 static std::string match_last_level(const std::string &dir, const std::string &level, bool *unlisted) {
     bool found = false;
     auto listing = directory_names.find(dir);
-    if (listing != directory_names.end() && listing->second.find(lower_case(level)) == listing->second.end()) {
+    if (listing != directory_names.end() && listing->second.find(host_name_key(level)) == listing->second.end()) {
         *unlisted = true;
         return level;
     }
@@ -130,7 +125,7 @@ void host_note_deleted(const std::string &host_path) {
     std::string name;
     name_index *index = listing_holding(host_path, &name);
     if (!index) return;
-    auto it = index->find(lower_case(name));
+    auto it = index->find(host_name_key(name));
     if (it == index->end()) return;
     std::vector<std::string> &spellings = it->second;
     spellings.erase(std::remove(spellings.begin(), spellings.end(), name), spellings.end());
@@ -176,9 +171,9 @@ static bool map_remembered(const char *dos_path, std::string *mapped, bool *unli
         if (last) {
             auto listing = directory_names.find(out);
             if (listing == directory_names.end()) return false;
-            std::string lower = lower_case(level);
+            std::string key = host_name_key(level);
             std::lock_guard<std::mutex> hold(names_lock);
-            if (listing->second.find(lower) != listing->second.end()) return false;
+            if (listing->second.find(key) != listing->second.end()) return false;
             last_unlisted = true;
         } else {
             auto it = found_levels.find(out + '\0' + level);

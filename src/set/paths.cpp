@@ -46,32 +46,14 @@ int make_directory_path(char *path, linked_levels links) {
     return make_level(path, links) ? 0 : 1;
 }
 
-// The levels of a DOS path joined by "/", in lower case, without a drive,
-// a root, "." or empty levels.
-// Two paths the host maps onto the same file compare equal in this form.
-static std::string dos_comparable_path(const char *path) {
-    path = dos_skip_drive(path);
-    std::string out, level;
-    for (const char *p = path;; ++p) {
-        if (dos_is_separator(*p) || *p == '\0') {
-            if (!level.empty() && level != ".") out += (out.empty() ? "" : "/") + level;
-            level.clear();
-            if (*p == '\0') return out;
-        } else {
-            level += dos_lower(*p);
-        }
-    }
-}
-
-bool dos_path_names_big_file(const char *dos_path, const std::string &base, int count) {
-    std::string first = dos_comparable_path(big_file_name(base, 0).c_str());
-    std::string path = dos_comparable_path(dos_path);
-    if (path.size() != first.size() || path.compare(0, first.size() - 3, first, 0, first.size() - 3) != 0)
+bool key_names_big_file(const std::string &path_key, const std::string &first_key, int count) {
+    if (path_key.size() != first_key.size() || first_key.size() < 3 ||
+        path_key.compare(0, first_key.size() - 3, first_key, 0, first_key.size() - 3) != 0)
         return false;
     int number = 0;
-    for (size_t i = path.size() - 3; i < path.size(); ++i) {
-        if (path[i] < '0' || path[i] > '9') return false;
-        number = number * 10 + (path[i] - '0');
+    for (size_t i = path_key.size() - 3; i < path_key.size(); ++i) {
+        if (path_key[i] < '0' || path_key[i] > '9') return false;
+        number = number * 10 + (path_key[i] - '0');
     }
     return number < count;
 }

@@ -20,7 +20,8 @@ int make_directory_path(char *dos_path, linked_levels links);
 // decimal digits (NAME.000 to NAME.999).
 std::string big_file_name(const std::string &base, int index);
 
-// True when a DOS path names a big file of the set `base` of `count` big
-// files (NAME.000 up to the count), levels compared as the host matches
-// them: writing there would destroy the set.
-bool dos_path_names_big_file(const char *dos_path, const std::string &base, int count);
+// True when the key of a path names a big file of a set of `count` big
+// files (NAME.000 up to the count) whose big file 0 has `first_key`: writing
+// there would destroy the set. Keys say which paths name one file (the host
+// layer's host_dos_path_key), and digits have no case.
+bool key_names_big_file(const std::string &path_key, const std::string &first_key, int count);

@@ -9,6 +9,7 @@
 #include "torvask/state.h"
 #include "set/paths.h"
 #include "host/host.h"
+#include "host/same_file.h"
 
 char current_big_file_name[260];
 static int16_t big_file_index;
@@ -103,7 +104,8 @@ void stage_entry(host_file **current, host_file *temporary, int32_t length,
 }
 
 bool names_big_file_of_set(const char *dos_path) {
-    return dos_path_names_big_file(dos_path, base_name, number_of_big_files);
+    return key_names_big_file(host_dos_path_key(dos_path), host_dos_path_key(big_file_name(base_name, 0).c_str()),
+                              number_of_big_files);
 }
 
 host_file *create_outside_set(const char *dos_path) {

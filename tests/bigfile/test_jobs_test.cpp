@@ -192,6 +192,83 @@ TEST_F(TestJobs, EntriesThatDependOnEarlierOnesComeOutAsWithOneJob) {
     }
 }
 
+// Entries whose paths differ but reach one file: by a "." level, by ASCII
+// case, by the case of a code page letter (one file where the host folds
+// it, as Windows does). The earlier entries are far larger and more than a
+// worker takes at once, and the later ones follow them: with several jobs
+// a later one would finish first unless it waits.
+TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> directories;  // the two listed for the pairs, or one
+        std::string earlier, later;            // the entries' names, but their numbers
+        bool aliases;                          // the pairs reach one file on this host
+        std::vector<std::string> existing;     // files there before
+        bool refused;                          // the directories cannot all be made
+    } cases[] = {
+        {"by a \".\" level", {"DATA", "DATA\\."}, "F", "F", true, {}, false},
+        {"by a \".\" level and a drive", {"DATA", "C:\\DATA\\.\\"}, "F", "F", true, {}, false},
+        {"by ASCII case", {"DATA", "data"}, "F", "f", true, {}, false},
+        {"by the case of a code page letter", {"D\x8E" "R", "D\x84" "R"}, "F", "F", on_windows, {}, false},
+        {"by the case of a code page letter in the name", {"D\x8E" "R"}, "\x8E", "\x84", on_windows, {}, false},
+    };
+    // A selection makes each listed directory for its first entry.
+    const std::vector<std::string> modes[] = {{}, {"--overwrite"}, {"--skip-existing"}, {"*"}};
+    constexpr int pairs = 40;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        set_description set;
+        set.directories = c.directories;
+        uint8_t later_dir = (uint8_t)c.directories.size();
+        for (int i = 0; i < pairs; ++i) {
+            std::string n = std::to_string(i);
+            set.entries.push_back({1, c.earlier + n, literal_stream("earlier " + n + noise(60000, (unsigned)i))});
+        }
+        for (int i = 0; i < pairs; ++i)
+            set.entries.push_back({later_dir, c.later + std::to_string(i), literal_stream("later " + std::to_string(i))});
+        set.entries.push_back({0, "TOP", literal_stream("top")});
+        write_set(work, "S", set);
+        for (const std::vector<std::string> &mode : modes) {
+            std::string shown = mode.empty() ? "no option" : mode[0];
+            SCOPED_TRACE(shown);
+            std::vector<run_result> runs;
+            std::vector<std::string> dirs;
+            for (const char *jobs : {"1", "2", "7"}) {
+                SCOPED_TRACE(jobs);
+                dirs.push_back(fresh(std::string("a") + jobs));
+                for (const std::string &f : c.existing) write_file(dirs.back() + "/" + f, "there before");
+                std::vector<std::string> args = {"extract", "S", "-C", dirs.back(), "-j", jobs};
+                args.insert(args.end(), mode.begin(), mode.end());
+                runs.push_back(bigfile(args));
+                const run_result &r = runs.back();
+                EXPECT_EQ(r.out, runs.front().out);
+                EXPECT_EQ(r.err, runs.front().err);
+                EXPECT_EQ(r.status, runs.front().status);
+                EXPECT_EQ(tree_snapshot(dirs.back()), tree_snapshot(dirs.front()));
+            }
+            // What one job writes: the later entry over the earlier one's
+            // file where they reach one file and it may be replaced; no
+            // entry of the listed directory where a file stands.
+            if (c.aliases && shown == "--overwrite") {
+                for (const std::string &p : list_tree(dirs.front()))
+                    if (p.back() != '/' && p != "TOP") {
+                        EXPECT_EQ(read_file(dirs.front() + "/" + p).substr(0, 6), "later ") << p;
+                    }
+            }
+            if (c.refused) {
+                std::string err = shown == "*" ? "" : "bigfile: cannot create directory A.TXT\n";
+                for (int i = 0; shown == "*" && i < pairs; ++i)
+                    err += "bigfile: A.TXT\\F" + std::to_string(i) + ": cannot create directory A.TXT\n";
+                EXPECT_EQ(runs.front().status, 1);
+                EXPECT_EQ(runs.front().err, err);
+                EXPECT_EQ(runs.front().out, shown == "*" ? "41 entries extracted (2400393 bytes), 40 failed\n" : "");
+                EXPECT_EQ(read_file(dirs.front() + "/a.txt"), "there before");
+            }
+            for (const std::string &dir : dirs) remove_tree(dir);
+        }
+    }
+}
+
 TEST_F(TestJobs, AJobCountThatIsNotOneOrMoreIsRefused) {
     write_set(work, "L", set_description{{}, -1, {{0, "A", literal_stream("a")}}, {}});
     for (const char *command : {"test", "extract"})

@@ -6,6 +6,7 @@
 
 #include "host/fault.h"
 #include "host/host.h"
+#include "host/same_file.h"
 #include "host/stream.h"
 
 int host_trace_open(const char *host_path) {
@@ -25,6 +26,9 @@ bool host_cut_stream(FILE *stream, long long size) {
 void host_read_dos_names(host_dos_names) {}  // a name's bytes are the name
 
 std::string host_dos_bytes(const char *dos_path) { return dos_path; }
+
+// The file system tells every byte apart; the mapping matches ASCII case.
+host_name_folding host_file_system_folding() { return HOST_FOLD_ASCII; }
 
 void host_wait_for_the_end() {
     for (;;) pause();

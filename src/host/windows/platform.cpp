@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include "host/fault.h"
+#include "host/same_file.h"
 #include "host/stream.h"
 #include "host/wildcard.h"
 #include "host/windows/handles.h"
@@ -38,6 +39,8 @@ std::string host_dos_bytes(const char *dos_path) {
 }
 
 bool host_dos_names_in_cp437() { return dos_names == HOST_NAMES_CP437; }
+
+host_name_folding host_file_system_folding() { return HOST_FOLD_CODE_PAGE_LETTERS; }
 
 bool host_wildcard_match(const char *pattern, const char *text) { return host_wildcard_match_bytes(pattern, text); }
 
