@@ -11,7 +11,7 @@ static void work(decode_pool *p) {
     host_block_stop_signals();
     // Its buffers are part of the stack each worker has anyway.
     entry_source source;
-    source.set = p->set;
+    entry_source_setup(&source, p->set);
     for (;;) {
         uint64_t first, end;
         {
@@ -69,7 +69,7 @@ void decode_pool_start(decode_pool *p, unsigned jobs, size_t capacity, const set
         // One at a time on the caller's thread.
         p->capacity = 1;
         p->own.reset(new entry_source);
-        p->own->set = set;
+        entry_source_setup(p->own.get(), set);
     }
 }
 

@@ -6,10 +6,9 @@
 #include <string>
 
 #include "set/layout.h"
-#include "set/set_reader.h"
-
-struct set_reader;
-struct host_reader;
+#include "set/set_cursor.h"
+#include "set_files/big_file_source.h"
+#include "set_files/set_reader.h"
 
 // Takes decoded bytes; false when they could not be stored.
 typedef bool (*entry_sink_fn)(void *ctx, const char *data, size_t size);
@@ -41,16 +40,17 @@ struct entry_location {
     uint32_t length;
 };
 
-// The entry data one thread reads at offsets from the big files: the one
-// it reads held open, and fixed buffers: for what is read, and for the
-// stream the decoded data goes to.
+// The entry data one thread reads at offsets from the big files (the one
+// it reads held open) through a cursor of its own, and fixed buffers: for
+// what is read, and for the stream the decoded data goes to.
 struct entry_source {
-    const set_reader *set = nullptr;
-    int open_index = -1;
-    host_reader *file = nullptr;
+    big_file_source files;
+    set_cursor cursor;
     char buffer[65536];
     char output[65536];
 };
+// Makes the source read the big files of `set`, which outlives it.
+void entry_source_setup(entry_source *source, const set_reader *set);
 
 // Why the data of an entry could not be read: SET_DATA_OK when it could.
 struct entry_read_result {

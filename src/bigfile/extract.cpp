@@ -14,7 +14,8 @@
 #include "dcl/explode.h"
 #include "text/cp437.h"
 #include "set/paths.h"
-#include "set/set_reader.h"
+#include "set_files/make_directories.h"
+#include "set_files/set_reader.h"
 #include "host/host.h"
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
@@ -341,11 +342,11 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
         job->failed = why;  // its data is passed over already
     } else {
         job->refusal = why;
-        set_data_begin(reader, entry.compressed_length);
-        set_data_position(reader, &job->at.big_file, &job->at.offset);
+        set_data_begin(&reader->cursor, entry.compressed_length);
+        set_data_position(&reader->cursor, &job->at.big_file, &job->at.offset);
         job->at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
-        set_data_skip(reader);
-        if (set_data_status(reader) != SET_DATA_OK) job->data_failure = inspect_entry_failure(&x->set, entry_outcome{});
+        set_data_skip(&reader->cursor);
+        if (set_data_status(&reader->cursor) != SET_DATA_OK) job->data_failure = inspect_entry_failure(&x->set, entry_outcome{});
     }
     job->act = refusal.empty();
     if (job->act && !ordered) x->in_flight[key] = x->pool.added;

@@ -72,7 +72,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
 bool inspect_read_header(inspect_set *set, std::string *failure) {
     int failed_slot = 0;
     set->count = 0;
-    layout_result r = layout_read_directories(set_stream(&set->reader), set->table, &set->count, &failed_slot);
+    layout_result r = layout_read_directories(&set->reader.cursor.source, set->table, &set->count, &failed_slot);
     if (r == LAYOUT_OK) return true;
     *failure = std::string(layout_result_words(r)) + " in the header of " + set_display_name(&set->reader, 0);
     if (r == LAYOUT_UNSAFE_DIR) *failure += ": " + printable(inspect_directory(set, failed_slot));
@@ -92,26 +92,26 @@ enum inspect_step {
 static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::string *failure) {
     set_reader *reader = &set->reader;
     layout_result why = LAYOUT_OK;
-    set_entry_result r = set_read_entry(reader, set->table, set->count, entry, &why);
+    set_entry_result r = set_read_entry(&reader->cursor, set->table, set->count, entry, &why);
     switch (r) {
     case SET_ENTRY_OK:
     case SET_ENTRY_BAD: break;
     case SET_ENTRY_END: return INSPECT_END;
     case SET_ENTRY_OPEN_FAILED:
-        *failure = set_entry_result_words(r) + (" " + set_display_name(reader, set_current(reader)));
+        *failure = set_entry_result_words(r) + (" " + set_display_name(reader, reader->cursor.current));
         return INSPECT_STOP;
     }
     // An empty name ends the walk as a cut-off one does: it names no file,
     // and it is what zero bytes read as, entry after entry, without end.
     bool whole = r == SET_ENTRY_OK || layout_can_go_on(why, *entry);
     if (whole && entry->file_name[0] == '\0') {
-        *failure = "empty file name in " + set_display_name(reader, set_current(reader));
+        *failure = "empty file name in " + set_display_name(reader, reader->cursor.current);
         return INSPECT_STOP;
     }
     if (r == SET_ENTRY_OK) return INSPECT_ENTRY;
     *failure = layout_result_words(why);
     if (layout_can_go_on(why, *entry)) return INSPECT_REFUSED;
-    *failure += " in " + set_display_name(reader, set_current(reader));
+    *failure += " in " + set_display_name(reader, reader->cursor.current);
     return INSPECT_STOP;
 }
 
@@ -119,20 +119,20 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
 // may have left big files out.
 static std::string data_failure(const inspect_set *set) {
     std::string why = set_data_failure(&set->reader);
-    if (set->count_given && set_data_status(&set->reader) == SET_DATA_RAN_OUT) why += " (COUNT may be too small)";
+    if (set->count_given && set_data_status(&set->reader.cursor) == SET_DATA_RAN_OUT) why += " (COUNT may be too small)";
     return why;
 }
 
 bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure) {
-    set_data_begin(&set->reader, length);
-    set_data_skip(&set->reader);
-    if (set_data_status(&set->reader) == SET_DATA_OK) return true;
+    set_data_begin(&set->reader.cursor, length);
+    set_data_skip(&set->reader.cursor);
+    if (set_data_status(&set->reader.cursor) == SET_DATA_OK) return true;
     *failure = data_failure(set);
     return false;
 }
 
 std::string inspect_entry_failure(const inspect_set *set, const entry_outcome &outcome) {
-    if (set_data_status(&set->reader) != SET_DATA_OK) return data_failure(set);
+    if (set_data_status(&set->reader.cursor) != SET_DATA_OK) return data_failure(set);
     return entry_failure(&set->reader, outcome);
 }
 
@@ -166,7 +166,7 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
         }
         done = visit(ctx, entry, "", "");
         progress_update(&set->progress, set_bytes_done(&set->reader), done);
-        if (set_data_status(&set->reader) != SET_DATA_OK || set->stop) break;  // nothing after it can be found
+        if (set_data_status(&set->reader.cursor) != SET_DATA_OK || set->stop) break;  // nothing after it can be found
     }
     progress_end(&set->progress);
     return stopped;

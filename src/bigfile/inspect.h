@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "set/layout.h"
-#include "set/set_reader.h"
+#include "set_files/set_reader.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/selection.h"

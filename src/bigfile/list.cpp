@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "set/set_reader.h"
+#include "set_files/set_reader.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"
 #include "bigfile/inspect.h"
@@ -128,7 +128,7 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
     list_row row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
     if (!refusal.empty()) {
         row.error = refusal;
-        row.big_file = set_data_first_big_file(reader);
+        row.big_file = set_data_first_big_file(&reader->cursor);
         if (!pass_failure.empty()) l->stopped = pass_failure;
     } else {
         entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
@@ -138,7 +138,7 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
         if (entry_good(reader, outcome)) row.decoded = (int64_t)outcome.decoded;
         else row.error = inspect_entry_failure(&l->set, outcome);
         // Past the last big file nothing more can be found.
-        if (set_data_status(reader) != SET_DATA_OK) l->stopped = row.error;
+        if (set_data_status(&reader->cursor) != SET_DATA_OK) l->stopped = row.error;
     }
     if (l->json) print_json_row(l, row);
     else print_text_row(l, row);

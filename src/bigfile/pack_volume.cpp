@@ -1,7 +1,7 @@
 #include "bigfile/pack_volume.h"
 
 #include "bigfile/options.h"
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 
 const char pack_floppy_names[] = "160k, 180k, 320k, 360k, 720k, 1.2M, 1.44M, 2.88M";
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "set/layout_format.h"
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"

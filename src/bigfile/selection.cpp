@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 #include "text/utf8.h"
 
 void selection_setup(selection *s, const std::vector<std::string> &patterns,

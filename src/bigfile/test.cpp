@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "set/set_reader.h"
+#include "set_files/set_reader.h"
 #include "bigfile/commands.h"
 #include "bigfile/decode_jobs.h"
 #include "bigfile/entry_decode.h"
@@ -105,16 +105,16 @@ static long test_visit(void *ctx, const layout_entry &entry, const std::string &
     job.decode = false;
     job.why.clear();
     if (!refusal.empty()) {
-        job.big_file = set_data_first_big_file(reader);
+        job.big_file = set_data_first_big_file(&reader->cursor);
         job.why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
     } else {
-        set_data_begin(reader, entry.compressed_length);
-        set_data_position(reader, &job.at.big_file, &job.at.offset);
+        set_data_begin(&reader->cursor, entry.compressed_length);
+        set_data_position(&reader->cursor, &job.at.big_file, &job.at.offset);
         job.at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
-        set_data_skip(reader);
-        job.big_file = set_data_first_big_file(reader);
+        set_data_skip(&reader->cursor);
+        job.big_file = set_data_first_big_file(&reader->cursor);
         // Data the set cannot deliver is its failure, decoded or not.
-        if (set_data_status(reader) != SET_DATA_OK) job.why = inspect_entry_failure(&t->set, entry_outcome{});
+        if (set_data_status(&reader->cursor) != SET_DATA_OK) job.why = inspect_entry_failure(&t->set, entry_outcome{});
         else job.decode = true;
     }
     decode_pool_add(&t->pool);

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 #include "host/host.h"
 #include "host/listings.h"
 #include "host/platform.h"

@@ -1,6 +1,6 @@
 #include "host/same_file.h"
 
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 #include "host/platform.h"
 #include "text/utf8.h"
 

@@ -5,8 +5,8 @@
 
 #include "set/layout_format.h"
 #include "set/paths.h"
-#include "host/dos_path.h"
-#include "host/host.h"
+#include "set/byte_source.h"
+#include "text/dos_path.h"
 
 // A NUL-terminated string of the set. The callers refuse every failure alike.
 enum read_string_result {
@@ -16,13 +16,13 @@ enum read_string_result {
     READ_STRING_NO_ROOM = 3,   // a capacity of 0 or below
 };
 
-static read_string_result read_string(char *destination, int16_t capacity, host_file *stream) {
+static read_string_result read_string(char *destination, int16_t capacity, const byte_source *source) {
     if (capacity <= 0) return READ_STRING_NO_ROOM;
     int room = capacity;
     int stored = 0;
     for (;;) {
         unsigned char c;
-        if (host_read(&c, 1, stream) != 1) return READ_STRING_SHORT;
+        if (source_read(source, &c, 1) != 1) return READ_STRING_SHORT;
         if (--room < 0) {
             // Used up without a NUL: the byte just read is dropped.
             destination[capacity - 1] = '\0';
@@ -33,31 +33,31 @@ static read_string_result read_string(char *destination, int16_t capacity, host_
     }
 }
 
-layout_result layout_read_directories(host_file *stream, char *table, int16_t *count,
+layout_result layout_read_directories(const byte_source *source, char *table, int16_t *count,
                                       int *failed_slot) {
     unsigned char raw[LAYOUT_COUNT_BYTES];
-    if (host_read(raw, LAYOUT_COUNT_BYTES, stream) < LAYOUT_COUNT_BYTES) return LAYOUT_NO_COUNT;
+    if (source_read(source, raw, LAYOUT_COUNT_BYTES) < LAYOUT_COUNT_BYTES) return LAYOUT_NO_COUNT;
     *count = layout_get16(raw);
     // The table has room for 64 names; more is refused before any is read.
     if (*count > LAYOUT_MAX_DIRECTORIES) return LAYOUT_TOO_MANY_DIRS;
     for (int i = 0; i < *count; ++i) {
         char *slot = table + i * LAYOUT_DIRECTORY_NAME_CAPACITY;
         *failed_slot = i;
-        if (read_string(slot, LAYOUT_DIRECTORY_NAME_CAPACITY, stream) != READ_STRING_OK) return LAYOUT_BAD_DIR_NAME;
+        if (read_string(slot, LAYOUT_DIRECTORY_NAME_CAPACITY, source) != READ_STRING_OK) return LAYOUT_BAD_DIR_NAME;
         // Every name is checked before any directory is made.
         if (path_is_unsafe(slot)) return LAYOUT_UNSAFE_DIR;
     }
     return LAYOUT_OK;
 }
 
-layout_result layout_read_entry(host_file *stream, const char *table, int16_t count,
+layout_result layout_read_entry(const byte_source *source, const char *table, int16_t count,
                                 layout_entry *entry) {
     unsigned char index;
-    if (host_read(&index, 1, stream) != 1) return host_eof(stream) ? LAYOUT_END : LAYOUT_INDEX_READ_ERROR;
+    if (source_read(source, &index, 1) != 1) return source_failed(source) ? LAYOUT_INDEX_READ_ERROR : LAYOUT_END;
     entry->directory_index = index;
-    if (read_string(entry->file_name, LAYOUT_FILE_NAME_CAPACITY, stream) != READ_STRING_OK) return LAYOUT_BAD_FILE_NAME;
+    if (read_string(entry->file_name, LAYOUT_FILE_NAME_CAPACITY, source) != READ_STRING_OK) return LAYOUT_BAD_FILE_NAME;
     unsigned char raw[LAYOUT_LENGTH_BYTES];
-    if (host_read(raw, LAYOUT_LENGTH_BYTES, stream) < LAYOUT_LENGTH_BYTES) return LAYOUT_NO_LENGTH;
+    if (source_read(source, raw, LAYOUT_LENGTH_BYTES) < LAYOUT_LENGTH_BYTES) return LAYOUT_NO_LENGTH;
     entry->compressed_length = layout_get32(raw);
 
     // Index 0, and 129 to 255 (negative as a signed byte), mean the bare name.

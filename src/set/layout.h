@@ -6,11 +6,11 @@
 
 #include "set/layout_format.h"
 
-struct host_file;
+struct byte_source;
 
 enum layout_result {
     LAYOUT_OK,
-    LAYOUT_END,               // the stream was at its end before the entry
+    LAYOUT_END,               // the big file was at its end before the entry
     LAYOUT_NO_COUNT,          // directory count missing
     LAYOUT_TOO_MANY_DIRS,     // directory count above 64
     LAYOUT_BAD_DIR_NAME,      // a name missing, cut off or too long
@@ -24,10 +24,12 @@ enum layout_result {
     LAYOUT_UNSAFE_PATH,       // destination path with a ".." level
 };
 
+// Each reads the big file `source` has open, from where it stands.
+
 // Reads the header into `table` (slots of LAYOUT_DIRECTORY_NAME_CAPACITY) and
 // *count. On LAYOUT_BAD_DIR_NAME or LAYOUT_UNSAFE_DIR, *failed_slot tells
 // which name.
-layout_result layout_read_directories(host_file *stream, char *table, int16_t *count,
+layout_result layout_read_directories(const byte_source *source, char *table, int16_t *count,
                                       int *failed_slot);
 
 struct layout_entry {
@@ -39,7 +41,7 @@ struct layout_entry {
     char destination[LAYOUT_PATH_CAPACITY + 16];
 };
 
-layout_result layout_read_entry(host_file *stream, const char *table, int16_t count,
+layout_result layout_read_entry(const byte_source *source, const char *table, int16_t count,
                                 layout_entry *entry);
 
 // What a result means, in a few words for a message.

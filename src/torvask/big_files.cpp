@@ -1,106 +1,80 @@
 #include "torvask/big_files.h"
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "set/paths.h"
+#include "set/set_cursor.h"
+#include "set_files/big_file_source.h"
 #include "torvask/shown.h"
 #include "torvask/state.h"
-#include "set/paths.h"
 #include "host/host.h"
 #include "host/same_file.h"
 
-char current_big_file_name[260];
-static int16_t big_file_index;
-static char extension_text[5] = ".000";
+// The big files by their DOS names, NAME.000 up to the count.
+static big_file_source big_files;
 static std::vector<std::string> opened_big_files;  // host paths, in order
 // The files of the set, however a destination may reach them: each big file
 // that exists at the start, and each as it is opened.
 static std::vector<host_identity> set_files;
 
-void start_big_file_set() {
-    big_file_index = 0;
-    memcpy(extension_text, ".000", 5);
-    snprintf(current_big_file_name, sizeof current_big_file_name, "%s%s", base_name, extension_text);
-    // A failed test leaves that big file to the test by name until it is
-    // opened.
-    for (int i = 0; i < number_of_big_files; ++i) {
-        host_identity id;
-        if (host_identify_dos(big_file_name(base_name, i).c_str(), &id) == HOST_PRESENT) set_files.push_back(id);
-    }
-}
-
-host_file *open_volume(const char *name) {
-    std::string opened;
-    host_file *f = host_open_dos(name, "rb", &opened);
-    if (!f) {
-        printf("Could not open -> %s <- for reading\n", shown(name));
-        fatal_exit();
-    }
+static void note_opened(void *, host_file *f, const std::string &host_path) {
     // Recorded at once, so the file the tool opened is the one it deletes.
-    opened_big_files.push_back(opened);
+    opened_big_files.push_back(host_path);
     // Usually noted at the start already; every destination is checked
     // against the list, so it holds each file once.
     host_identity id = host_identity_of(f);
     bool known = false;
     for (const host_identity &k : set_files) known = known || (k.device == id.device && k.inode == id.inode);
     if (!known) set_files.push_back(id);
-    if (host_setvbuf(f, working_block[0], STREAM_BUFFER_SIZE) != 0) {
-        // The stream is the caller's only once this returns: close it here.
-        host_close(f);
-        printf("Could not assign buffer for -> %s\n", shown(name));
-        fatal_exit();
+}
+
+// The DOS name of big file `index`, as the messages show it.
+static const char *big_file_shown(int index) { return shown(big_files.dos_names[(size_t)index].c_str()); }
+
+void open_big_file_set() {
+    for (int i = 0; i < number_of_big_files; ++i) big_files.dos_names.push_back(big_file_name(base_name, i));
+    // A failed test leaves that big file to the test by name until it is
+    // opened.
+    for (const std::string &name : big_files.dos_names) {
+        host_identity id;
+        if (host_identify_dos(name.c_str(), &id) == HOST_PRESENT) set_files.push_back(id);
     }
-    return f;
+    big_files.buffer = working_block[0];
+    big_files.buffer_size = STREAM_BUFFER_SIZE;
+    big_files.opened = note_opened;
+    big_file_cursor.source = big_file_source_of(&big_files);
+    if (set_cursor_open(&big_file_cursor, 0, 0) != PART_OPENED) big_file_open_failed();
 }
 
-// The extension counts in its three digits, advanced in place.
-static void advance_extension() {
-    for (int i = 3; i >= 1; --i) {
-        if (extension_text[i] < '9') {
-            ++extension_text[i];
-            return;
-        }
-        extension_text[i] = '0';
-    }
+void big_file_open_failed() {
+    if (big_files.buffer_refused) printf("Could not assign buffer for -> %s\n", big_file_shown(big_file_cursor.current));
+    else printf("Could not open -> %s <- for reading\n", big_file_shown(big_file_cursor.current));
+    fatal_exit();
 }
 
-int next_volume(host_file **current) {
-    host_close(*current);  // the result is not examined
-    *current = nullptr;
-    ++big_file_index;
-    if (big_file_index >= number_of_big_files) return 1;
-    advance_extension();
-    snprintf(current_big_file_name, sizeof current_big_file_name, "%s%s", base_name, extension_text);
-    *current = open_volume(current_big_file_name);
-    return 0;
-}
-
-void stage_entry(host_file **current, host_file *temporary, int32_t length,
-                 const char *destination_path) {
-    int32_t remaining = length;
-    do {
-        size_t chunk = remaining > (int32_t)STREAM_BUFFER_SIZE ? STREAM_BUFFER_SIZE : (size_t)remaining;
-        if (chunk == 0) return;  // a length of 0 reads and writes nothing
-        size_t n = host_read(working_block[3], chunk, *current);
-        if (n < chunk) {
-            if (!host_eof(*current)) {
-                printf("Error reading %s\n", shown(current_big_file_name));
-                fatal_exit();
-            }
-            if (next_volume(current) == 1) {
-                printf("ERROR - unexpected end of file reading %s\n", shown(current_big_file_name));
-                fatal_exit();
-            }
-            // The next big file is current; it is read from the next pass on.
+void stage_entry(host_file *temporary, int32_t length, const char *destination_path) {
+    set_data_begin(&big_file_cursor, length);
+    while (big_file_cursor.data_left > 0) {
+        size_t n = set_data_read_some(&big_file_cursor, working_block[3], STREAM_BUFFER_SIZE);
+        // A read that ends a big file has opened the next one already.
+        switch (set_data_status(&big_file_cursor)) {
+        case SET_DATA_OK: break;
+        case SET_DATA_READ_ERROR:
+            printf("Error reading %s\n", big_file_shown(set_data_failed_big_file(&big_file_cursor)));
+            fatal_exit();
+        case SET_DATA_RAN_OUT:
+            printf("ERROR - unexpected end of file reading %s\n",
+                   big_file_shown(set_data_failed_big_file(&big_file_cursor)));
+            fatal_exit();
+        case SET_DATA_OPEN_FAILED: big_file_open_failed();
         }
         if (n > 0 && host_write(working_block[3], n, temporary) < n) {
             printf("Error writing %s\n", shown(destination_path));
             fatal_exit();
         }
-        remaining -= (int32_t)n;
-    } while (remaining > 0);
+    }
 }
 
 bool names_big_file_of_set(const char *dos_path) {

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "set/paths.h"
+#include "set_files/make_directories.h"
 #include "torvask/shown.h"
 #include "torvask/state.h"
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "set/layout.h"
+#include "set/set_cursor.h"
+#include "torvask/big_files.h"
 #include "torvask/shown.h"
 #include "torvask/state.h"
 
@@ -28,9 +30,9 @@ static const char *layout_message(layout_result result) {
     return "";
 }
 
-void read_directory_list(host_file *stream) {
+void read_directory_list(const byte_source *source) {
     int failed_slot = 0;
-    layout_result r = layout_read_directories(stream, directory_table, &directory_count, &failed_slot);
+    layout_result r = layout_read_directories(source, directory_table, &directory_count, &failed_slot);
     if (r == LAYOUT_OK) return;
     if (r == LAYOUT_TOO_MANY_DIRS)
         printf(layout_message(r), std::to_string(directory_count).c_str());
@@ -41,11 +43,13 @@ void read_directory_list(host_file *stream) {
     fatal_exit();
 }
 
-int read_entry_header(char *destination_path, int32_t *compressed_length, host_file *stream) {
+int read_entry_header(char *destination_path, int32_t *compressed_length) {
     static layout_entry entry;
-    layout_result r = layout_read_entry(stream, directory_table, directory_count, &entry);
-    if (r == LAYOUT_END) return 1;
-    if (r != LAYOUT_OK) {
+    layout_result r = LAYOUT_OK;
+    set_entry_result found = set_read_entry(&big_file_cursor, directory_table, directory_count, &entry, &r);
+    if (found == SET_ENTRY_END) return 1;
+    if (found == SET_ENTRY_OPEN_FAILED) big_file_open_failed();
+    if (found == SET_ENTRY_BAD) {
         const char *subject = r == LAYOUT_BAD_INDEX ? entry.file_name : entry.destination;
         printf(layout_message(r), shown(subject));
         fatal_exit();

@@ -3,11 +3,11 @@
 #pragma once
 #include <cstdint>
 
-struct host_file;
+struct byte_source;
 
 // Fills the directory table and the directory count from the header.
-void read_directory_list(host_file *stream);
+void read_directory_list(const byte_source *source);
 
-// 0: an entry's fields were read and its destination path composed; 1: the
-// big file ended before the entry.
-int read_entry_header(char *destination_path, int32_t *compressed_length, host_file *stream);
+// 0: an entry's fields were read from the big files and its destination
+// path composed; 1: the last big file ended before the entry.
+int read_entry_header(char *destination_path, int32_t *compressed_length);

@@ -78,20 +78,16 @@ int torvask_run(int argc, char **argv) {
     allocate_or_exit(&directory_table, DIRECTORY_SLOTS * DIRECTORY_SLOT_SIZE);
     choose_temporary_name();
 
-    start_big_file_set();
-    current_big_file = open_volume(current_big_file_name);
-    read_directory_list(current_big_file);
+    open_big_file_set();
+    read_directory_list(&big_file_cursor.source);
     create_directories();
 
     static char destination_path[PATH_SIZE];
     int32_t compressed_length = 0;
     for (;;) {
-        if (read_entry_header(destination_path, &compressed_length, current_big_file) == 1) {
-            if (next_volume(&current_big_file) == 1) break;
-            continue;
-        }
+        if (read_entry_header(destination_path, &compressed_length) == 1) break;
         open_temporary("wb");
-        stage_entry(&current_big_file, temporary_stream, compressed_length, destination_path);
+        stage_entry(temporary_stream, compressed_length, destination_path);
         close_written(&temporary_stream, destination_path);
         decode_entry(destination_path);
     }

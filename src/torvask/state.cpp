@@ -12,7 +12,7 @@ int16_t directory_count;
 char base_name[9];
 int16_t number_of_big_files;
 std::string temporary_name;
-host_file *current_big_file;
+set_cursor big_file_cursor;
 host_file *temporary_stream;
 host_file *destination_stream;
 
@@ -37,7 +37,7 @@ void close_written(host_file **slot, const char *destination_path) {
 }
 
 void fatal_exit() {
-    close_once(&current_big_file);
+    set_cursor_close(&big_file_cursor);
     close_once(&temporary_stream);
     close_once(&destination_stream);
     exit(1);  // standard output is written out here

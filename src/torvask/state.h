@@ -6,6 +6,7 @@
 
 #include "dcl/explode.h"
 #include "set/layout_format.h"
+#include "set/set_cursor.h"
 
 struct host_file;
 
@@ -29,8 +30,9 @@ extern char base_name[9];
 extern int16_t number_of_big_files;
 extern std::string temporary_name;
 
-// The streams that may be open, at most one of each; null when closed.
-extern host_file *current_big_file;
+// The big files read, through the current one (see big_files.h), and the
+// streams that may be open, at most one of each; null when closed.
+extern set_cursor big_file_cursor;
 extern host_file *temporary_stream;
 extern host_file *destination_stream;
 

@@ -7,7 +7,7 @@
 #include "torvask/shown.h"
 #include "torvask/state.h"
 #include "torvask/stop_signals.h"
-#include "host/dos_path.h"
+#include "text/dos_path.h"
 #include "host/environment.h"
 #include "host/host.h"
 

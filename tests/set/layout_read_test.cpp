@@ -1,13 +1,31 @@
 // The layout readers on their own: every result of an entry's fields and of
 // the header, what each consumes, and which refusals let a walk go on.
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "scratch_dir.h"
+#include "memory_source.h"
 #include "set/layout.h"
 
 namespace {
+
+// One big file of `bytes`, open at its start.
+struct one_file {
+    memory_files files;
+    byte_source source;
+    explicit one_file(const std::string &bytes) {
+        files.parts = {bytes};
+        source = files.source();
+        source_open(&source, 0, 0);
+    }
+    // What is left of it, read to its end.
+    std::string rest() {
+        std::string out;
+        char buf[256];
+        while (size_t n = source_read(&source, buf, sizeof buf)) out.append(buf, n);
+        return out;
+    }
+};
 
 std::string le32(int32_t v) {
     std::string s;
@@ -33,7 +51,7 @@ struct entry_case {
 
 void PrintTo(const entry_case &c, std::ostream *os) { *os << c.what; }
 
-class EntryFields : public ScratchDirTest, public ::testing::WithParamInterface<entry_case> {};
+class EntryFields : public ::testing::Test, public ::testing::WithParamInterface<entry_case> {};
 
 TEST_P(EntryFields, GiveTheirResultAndConsumeJustTheFields) {
     const entry_case &c = GetParam();
@@ -42,13 +60,11 @@ TEST_P(EntryFields, GiveTheirResultAndConsumeJustTheFields) {
     const char *names[] = {"GAME", "DATA\\", long_dir.c_str()};
     for (int i = 0; i < 3; ++i) strcpy(table + i * LAYOUT_DIRECTORY_NAME_CAPACITY, names[i]);
 
-    host_file *stream = open_bytes("ENTRY", c.bytes);
-    ASSERT_NE(stream, nullptr);
+    one_file file(c.bytes);
     layout_entry entry{};
-    layout_result r = layout_read_entry(stream, table, 3, &entry);
+    layout_result r = layout_read_entry(&file.source, table, 3, &entry);
     EXPECT_EQ(r, c.result);
-    EXPECT_EQ(rest_of(stream), c.left);
-    host_close(stream);
+    EXPECT_EQ(file.rest(), c.left);
     if (!c.destination.empty()) {
         EXPECT_EQ(entry.destination, c.destination);
     }
@@ -86,16 +102,17 @@ INSTANTIATE_TEST_SUITE_P(
         entry_case{"a \"..\" level before a negative length", fields(0, "..", -5), LAYOUT_UNSAFE_PATH, "..",
                    false, ""}));
 
-TEST_F(ScratchDirTest, AnEntryThatCannotBeReadIsAReadErrorNotTheEnd) {
-    SKIP_ON_WINDOWS("needs /proc/self/mem, a file whose reads fail");
-    // A file whose reads fail without an end of file: the test's own memory,
-    // whose first page is never mapped (a directory is refused at the open).
-    ASSERT_EQ(make_symlink("/proc/self/mem", "NOTFILE"), 0);
-    host_file *stream = host_open_dos("NOTFILE", "rb");
-    ASSERT_NE(stream, nullptr);
-    layout_entry entry{};
-    EXPECT_EQ(layout_read_entry(stream, "", 0, &entry), LAYOUT_INDEX_READ_ERROR);
-    host_close(stream);
+TEST(EntryFields, AReadThatFailsIsAReadErrorNotTheEnd) {
+    for (size_t at : {0, 1, 3}) {
+        one_file file(fields(0, "A.TXT", 3, "xyz"));
+        file.files.fail_part = 0;
+        file.files.fail_at = at;
+        layout_entry entry{};
+        // Before the index a failure is told from the end; after it the
+        // fields are cut off either way.
+        layout_result r = layout_read_entry(&file.source, "", 0, &entry);
+        EXPECT_EQ(r, at == 0 ? LAYOUT_INDEX_READ_ERROR : LAYOUT_BAD_FILE_NAME) << at;
+    }
 }
 
 std::string header(int16_t count, const std::string &names) {
@@ -112,17 +129,15 @@ struct header_case {
 
 void PrintTo(const header_case &c, std::ostream *os) { *os << c.what; }
 
-class Header : public ScratchDirTest, public ::testing::WithParamInterface<header_case> {};
+class Header : public ::testing::Test, public ::testing::WithParamInterface<header_case> {};
 
 TEST_P(Header, GivesItsResultAndTheSlotThatFailed) {
     const header_case &c = GetParam();
-    host_file *stream = open_bytes("HEADER", c.bytes);
-    ASSERT_NE(stream, nullptr);
+    one_file file(c.bytes);
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
     int16_t count = 0;
     int failed_slot = -1;
-    layout_result r = layout_read_directories(stream, table, &count, &failed_slot);
-    host_close(stream);
+    layout_result r = layout_read_directories(&file.source, table, &count, &failed_slot);
     EXPECT_EQ(r, c.result);
     if (r != LAYOUT_NO_COUNT) {
         EXPECT_EQ(count, c.count);

@@ -1,11 +1,13 @@
-// The reader that crosses big files: an entry's data read whole wherever a
-// big file ends inside it (empty big files too), in pieces of any size, and
-// the set left at the next entry; what it tells when the data stops short.
+// A set's big files found on the host and read through the byte source over
+// them, on real files: an entry's data read whole wherever a big file ends
+// inside it (empty big files too), in pieces of any size, the set left at
+// the next entry, the same data read again at offsets as a decoding thread
+// reads it; and what it tells when a big file is gone or will not read.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "scratch_dir.h"
-#include "set/set_reader.h"
+#include "set_files/set_reader.h"
 
 namespace {
 
@@ -24,10 +26,28 @@ const size_t data_end = data_start + 10;
 
 // Reads the current entry's data in pieces of `piece` bytes.
 std::string read_data(set_reader *set, int32_t length, size_t piece) {
-    set_data_begin(set, length);
+    set_data_begin(&set->cursor, length);
     std::string out;
     char buf[4096];
-    while (size_t n = set_data_read(set, buf, piece)) out.append(buf, n);
+    while (size_t n = set_data_read(&set->cursor, buf, piece)) out.append(buf, n);
+    return out;
+}
+
+// The data of `length` bytes from where a walk found it, read again at
+// offsets by a source of its own, as a decoding thread reads it.
+std::string read_again(const set_reader *set, int big_file, uint64_t offset, int32_t length,
+                       set_data_state *state) {
+    big_file_source files;
+    files.found = &set->files;
+    files.at_offsets = true;
+    set_cursor cursor;
+    cursor.source = big_file_source_of(&files);
+    set_data_begin_at(&cursor, big_file, offset, length);
+    std::string out;
+    char buf[7];
+    while (size_t n = set_data_read(&cursor, buf, sizeof buf)) out.append(buf, n);
+    *state = set_data_status(&cursor);
+    set_cursor_close(&cursor);
     return out;
 }
 
@@ -45,7 +65,7 @@ protected:
         char table[LAYOUT_DIRECTORY_NAME_CAPACITY];
         int16_t count = -1;
         int failed_slot = 0;
-        ASSERT_EQ(layout_read_directories(set_stream(&reader), table, &count, &failed_slot), LAYOUT_OK);
+        ASSERT_EQ(layout_read_directories(&reader.cursor.source, table, &count, &failed_slot), LAYOUT_OK);
         ASSERT_EQ(count, 0);
     }
     void TearDown() override {
@@ -67,19 +87,25 @@ TEST_F(SetReader, DataRunsOnAcrossEveryBigFileEnd) {
 
                 layout_entry entry;
                 layout_result why = LAYOUT_OK;
-                ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
+                ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
+                int big_file = -1;
+                uint64_t offset = 0;
+                set_data_position(&reader.cursor, &big_file, &offset);
                 EXPECT_EQ(read_data(&reader, entry.compressed_length, piece), first_data);
-                EXPECT_EQ(set_data_status(&reader), SET_DATA_OK);
+                EXPECT_EQ(set_data_status(&reader.cursor), SET_DATA_OK);
+                set_data_state again = SET_DATA_READ_ERROR;
+                EXPECT_EQ(read_again(&reader, big_file, offset, entry.compressed_length, &again), first_data);
+                EXPECT_EQ(again, SET_DATA_OK);
                 EXPECT_EQ(set_data_failure(&reader), "");
                 // Data that begins right after a big file ends lies in the
                 // first one that is not empty.
                 int first = cut > data_start ? 0 : empty_between ? 2 : 1;
-                EXPECT_EQ(set_data_first_big_file(&reader), first);
+                EXPECT_EQ(set_data_first_big_file(&reader.cursor), first);
 
-                ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
+                ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
                 EXPECT_STREQ(entry.file_name, "B");
                 EXPECT_EQ(read_data(&reader, entry.compressed_length, piece), second_data);
-                EXPECT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_END);
+                EXPECT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_END);
                 set_close(&reader);
             }
         }
@@ -92,13 +118,13 @@ TEST_F(SetReader, SkippingCrossesBigFilesToo) {
     open("skip", s);
     layout_entry entry;
     layout_result why = LAYOUT_OK;
-    ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
-    set_data_begin(&reader, entry.compressed_length);
+    ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
+    set_data_begin(&reader.cursor, entry.compressed_length);
     char two[2];
-    ASSERT_EQ(set_data_read(&reader, two, 2), 2u);
-    set_data_skip(&reader);
-    EXPECT_EQ(set_data_status(&reader), SET_DATA_OK);
-    ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
+    ASSERT_EQ(set_data_read(&reader.cursor, two, 2), 2u);
+    set_data_skip(&reader.cursor);
+    EXPECT_EQ(set_data_status(&reader.cursor), SET_DATA_OK);
+    ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
     EXPECT_EQ(read_data(&reader, entry.compressed_length, 4096), second_data);
 }
 
@@ -125,12 +151,12 @@ TEST_P(DataStops, WhereTheSetCannotDeliverMore) {
     if (c.spoil) c.spoil(dir + "/stop");
     layout_entry entry;
     layout_result why = LAYOUT_OK;
-    ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
+    ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
     EXPECT_EQ(read_data(&reader, entry.compressed_length, 4096), c.got);
-    EXPECT_EQ(set_data_status(&reader), c.state);
-    EXPECT_EQ(set_data_failed_big_file(&reader), 1);
+    EXPECT_EQ(set_data_status(&reader.cursor), c.state);
+    EXPECT_EQ(set_data_failed_big_file(&reader.cursor), 1);
     EXPECT_EQ(set_data_failure(&reader), c.failure);
-    set_data_skip(&reader);  // returns at once: nothing more can be had
+    set_data_skip(&reader.cursor);  // returns at once: nothing more can be had
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -157,12 +183,12 @@ TEST_F(SetReader, AMissingBigFileBetweenEntriesStopsTheWalk) {
     unlink((dir + "/gone/SET.001").c_str());
     layout_entry entry;
     layout_result why = LAYOUT_OK;
-    ASSERT_EQ(set_read_entry(&reader, "", 0, &entry, &why), SET_ENTRY_OK);
+    ASSERT_EQ(set_read_entry(&reader.cursor, "", 0, &entry, &why), SET_ENTRY_OK);
     EXPECT_EQ(read_data(&reader, entry.compressed_length, 4096), first_data);
-    set_entry_result r = set_read_entry(&reader, "", 0, &entry, &why);
+    set_entry_result r = set_read_entry(&reader.cursor, "", 0, &entry, &why);
     EXPECT_EQ(r, SET_ENTRY_OPEN_FAILED);
     EXPECT_STREQ(set_entry_result_words(r), "cannot open");
-    EXPECT_EQ(set_current(&reader), 1);
+    EXPECT_EQ(reader.cursor.current, 1);
 }
 
 }  // namespace

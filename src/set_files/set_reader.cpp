@@ -1,0 +1,114 @@
+#include "set_files/set_reader.h"
+
+#include <cstdio>
+
+#include "set/paths.h"
+#include "host/host.h"
+#include "host/host_tree.h"
+
+static std::string last_level(const std::string &path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing) {
+    set->files.clear();
+    set->beyond_gap = -1;
+    std::string text = name;
+    size_t slash = text.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "" : text.substr(0, slash + 1);
+    if (text.size() == dir.size()) return SET_BAD_NAME;
+    std::string cwd = host_current_directory();
+    if (cwd.empty()) return SET_BAD_NAME;
+    int limit = count > 0 ? count : LAYOUT_MAX_BIG_FILES;
+    for (int i = 0; i < limit; ++i) {
+        std::string reach = host_reach_as_dos(big_file_name(text, i));
+        if (reach.empty()) return SET_BAD_NAME;
+        if (host_exists_dos(reach.c_str()) != HOST_PRESENT) {
+            if (count > 0 || i == 0) {
+                *missing = i;
+                return SET_MISSING;
+            }
+            break;
+        }
+        // The host layer maps below the current directory: "./..." from here.
+        std::string mapped = host_map_dos_path(reach.c_str());
+        set_big_file f;
+        f.path = cwd + mapped.substr(1);
+        f.name = last_level(mapped);
+        f.display = dir + f.name;
+        host_info info = host_stat(mapped.c_str(), true);
+        f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
+        f.device = info.device;
+        f.inode = info.inode;
+        f.before = set->files.empty() ? 0 : set->files.back().before + set->files.back().size;
+        set->files.push_back(f);
+    }
+    if (count == 0) {
+        // A big file after a gap is not part of the set; tell the caller.
+        for (int i = (int)set->files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
+            std::string reach = host_reach_as_dos(big_file_name(text, i));
+            if (host_exists_dos(reach.c_str()) == HOST_PRESENT) {
+                set->beyond_gap = i;
+                break;
+            }
+        }
+    }
+    return SET_FOUND;
+}
+
+std::string set_find_result_words(set_find_result result, const char *name, int count, int missing) {
+    switch (result) {
+    case SET_FOUND: break;
+    case SET_BAD_NAME: return "cannot use \"" + std::string(name) + "\" as a set name";
+    case SET_MISSING:
+        if (missing == 0) return "no big file " + big_file_name(name, 0);
+        return big_file_name(name, missing) + " is missing (the count says " + std::to_string(count) + ")";
+    }
+    return "";
+}
+
+int set_count(const set_reader *set) { return (int)set->files.size(); }
+const std::string &set_display_name(const set_reader *set, int index) { return set->files[(size_t)index].display; }
+const std::string &set_file_name(const set_reader *set, int index) { return set->files[(size_t)index].name; }
+int set_beyond_gap(const set_reader *set) { return set->beyond_gap; }
+
+bool set_holds(const set_reader *set, uint64_t device, uint64_t inode) {
+    for (const set_big_file &f : set->files)
+        if (f.device == device && f.inode == inode) return true;
+    return false;
+}
+
+uint64_t set_size(const set_reader *set, int index) { return set->files[(size_t)index].size; }
+
+uint64_t set_total_size(const set_reader *set) {
+    uint64_t total = 0;
+    for (const set_big_file &f : set->files) total += f.size;
+    return total;
+}
+
+bool set_start(set_reader *set) {
+    set_close(set);
+    set->source.found = &set->files;
+    set->source.buffer = set->stream_buffer;
+    set->source.buffer_size = sizeof set->stream_buffer;
+    set->cursor.source = big_file_source_of(&set->source);
+    return set_cursor_open(&set->cursor, 0, 0) == PART_OPENED;
+}
+
+void set_close(set_reader *set) { set_cursor_close(&set->cursor); }
+
+std::string set_data_failure(const set_reader *set) {
+    return set_data_state_failure(set, set->cursor.data_state, set->cursor.data_failed);
+}
+
+std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file) {
+    if (state == SET_DATA_OK) return "";
+    return set_data_state_words(state) + (" " + set_display_name(set, big_file));
+}
+
+uint64_t set_bytes_done(const set_reader *set) {
+    int at = set->cursor.current;
+    uint64_t before = at < 0 ? 0 : at < set_count(set) ? set->files[(size_t)at].before : set_total_size(set);
+    return before + set->cursor.data_in_current;
+}

@@ -1,0 +1,67 @@
+// A set opened by name for looking inside, never changed: its big files
+// found by count or without a gap, and read one after another through a
+// set cursor (set/set_cursor.h) from the start of NAME.000.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "set/set_cursor.h"
+#include "set_files/big_file_source.h"
+
+// One set being read. Set up by set_find; every set_* call takes it.
+struct set_reader {
+    // The big files found.
+    std::vector<set_big_file> files;
+    int beyond_gap = -1;
+
+    // The walk over them: one stream, from the start of NAME.000.
+    big_file_source source;
+    set_cursor cursor;
+    char stream_buffer[65536];
+};
+
+enum set_find_result {
+    SET_FOUND,
+    SET_BAD_NAME,  // no base name, or a level the host layer cannot reach
+    SET_MISSING,   // big file *missing of the set is not there
+};
+
+// Finds NAME.000, NAME.001, ... (matched without regard to case, as the
+// unpacking run matches them): exactly `count` of them, or with a count of
+// 0 as many as exist without a gap. NAME may hold a host directory.
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing);
+// What a result of set_find(name, count) that left *missing means, as a
+// message: "" for SET_FOUND.
+std::string set_find_result_words(set_find_result result, const char *name, int count, int missing);
+
+int set_count(const set_reader *set);
+// The big file's name as the user would write it: NAME's directory and the
+// spelling found on disk.
+const std::string &set_display_name(const set_reader *set, int index);
+// The found spelling alone (no directory).
+const std::string &set_file_name(const set_reader *set, int index);
+uint64_t set_size(const set_reader *set, int index);
+uint64_t set_total_size(const set_reader *set);
+// True when the host file is one of the set's big files, by whatever name.
+bool set_holds(const set_reader *set, uint64_t device, uint64_t inode);
+// Without a count: the first big file of that name that lies beyond the
+// gap, which the set does not include; -1 when there is none.
+int set_beyond_gap(const set_reader *set);
+
+// Reading, from the start of NAME.000, through set->cursor. Paths are
+// absolute once found, so the current directory may change between
+// set_find and set_start.
+bool set_start(set_reader *set);  // false: NAME.000 could not be opened
+void set_close(set_reader *set);
+
+// What the cursor's data state means, for a message, with the name of the
+// big file where the data stopped; "" while it is SET_DATA_OK.
+std::string set_data_failure(const set_reader *set);
+// The same words for a state met while reading the data elsewhere, in the
+// big file of that index.
+std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file);
+
+// Bytes of the set read so far (entry fields aside), for progress.
+uint64_t set_bytes_done(const set_reader *set);
