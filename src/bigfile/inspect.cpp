@@ -1,9 +1,12 @@
 #include "bigfile/inspect.h"
 
+#include <cerrno>
+
 #include "text/cp437.h"
 #include "set/paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"
+#include "bigfile/failure.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -22,6 +25,24 @@ static bool ends_like_a_big_file(const std::string &name) {
     size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
     return dot != std::string::npos && dot > 0 && name[dot] == '.' && name[dot - 1] != '/' &&
            all_digits(name.substr(dot + 1));
+}
+
+// NAME's directory as the user wrote it ("." for none).
+static std::string directory_of(const std::string &name) {
+    size_t slash = name.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// Why set_find found no set: a big file that is not there, a test that
+// failed (a directory on the way that may not be searched, most often), or
+// a directory whose names cannot be read.
+static failure lookup_failure(const std::string &name, int count, set_find_result found, int missing, int code) {
+    if (found == SET_CANNOT_LIST) return failure{"cannot read directory", directory_of(name), code};
+    if (found == SET_CANNOT_TELL && code == EACCES) return failure{"cannot search", directory_of(name), code};
+    if (found == SET_CANNOT_TELL) return failure{"cannot look up", big_file_name(name, missing), code};
+    if (missing == 0) return failure{"no big file", big_file_name(name, 0), code};
+    return refused(big_file_name(name, missing) + " is missing (the count says " + std::to_string(count) + ")");
 }
 
 int inspect_open(inspect_set *set, const parsed_options &opts, const char *command) {
@@ -46,14 +67,13 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
 
     set->name = positional[0];
     set_reader *reader = &set->reader;
-    int missing = 0;
-    set_find_result found = set_find(reader, set->name.c_str(), (int)count, &missing);
-    std::string why = set_find_result_words(found, set->name.c_str(), (int)count, missing);
-    switch (found) {
-    case SET_FOUND: break;
-    case SET_BAD_NAME: return usage_error(command, why);
-    case SET_MISSING:
-        if (missing == 0 && ends_like_a_big_file(set->name))
+    int missing = 0, code = 0;
+    set_find_result found = set_find(reader, set->name.c_str(), (int)count, &missing, &code);
+    if (found == SET_BAD_NAME)
+        return usage_error(command, "cannot use \"" + set->name + "\" as a set name");
+    if (found != SET_FOUND) {
+        std::string why = failure_words(lookup_failure(set->name, (int)count, found, missing, code));
+        if (found == SET_MISSING && missing == 0 && ends_like_a_big_file(set->name))
             why += "; give the set's name without the extension (" + set->name.substr(0, set->name.size() - 4) + ")";
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
@@ -63,7 +83,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
                  big_file_name(set->name, set_beyond_gap(reader)).c_str(),
                  big_file_name(set->name, set_count(reader)).c_str());
     if (!set_start(reader)) {
-        complain(&set->progress, "cannot open %s\n", set_display_name(reader, 0).c_str());
+        complain(&set->progress, "%s\n", failure_words(failed_call("cannot open", set_display_name(reader, 0))).c_str());
         return EXIT_DATA_ERROR;
     }
     return 0;

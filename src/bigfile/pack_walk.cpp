@@ -5,6 +5,7 @@
 
 #include "set/layout_format.h"
 #include "text/dos_path.h"
+#include "host/error_text.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"
@@ -41,7 +42,7 @@ std::string changed_message(const pack_file &file) { return file.path + " change
 host_file *open_tree_file(const pack_file &file, std::string *error) {
     host_opened opened;
     host_file *f = host_open_by_path(file.path.c_str(), &opened);
-    if (!f && errno != ELOOP && errno != ENXIO && errno != EISDIR) {
+    if (!f && errno != ELOOP && errno != HOST_ERROR_NOT_REGULAR && errno != EISDIR) {
         *error = "cannot read file " + file.path;
         return nullptr;
     }

@@ -4,5 +4,10 @@
 #pragma once
 #include <string>
 
+// A code of the host layer's own, beside the system's: what was opened to
+// be read as a file is a device, a FIFO or a socket, which the tools never
+// read (the system has no code that says so).
+constexpr int HOST_ERROR_NOT_REGULAR = 0x7f00;
+
 // "Permission denied", "No space left on device", ...; never empty.
 std::string host_error_text(int code);

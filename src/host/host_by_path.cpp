@@ -3,6 +3,7 @@
 // failure switch.
 #include <cerrno>
 
+#include "host/error_text.h"
 #include "host/fault.h"
 #include "host/host_identity.h"
 #include "host/open_regular.h"
@@ -13,7 +14,9 @@ int host_open_regular(const char *host_path, bool follow, host_native *file, hos
     if (host_sys_open_at(nullptr, host_path, how, file, facts) != 0) return -1;
     if (facts->kind == HOST_KIND_FILE) return 0;
     host_sys_close(*file);
-    errno = facts->kind == HOST_KIND_SYMLINK ? ELOOP : facts->kind == HOST_KIND_DIRECTORY ? EISDIR : ENXIO;
+    errno = facts->kind == HOST_KIND_SYMLINK     ? ELOOP
+            : facts->kind == HOST_KIND_DIRECTORY ? EISDIR
+                                                 : HOST_ERROR_NOT_REGULAR;
     return -1;
 }
 

@@ -17,8 +17,9 @@ struct host_opened {
 // Opens a regular file for reading as a host_file stream, without following
 // a symlink at its last level and without ever blocking (a FIFO swapped in
 // opens at once and is refused). Null on failure: errno ELOOP for a
-// symlink, EISDIR for a directory, ENXIO for anything else that is not a
-// regular file; otherwise as open left it. *opened tells which file.
+// symlink, EISDIR for a directory, HOST_ERROR_NOT_REGULAR (error_text.h) for
+// anything else that is not a regular file; otherwise as open left it.
+// *opened tells which file.
 host_file *host_open_by_path(const char *host_path, host_opened *opened);
 // Creates a new file for writing, never through a symlink and never over an
 // entry of that name (errno EEXIST).

@@ -4,5 +4,6 @@
 
 // Opens the host path (links followed at its last level with `follow`);
 // -1 with errno ELOOP for a link not followed, EISDIR for a directory,
-// ENXIO for anything else that is no regular file.
+// HOST_ERROR_NOT_REGULAR (error_text.h) for anything else that is no regular
+// file.
 int host_open_regular(const char *host_path, bool follow, host_native *file, host_facts *facts);

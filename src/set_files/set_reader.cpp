@@ -1,5 +1,6 @@
 #include "set_files/set_reader.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "set/paths.h"
@@ -11,7 +12,21 @@ static std::string last_level(const std::string &path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-set_find_result set_find(set_reader *set, const char *name, int count, int *missing) {
+// After a big file was not found: a directory whose names cannot be read
+// hides one in another case, so it is not told missing then.
+static set_find_result not_found(const std::string &mapped, int index, int *missing, int *code) {
+    *missing = index;
+    std::vector<std::string> names;
+    std::string dir = mapped.substr(0, mapped.size() - last_level(mapped).size());
+    if (host_list_directory(dir.c_str(), &names) != 0) {
+        *code = errno;
+        return SET_CANNOT_LIST;
+    }
+    *code = ENOENT;
+    return SET_MISSING;
+}
+
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing, int *code) {
     set->files.clear();
     set->beyond_gap = -1;
     std::string text = name;
@@ -24,15 +39,18 @@ set_find_result set_find(set_reader *set, const char *name, int count, int *miss
     for (int i = 0; i < limit; ++i) {
         std::string reach = host_reach_as_dos(big_file_name(text, i));
         if (reach.empty()) return SET_BAD_NAME;
-        if (host_exists_dos(reach.c_str()) != HOST_PRESENT) {
-            if (count > 0 || i == 0) {
-                *missing = i;
-                return SET_MISSING;
-            }
-            break;
+        host_presence present = host_exists_dos(reach.c_str());
+        if (present == HOST_UNKNOWN) {
+            *missing = i;
+            *code = errno;
+            return SET_CANNOT_TELL;
         }
         // The host layer maps below the current directory: "./..." from here.
         std::string mapped = host_map_dos_path(reach.c_str());
+        if (present == HOST_MISSING) {
+            if (count > 0 || i == 0) return not_found(mapped, i, missing, code);
+            break;
+        }
         set_big_file f;
         f.path = cwd + mapped.substr(1);
         f.name = last_level(mapped);
@@ -55,17 +73,6 @@ set_find_result set_find(set_reader *set, const char *name, int count, int *miss
         }
     }
     return SET_FOUND;
-}
-
-std::string set_find_result_words(set_find_result result, const char *name, int count, int missing) {
-    switch (result) {
-    case SET_FOUND: break;
-    case SET_BAD_NAME: return "cannot use \"" + std::string(name) + "\" as a set name";
-    case SET_MISSING:
-        if (missing == 0) return "no big file " + big_file_name(name, 0);
-        return big_file_name(name, missing) + " is missing (the count says " + std::to_string(count) + ")";
-    }
-    return "";
 }
 
 int set_count(const set_reader *set) { return (int)set->files.size(); }

@@ -24,17 +24,18 @@ struct set_reader {
 
 enum set_find_result {
     SET_FOUND,
-    SET_BAD_NAME,  // no base name, or a level the host layer cannot reach
-    SET_MISSING,   // big file *missing of the set is not there
+    SET_BAD_NAME,     // no base name, or a level the host layer cannot reach
+    SET_MISSING,      // big file *missing of the set is not there
+    SET_CANNOT_TELL,  // whether big file *missing is there cannot be told: its test failed
+    SET_CANNOT_LIST,  // big file *missing is not to be seen, and NAME's directory cannot be read
 };
 
 // Finds NAME.000, NAME.001, ... (matched without regard to case, as the
 // unpacking run matches them): exactly `count` of them, or with a count of
-// 0 as many as exist without a gap. NAME may hold a host directory.
-set_find_result set_find(set_reader *set, const char *name, int count, int *missing);
-// What a result of set_find(name, count) that left *missing means, as a
-// message: "" for SET_FOUND.
-std::string set_find_result_words(set_find_result result, const char *name, int count, int missing);
+// 0 as many as exist without a gap. NAME may hold a host directory. Unless
+// SET_FOUND, *missing is the big file it stopped at and *code the host
+// layer's errno-like code of the failed call (ENOENT for SET_MISSING).
+set_find_result set_find(set_reader *set, const char *name, int count, int *missing, int *code);
 
 int set_count(const set_reader *set);
 // The big file's name as the user would write it: NAME's directory and the

@@ -27,6 +27,8 @@ struct failure_row {
     void (*scene)(Failures *t);
     std::vector<std::string> args;  // run in work
     std::string err;                // all of standard error
+    // Where Windows tells another reason (the system's own), its message.
+    std::string windows_err = "";
 };
 
 void PrintTo(const failure_row &row, std::ostream *os) { *os << row.name; }
@@ -41,6 +43,13 @@ public:
         moded.push_back(dir);
     }
     std::string scratch() const { return root; }
+    // A directory beside work that holds a set S (its big file named
+    // `spelled`), then given a mode.
+    void set_directory(const std::string &name, unsigned mode, const std::string &spelled = "S.000") {
+        directory(name, 0755);
+        write_file(root + "/" + name + "/" + spelled, std::string("\0\0", 2));  // no directories, no entries
+        ASSERT_EQ(change_mode(root + "/" + name, mode), 0);
+    }
 
 protected:
     std::vector<std::string> mounts, moded;
@@ -98,6 +107,25 @@ const failure_row rows[] = {
      "bigfile: F\\SUB\\A.TXT: cannot create directory F\\SUB: Not a directory\n"},
     {"extract_onto_a_full_disk", SMALL, entries({{0, "BIG", literal_stream(noise(150000, 4))}}), nullptr,
      {"extract", "S", "-C", "../small"}, "bigfile: BIG: cannot write the file: No space left on device\n"},
+
+    // Finding the set: a test that fails is no missing big file.
+    {"list_a_big_file_the_user_may_not_read", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->set_directory("sets", 0755);
+         change_mode(t->scratch() + "/sets/S.000", 0);
+     },
+     {"list", "../sets/S"}, "bigfile: cannot open ../sets/S.000: Permission denied\n"},
+    {"list_a_set_in_a_directory_the_user_may_not_search", UNPRIVILEGED, {},
+     [](Failures *t) { t->set_directory("private", 0600); }, {"list", "../private/S"},
+     "bigfile: cannot search ../private: Permission denied\n"},
+    {"test_a_set_in_a_directory_the_user_may_not_read", UNPRIVILEGED, {},
+     [](Failures *t) { t->set_directory("hidden", 0333, "s.000"); }, {"test", "../hidden/S"},
+     "bigfile: cannot read directory ../hidden: Permission denied\n"},
+    {"list_a_set_below_a_file", NOTHING, {}, [](Failures *t) { write_file(t->scratch() + "/file", "a file"); },
+     {"list", "../file/S"}, "bigfile: cannot look up ../file/S.000: Not a directory\n",
+     "bigfile: cannot read directory ../file: No such file or directory\n"},
+    {"test_a_set_in_a_missing_directory", NOTHING, {}, nullptr, {"test", "../nosuchdir/S"},
+     "bigfile: cannot read directory ../nosuchdir: No such file or directory\n"},
 };
 
 TEST_P(Failures, EndWithTheSystemsReason) {
@@ -122,7 +150,7 @@ TEST_P(Failures, EndWithTheSystemsReason) {
         r = bigfile(row.args);
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, row.err);
+    EXPECT_EQ(r.err, on_windows && !row.windows_err.empty() ? row.windows_err : row.err);
     EXPECT_EQ(r.out.find(".bigfile-"), std::string::npos) << r.out;
     EXPECT_EQ(read_big_files(work, "S"), parts);
 }

@@ -284,7 +284,7 @@ TEST_F(Inspect, ZeroBytesAndManyEntriesKeepOutputAndMemoryBounded) {
         {"5 MB of zero bytes as Z.001", {std::string(2, '\0'), std::string(5 << 20, '\0')}, false,
          "empty file name in Z.001", ""},
         // Not a regular file: the host layer opens none.
-        {"a link to /dev/zero as Z.000", {""}, false, "", "bigfile: cannot open Z.000\n"},
+        {"a link to /dev/zero as Z.000", {""}, false, "", "bigfile: cannot open Z.000: Not a regular file\n"},
         // Each entry a line, nothing kept for the end.
         {"600000 small entries", {small_entries(600000)}, true, "", ""},
     };
@@ -359,7 +359,7 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     EXPECT_EQ(counted.out, "");
     run_result none = bigfile({"list", "NONE"});
     EXPECT_EQ(none.status, 1);
-    EXPECT_EQ(none.err, "bigfile: no big file NONE.000\n");
+    EXPECT_EQ(none.err, "bigfile: no big file NONE.000: No such file or directory\n");
 }
 
 TEST_F(Inspect, ANameGivenWithItsExtensionOrATooSmallCountGetsAHint) {
@@ -369,8 +369,9 @@ TEST_F(Inspect, ANameGivenWithItsExtensionOrATooSmallCountGetsAHint) {
         std::string out, err;
     } cases[] = {
         {{"list", "L.000"}, "",
-         "bigfile: no big file L.000.000; give the set's name without the extension (L)\n"},
-        {{"test", "l.002"}, "", "bigfile: no big file l.002.000; give the set's name without the extension (l)\n"},
+         "bigfile: no big file L.000.000: No such file or directory; give the set's name without the extension (L)\n"},
+        {{"test", "l.002"}, "",
+         "bigfile: no big file l.002.000: No such file or directory; give the set's name without the extension (l)\n"},
         {{"test", "L", "1"},
          "bad entry 2, DATA\\B.BIN (data in L.000): data runs past the end of the last big file, L.000 "
          "(COUNT may be too small)\nL: 2 entries, 1 bad\n",

@@ -59,8 +59,8 @@ protected:
     void open(const std::string &name, const set_description &set) {
         ASSERT_EQ(make_directory((dir + "/" + name), 0755), 0);
         write_set(dir + "/" + name, "SET", set);
-        int missing = -1;
-        ASSERT_EQ(set_find(&reader, (name + "/SET").c_str(), 0, &missing), SET_FOUND);
+        int missing = -1, code = 0;
+        ASSERT_EQ(set_find(&reader, (name + "/SET").c_str(), 0, &missing, &code), SET_FOUND);
         ASSERT_TRUE(set_start(&reader));
         char table[LAYOUT_DIRECTORY_NAME_CAPACITY];
         int16_t count = -1;
