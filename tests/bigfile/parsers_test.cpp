@@ -1,0 +1,194 @@
+// The command line's parsers as functions: options in their forms, numbers
+// and volume sizes at the edges of their range and of 64 bits.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "bigfile/options.h"
+#include "bigfile/pack_volume.h"
+
+namespace {
+
+const option_def defs[] = {{"jobs", 'j', true}, {"directory", 'C', true}, {"force", 'f', false},
+                           {"exclude", 'x', true}, {nullptr, 0, false}};
+
+struct parsed {
+    bool ok;
+    parsed_options options;
+    std::string error;
+};
+
+parsed parse(std::vector<std::string> args) {
+    std::vector<char *> argv;
+    for (std::string &a : args) argv.push_back(a.data());
+    parsed p;
+    p.ok = parse_options((int)argv.size(), argv.data(), 0, defs, &p.options, &p.error);
+    return p;
+}
+
+TEST(Parsers, OptionsTakeTheirValuesInEachForm) {
+    struct row {
+        const char *what;
+        std::vector<std::string> args;
+        std::string option, value;
+        std::vector<std::string> positional;
+    };
+    const row rows[] = {
+        {"long, value after", {"--jobs", "4", "S"}, "jobs", "4", {"S"}},
+        {"long, value joined", {"--jobs=4", "S"}, "jobs", "4", {"S"}},
+        {"long, empty value joined", {"--directory=", "S"}, "directory", "", {"S"}},
+        {"short, value after", {"S", "-C", "out"}, "directory", "out", {"S"}},
+        {"short, value joined", {"-Cout", "S"}, "directory", "out", {"S"}},
+        {"a value that looks like an option", {"-C", "-f", "S"}, "directory", "-f", {"S"}},
+        {"a value holding =", {"--directory=a=b"}, "directory", "a=b", {}},
+        {"a flag", {"S", "--force"}, "force", "", {"S"}},
+        {"a global option after the command's", {"S", "-q"}, "quiet", "", {"S"}},
+        {"after --, options are arguments", {"--", "-f", "--jobs=2"}, "", "", {"-f", "--jobs=2"}},
+        {"a lone - is an argument", {"-", "--force"}, "force", "", {"-"}},
+    };
+    for (const row &r : rows) {
+        parsed p = parse(r.args);
+        ASSERT_TRUE(p.ok) << r.what << ": " << p.error;
+        EXPECT_EQ(p.options.positional, r.positional) << r.what;
+        if (r.option.empty()) {
+            EXPECT_TRUE(p.options.given.empty()) << r.what;
+        } else {
+            ASSERT_TRUE(p.options.has(r.option.c_str())) << r.what;
+            EXPECT_EQ(p.options.given.at(r.option), r.value) << r.what;
+        }
+    }
+}
+
+TEST(Parsers, AnOptionGivenAgainKeepsEveryValueInOrderAndTheLastAsGiven) {
+    parsed p = parse({"-x", "A", "--exclude=B", "S", "-xC"});
+    ASSERT_TRUE(p.ok) << p.error;
+    EXPECT_EQ(p.options.every.at("exclude"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(p.options.given.at("exclude"), "C");
+}
+
+TEST(Parsers, ABadOptionIsNamedInTheError) {
+    struct row {
+        std::vector<std::string> args;
+        std::string error;
+    };
+    const row rows[] = {
+        {{"--nope"}, "unknown option '--nope'"},
+        {{"--nope=1"}, "unknown option '--nope'"},
+        {{"-z"}, "unknown option '-z'"},
+        {{"-fq"}, "unknown option '-fq'"},
+        {{"--force=yes"}, "option '--force' takes no value"},
+        {{"S", "--jobs"}, "option '--jobs' needs a value"},
+        {{"-C"}, "option '--directory' needs a value"},
+    };
+    for (const row &r : rows) {
+        parsed p = parse(r.args);
+        EXPECT_FALSE(p.ok) << r.error;
+        EXPECT_EQ(p.error, r.error);
+    }
+}
+
+TEST(Parsers, OnlyGlobalOptionsComeBeforeTheCommand) {
+    struct row {
+        std::vector<std::string> args;
+        int command;  // -1: refused
+    };
+    const row rows[] = {
+        {{"list", "S"}, 0},
+        {{"-q", "list"}, 1},
+        {{"--quiet", "--raw-names", "list"}, 2},
+        {{"--help"}, 0},
+        {{"-q", "--version"}, 1},
+        {{"-C", "x", "list"}, -1},
+        {{"--raw-names=1", "list"}, -1},
+        {{"--", "list"}, -1},
+        {{"-q"}, 1},
+    };
+    for (const row &r : rows) {
+        std::vector<std::string> args = r.args;
+        std::vector<char *> argv;
+        for (std::string &a : args) argv.push_back(a.data());
+        std::string error;
+        EXPECT_EQ(skip_global_options((int)argv.size(), argv.data(), 0, &error), r.command) << args[0];
+        if (r.command < 0) {
+            EXPECT_EQ(error, "'" + args[0] + "' cannot come before the command");
+        }
+    }
+}
+
+TEST(Parsers, NumbersAreBareDecimalsWithinTheirRange) {
+    struct row {
+        const char *text;
+        unsigned long long low, high;
+        bool ok;
+        unsigned long long value;
+    };
+    const row rows[] = {
+        {"0", 0, 10, true, 0},
+        {"10", 0, 10, true, 10},
+        {"007", 0, 10, true, 7},
+        {"11", 0, 10, false, 0},
+        {"0", 1, 10, false, 0},
+        {"", 0, 10, false, 0},
+        {"+1", 0, 10, false, 0},
+        {"-1", 0, 10, false, 0},
+        {" 1", 0, 10, false, 0},
+        {"1 ", 0, 10, false, 0},
+        {"1x", 0, 10, false, 0},
+        {"0x10", 0, 100, false, 0},
+        // The longest number taken, and past 64 bits: refused, never wrapped.
+        {"9999999999999999999", 0, UINT64_MAX, true, 9999999999999999999ull},
+        {"18446744073709551617", 0, UINT64_MAX, false, 0},
+        {"100000000000000000000000000000000000001", 0, UINT64_MAX, false, 0},
+    };
+    for (const row &r : rows) {
+        unsigned long long v = 12345;
+        EXPECT_EQ(parse_number(r.text, r.low, r.high, &v), r.ok) << '"' << r.text << '"';
+        EXPECT_EQ(v, r.ok ? r.value : 12345) << '"' << r.text << '"';
+    }
+}
+
+TEST(Parsers, VolumeSizesAreWholeBytesInAnyOfTheirForms) {
+    struct row {
+        const char *text;
+        bool ok;
+        uint64_t bytes;
+    };
+    const uint64_t low = 512, high = UINT64_MAX;
+    const row rows[] = {
+        {"1024", true, 1024},
+        {"1k", true, 1024},
+        {"1K", true, 1024},
+        {"2m", true, 2u << 20},
+        {"1.5k", true, 1536},
+        {"0.5k", true, 512},
+        {"0.25M", true, 262144},
+        {"1.44M", true, 1457664},  // the floppy, not 1.44 x 2^20
+        {"1.44m", true, 1457664},
+        {"1.2M", true, 1228800},
+        {"360K", true, 368640},
+        {"1.45M", false, 0},  // 1520435.2 bytes
+        {"0.1k", false, 0},   // 102.4 bytes
+        {"0.25k", false, 0},  // 256 bytes: below the least
+        {"k", false, 0},
+        {".5k", false, 0},
+        {"1.k", false, 0},
+        {"1.2.3k", false, 0},
+        {"1kb", false, 0},
+        {"-1k", false, 0},
+        {"1 k", false, 0},
+        {"100", false, 0},  // below the least
+        // The most digits taken, and more: refused, never wrapped.
+        {"999999999999M", true, 999999999999ull << 20},
+        {"9999999999999M", false, 0},
+        {"17592186044416M", false, 0},  // 2^64 bytes
+    };
+    for (const row &r : rows) {
+        uint64_t v = 7;
+        EXPECT_EQ(parse_volume_size(r.text, low, high, &v), r.ok) << r.text;
+        EXPECT_EQ(v, r.ok ? r.bytes : 7) << r.text;
+    }
+}
+
+}  // namespace
