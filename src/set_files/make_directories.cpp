@@ -4,14 +4,23 @@
 
 #include "text/dos_path.h"
 #include "host/host.h"
+#include "host/host_tree.h"
 
 // Tests the path (any entry of the name counts as present, an ordinary file
 // too) and creates it when it is missing: false when creation fails. A
 // level that is a symlink, when links are refused, is not present, so its
-// making fails.
-static bool make_level(const char *path, linked_levels links) {
-    host_presence present = links == LINKED_LEVELS_REFUSED ? host_exists_beneath_dos(path) : host_exists_dos(path);
-    if (present == HOST_PRESENT) return true;
+// making fails. Where links are followed, the last level must be a
+// directory or a symlink: anything else there is made anew, which fails
+// where a file stands, so that a listed directory is never taken for a file
+// of its name. Above the last, the making of the level below refuses a file.
+static bool make_level(const char *path, linked_levels links, bool last) {
+    if (links == LINKED_LEVELS_FOLLOWED && last) {
+        host_kind kind = host_stat(host_map_dos_path(path).c_str()).kind;
+        if (kind == HOST_KIND_DIRECTORY || kind == HOST_KIND_SYMLINK) return true;
+    } else {
+        host_presence present = links == LINKED_LEVELS_REFUSED ? host_exists_beneath_dos(path) : host_exists_dos(path);
+        if (present == HOST_PRESENT) return true;
+    }
     return host_make_directory_dos(path) == 0;
 }
 
@@ -23,10 +32,12 @@ int make_directory_path(char *path, linked_levels links) {
     for (; *p; ++p) {
         if (!dos_is_separator(*p)) continue;
         char separator = *p;
+        const char *rest = p + 1;
+        while (dos_is_separator(*rest)) ++rest;
         *p = '\0';  // the path now names the levels up to here
-        if (!make_level(path, links)) return 1;
+        if (!make_level(path, links, *rest == '\0')) return 1;
         *p = separator;
     }
     if (dos_is_separator(path[strlen(path) - 1])) return 0;  // its last level was made above
-    return make_level(path, links) ? 0 : 1;
+    return make_level(path, links, true) ? 0 : 1;
 }

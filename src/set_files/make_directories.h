@@ -2,7 +2,10 @@
 #pragma once
 
 // What a level of a directory path that is a symlink counts as: a level
-// present (the host follows it), or one refused, whose making then fails.
+// present (the host follows it; then a last level that is a file is
+// refused, its making failing), or one refused, whose making then fails
+// (and then any other entry of the name counts as present, as the original
+// tool took it).
 enum linked_levels { LINKED_LEVELS_FOLLOWED, LINKED_LEVELS_REFUSED };
 
 // Makes every level of the DOS path that does not exist yet: 0, or 1 when a

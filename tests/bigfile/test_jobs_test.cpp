@@ -194,9 +194,10 @@ TEST_F(TestJobs, EntriesThatDependOnEarlierOnesComeOutAsWithOneJob) {
 
 // Entries whose paths differ but reach one file: by a "." level, by ASCII
 // case, by the case of a code page letter (one file where the host folds
-// it, as Windows does). The earlier entries are far larger and more than a
-// worker takes at once, and the later ones follow them: with several jobs
-// a later one would finish first unless it waits.
+// it, as Windows does), and a listed directory where a file of its name in
+// another case stands, which is refused. The earlier entries are far larger
+// and more than a worker takes at once, and the later ones follow them:
+// with several jobs a later one would finish first unless it waits.
 TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
     struct Case {
         const char *what;
@@ -211,6 +212,7 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
         {"by ASCII case", {"DATA", "data"}, "F", "f", true, {}, false},
         {"by the case of a code page letter", {"D\x8E" "R", "D\x84" "R"}, "F", "F", on_windows, {}, false},
         {"by the case of a code page letter in the name", {"D\x8E" "R"}, "\x8E", "\x84", on_windows, {}, false},
+        {"a listed directory over a file", {"DATA", "A.TXT"}, "F", "F", false, {"a.txt"}, true},
     };
     // A selection makes each listed directory for its first entry.
     const std::vector<std::string> modes[] = {{}, {"--overwrite"}, {"--skip-existing"}, {"*"}};
@@ -256,9 +258,9 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
                     }
             }
             if (c.refused) {
-                std::string err = shown == "*" ? "" : "bigfile: cannot create directory A.TXT\n";
+                std::string err = shown == "*" ? "" : "bigfile: cannot create directory A.TXT: File exists\n";
                 for (int i = 0; shown == "*" && i < pairs; ++i)
-                    err += "bigfile: A.TXT\\F" + std::to_string(i) + ": cannot create directory A.TXT\n";
+                    err += "bigfile: A.TXT\\F" + std::to_string(i) + ": cannot create directory A.TXT: File exists\n";
                 EXPECT_EQ(runs.front().status, 1);
                 EXPECT_EQ(runs.front().err, err);
                 EXPECT_EQ(runs.front().out, shown == "*" ? "41 entries extracted (2400393 bytes), 40 failed\n" : "");
