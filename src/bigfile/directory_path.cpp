@@ -31,7 +31,9 @@ bool make_host_directory_path(const std::string &path, failure *why) {
         if (level == "/") break;
     }
     for (auto level = missing.rbegin(); level != missing.rend(); ++level) {
-        if (host_make_directory(level->c_str()) == 0) continue;
+        // No tree learns of it: the extraction enters the directory next,
+        // which forgets them all.
+        if (host_make_directory(nullptr, level->c_str()) == 0) continue;
         failure made = failed_call("cannot create directory", *level);
         // Made meanwhile by another is as good.
         if (host_stat(level->c_str(), true).kind != HOST_KIND_DIRECTORY) {

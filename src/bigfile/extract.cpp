@@ -140,9 +140,9 @@ static std::string written_as(const extract_run *x, const char *stored) {
 }
 
 // Makes a listed directory and the levels above it; false with *why.
-static bool make_listed_directory(const extract_run *x, int slot, failure *why) {
+static bool make_listed_directory(extract_run *x, int slot, failure *why) {
     std::string path = written_as(x, inspect_directory(&x->set, slot));
-    if (make_directory_path(path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
+    if (make_directory_path(&x->set.tree, path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
     // The path is left cut behind the level that failed.
     *why = failed_call("cannot create directory", printable(path.c_str()));
     return false;
@@ -194,12 +194,12 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     const char *path = job->path.c_str();
     std::vector<failure> refusal = job->refusal;
     // Not looked up when its directory is missing.
-    host_presence present = refusal.empty() ? host_exists_listed_dos(path) : HOST_MISSING;
+    host_presence present = refusal.empty() ? host_exists_listed_dos(&x->set.tree, path) : HOST_MISSING;
     if (present == HOST_UNKNOWN) refusal.push_back(failed_call("cannot tell whether it exists"));
     else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
         refusal.push_back(refused("exists (use --overwrite or --skip-existing)"));
     else if (present == HOST_PRESENT && x->rule == EXISTING_OVERWRITE) {
-        host_info info = host_stat(host_map_dos_path(path).c_str());
+        host_info info = host_stat(host_map_dos_path(&x->set.tree, path).c_str());
         if (info.kind == HOST_KIND_UNKNOWN) refusal.push_back(failed_call("cannot tell what it is"));
         else if (info.kind != HOST_KIND_FILE) refusal.push_back(refused("exists and is not a regular file"));
         // The set is never changed, not even by one of its own entries.
@@ -212,7 +212,7 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     destination_sink sink{nullptr};
     if (writing) {
         if (on_caller) interrupt_hold();
-        sink.file = host_create_pending_dos(path, &pending);
+        sink.file = host_create_pending_dos(&x->set.tree, path, &pending);
         // Its reason is read before anything else can change it.
         if (!sink.file) refusal.push_back(failed_call("cannot create the file"));
         if (on_caller) interrupt_release();
@@ -324,7 +324,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     }
     // One thread writes them in order anyway.
     bool ordered = x->output || x->pool.workers.empty();
-    std::string key = ordered ? std::string() : host_dos_path_key(path.c_str());
+    std::string key = ordered ? std::string() : host_dos_path_key(&x->set.tree, path.c_str());
     auto same = ordered ? x->in_flight.end() : x->in_flight.find(key);
     if (same != x->in_flight.end()) extract_ready(x, false, same->second + 1);
     size_t slot;
@@ -386,7 +386,7 @@ static bool enter_root(extract_run *x, const parsed_options &opts) {
         complain(&x->set.progress, "%s\n", failure_words(why).c_str());
         return false;
     }
-    if (host_change_directory(root.c_str()) != 0) {
+    if (host_change_directory(&x->set.tree, root.c_str()) != 0) {
         complain(&x->set.progress, "%s\n", failure_words(failed_call("cannot enter directory", root)).c_str());
         return false;
     }

@@ -68,7 +68,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     set->name = positional[0];
     set_reader *reader = &set->reader;
     int missing = 0, code = 0;
-    set_find_result found = set_find(reader, set->name.c_str(), (int)count, &missing, &code);
+    set_find_result found = set_find(reader, &set->tree, set->name.c_str(), (int)count, &missing, &code);
     if (found == SET_BAD_NAME)
         return usage_error(command, "cannot use \"" + set->name + "\" as a set name");
     if (found != SET_FOUND) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bigfile/pack_names.h"
+#include "host/dos_tree.h"
 #include "set/layout.h"
 #include "set_files/set_reader.h"
 #include "bigfile/options.h"
@@ -20,6 +22,9 @@ struct inspect_set {
     bool count_given = false;
     bool quiet = false;  // errors alone: no summary, no progress
     selection chosen;
+    // The command's view of the files below the current directory: the
+    // set's big files and extract's destinations are reached through it.
+    dos_tree tree{{HOST_NAMES_UTF8, BIGFILE_PREFIX}};
     set_reader reader;
     // The directory list as read (64 slots of 260 bytes) and its count.
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];

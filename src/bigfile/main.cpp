@@ -48,7 +48,7 @@ static void print_help() {
 
 int main(int argc, char **argv) {
     out_of_memory_catch();
-    host_command_line(&argc, &argv);
+    host_command_line(&argc, &argv, HOST_NAMES_UTF8);
     std::string error;
     int at = skip_global_options(argc, argv, 1, &error);
     if (at < 0) return usage_error(nullptr, error);

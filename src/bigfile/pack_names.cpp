@@ -6,8 +6,8 @@
 #include "set/paths.h"
 #include "host/same_file.h"
 
-static const char prefix[] = ".bigfile-";
-static const size_t prefix_size = sizeof prefix - 1;
+static const char *const prefix = BIGFILE_PREFIX;
+static const size_t prefix_size = sizeof BIGFILE_PREFIX - 1;
 
 std::string temporary_name(long pid, int index) {
     char name[64];

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+// What the names of bigfile's own hidden files begin with: pack's
+// temporaries and scratch files, extract's files on their way.
+constexpr char BIGFILE_PREFIX[] = ".bigfile-";
+
 // ".bigfile-PID-NNN.tmp": big file NNN being written by process PID.
 std::string temporary_name(long pid, int index);
 // ".bigfile-PID-old-NNN.tmp": the old big file NNN kept while a set is

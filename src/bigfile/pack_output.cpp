@@ -36,7 +36,8 @@ static void remove_stale_temporaries(const pack_output *o, const std::vector<std
         long pid = temporary_pid(name);
         if (pid <= 0 || pid == host_process_id()) continue;
         std::string path = o->dir + name;
-        if (host_stat(path.c_str()).kind == HOST_KIND_FILE && host_process_gone(pid)) host_delete(path.c_str());
+        if (host_stat(path.c_str()).kind == HOST_KIND_FILE && host_process_gone(pid))
+            host_delete(nullptr, path.c_str());
     }
 }
 
@@ -129,6 +130,6 @@ void output_temporaries_gone() { temp_count = 0; }
 void output_abandon(pack_output *o) {
     if (o->current) host_close(o->current);
     o->current = nullptr;
-    for (int i = 0; i < temp_count; ++i) host_delete(temp_paths[i]);
+    for (int i = 0; i < temp_count; ++i) host_delete(nullptr, temp_paths[i]);
     temp_count = 0;
 }

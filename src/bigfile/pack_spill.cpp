@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "bigfile/pack_names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 
@@ -14,7 +15,7 @@ static bool fail(pack_spill *s, const char *what) {
 
 bool spill_append(pack_spill *s, const uint8_t *data, size_t n) {
     if (!s->file) {
-        s->file = host_create_scratch(s->dir.c_str());
+        s->file = host_create_scratch(s->dir.c_str(), (std::string(BIGFILE_PREFIX) + "scratch-").c_str());
         if (!s->file) return fail(s, "cannot create");
     } else if (s->size == 0 && s->reused && host_seek(s->file, 0) != 0) {
         return fail(s, "cannot seek in");

@@ -8,6 +8,8 @@
 #include "host/host_tree.h"
 #include "host/process.h"
 
+// Pack writes host paths alone, which no tree maps (the calls take none).
+
 enum old_file { OLD_NONE, OLD_LINKED, OLD_TO_MOVE, OLD_MOVED };
 
 // Big file i of the swap.
@@ -75,14 +77,14 @@ static bool plan(swap *s, const std::vector<std::string> &names, int count) {
 static void put_back(swap *s) {
     for (size_t i = 0; i < s->steps.size(); ++i) {
         swap_step &step = s->steps[i];
-        if (!step.swapped) host_delete(output_temporary((int)i));
+        if (!step.swapped) host_delete(nullptr, output_temporary((int)i));
         bool kept = step.old == OLD_MOVED || (step.old == OLD_LINKED && step.swapped);
-        if (kept && host_rename(step.aside.c_str(), step.final.c_str()) != 0)
+        if (kept && host_rename(nullptr, step.aside.c_str(), step.final.c_str()) != 0)
             s->messages->push_back("the old " + step.final + " is left at " + step.aside);
         else if (step.old == OLD_LINKED && !step.swapped)
-            host_delete(step.aside.c_str());  // the old file is still at its name
+            host_delete(nullptr, step.aside.c_str());  // the old file is still at its name
         else if (step.old == OLD_NONE && step.swapped)
-            host_delete(step.final.c_str());
+            host_delete(nullptr, step.final.c_str());
     }
     output_temporaries_gone();
 }
@@ -99,7 +101,7 @@ static bool put_in_place(swap *s) {
     for (size_t i = 0; i < s->steps.size(); ++i) {
         swap_step &step = s->steps[i];
         if (step.old == OLD_TO_MOVE) {
-            if (host_rename(step.final.c_str(), step.aside.c_str()) != 0) {
+            if (host_rename(nullptr, step.final.c_str(), step.aside.c_str()) != 0) {
                 s->messages->push_back("cannot move " + step.final + " aside");
                 step.old = OLD_NONE;
                 step.aside.clear();
@@ -108,7 +110,7 @@ static bool put_in_place(swap *s) {
             }
             step.old = OLD_MOVED;
         }
-        if (host_rename(output_temporary((int)i), step.final.c_str()) != 0) {
+        if (host_rename(nullptr, output_temporary((int)i), step.final.c_str()) != 0) {
             s->messages->push_back("cannot rename " + std::string(output_temporary((int)i)) + " to " + step.final);
             put_back(s);
             return false;
@@ -124,11 +126,11 @@ static bool put_in_place(swap *s) {
 // the new one as soon as possible.
 static void remove_old(swap *s, int count) {
     for (const std::string &path : s->surplus)
-        if (host_delete(path.c_str()) != 0)
+        if (host_delete(nullptr, path.c_str()) != 0)
             s->messages->push_back("cannot delete " + path + " of the older set; give the count " +
                                    std::to_string(count) + " when reading the new set");
     for (const swap_step &step : s->steps)
-        if (step.old != OLD_NONE && host_delete(step.aside.c_str()) != 0)
+        if (step.old != OLD_NONE && host_delete(nullptr, step.aside.c_str()) != 0)
             s->messages->push_back("cannot delete " + step.aside + " (the old " + step.final + ")");
 }
 

@@ -45,6 +45,9 @@ static const fault_switch &read_switch() {
     return s;
 }
 
+// Process-wide as the switch is: it is read from the process's environment
+// and numbers every call of the process, a stream's as well as a tree's, so
+// that N names one call of a whole run.
 static std::atomic<unsigned long> call_count{0};
 static std::atomic<unsigned long> name_calls{0};
 

@@ -10,6 +10,7 @@
 #include <string>
 
 struct host_file;  // a binary stdio stream, opaque to the callers
+struct dos_tree;   // what a run knows of the files below it (dos_tree.h)
 
 // Which file a name reaches, however it is named.
 struct host_identity {
@@ -21,10 +22,13 @@ struct host_identity {
 // for the root) becomes a host path below the current directory, which
 // stands for the root of the set's drive. Each level matches an existing
 // entry without regard to case as same_file.h folds it, the exact spelling
-// first; a level that matches nothing keeps its stored spelling.
-std::string host_map_dos_path(const char *dos_path);
+// first; a level that matches nothing keeps its stored spelling. Every
+// DOS-path call maps through a tree (dos_tree.h), which remembers what it
+// has listed.
+std::string host_map_dos_path(dos_tree *tree, const char *dos_path);
 
-// How the DOS-path calls read a name's bytes. A host that names files in
+// How the DOS-path calls read a name's bytes, as a tree is told when it is
+// made (dos_tree_names). A host that names files in
 // bytes (POSIX) uses them as they are either way. A host that names files in
 // Unicode (Windows) reads them as UTF-8 (the default: names a tool has
 // turned into UTF-8, and host paths reached through host_reach_as_dos), or,
@@ -32,7 +36,6 @@ std::string host_map_dos_path(const char *dos_path);
 // each file is named as DOS showed it. The host paths the calls give back
 // are the host's own either way.
 enum host_dos_names { HOST_NAMES_UTF8, HOST_NAMES_CP437 };
-void host_read_dos_names(host_dos_names how);
 
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the
@@ -40,20 +43,18 @@ void host_read_dos_names(host_dos_names how);
 // "rb" opens regular files alone (symlinks to one are followed) and never
 // blocks: a FIFO, a device, a socket or a directory is refused.
 // "wb" reaches the file's directory level by level without passing a
-// symlink at any level (see host_sys_open_parent in system.h for a host path the user named) and
-// writes a regular file of one link alone: a symlink or a file of several
-// hard links at the name is removed and a new file made in its place, what
-// it led to untouched; a directory, a FIFO or anything else there is
-// refused, and so is the temporary working file under any name.
-host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened = nullptr);
-// Opens a DOS path for writing as host_open_dos does, and refuses it as well
-// (errno EEXIST) when the file already there, however reached, links
-// followed, is one of the `count` files of `keep`.
-host_file *host_create_dos(const char *dos_path, const host_identity *keep, size_t count);
-// Opens the temporary working file by its host name (used as it is). The first
-// "wb" creates it exclusively, refusing any entry of that name; every later
-// open refuses a symlink and must find the same file again. No open blocks.
-host_file *host_open_temporary(const char *host_name, const char *mode);
+// symlink at any level (see host_sys_open_parent in system.h for a host
+// path the user named) and writes a regular file of one link alone: a
+// symlink or a file of several hard links at the name is removed and a new
+// file made in its place, what it led to untouched; a directory, a FIFO or
+// anything else there is refused, and so is (errno EEXIST) a file the tree
+// protects (dos_tree_protect), however reached, links followed.
+host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened = nullptr);
+// Opens a file of the tool's own by its host name (used as it is), never
+// through a symlink and never blocking. "wb" without `expect` creates it
+// exclusively, refusing any entry of that name, readable and writable by us
+// alone; any other open must find the file `expect` names (errno EEXIST).
+host_file *host_open_private(const char *host_name, const char *mode, const host_identity *expect);
 // The process's standard output, whatever it is, as a stream to write and
 // flush; never closed. Counted as an "open" of "-".
 host_file *host_standard_output();
@@ -95,16 +96,15 @@ void host_close_reader(host_reader *r);
 enum host_presence { HOST_PRESENT, HOST_MISSING, HOST_UNKNOWN };
 // Whether any directory entry of the DOS path exists (a file, a directory or
 // a symlink, even a dangling one); HOST_UNKNOWN when the test itself fails.
-host_presence host_exists_dos(const char *dos_path);
+host_presence host_exists_dos(dos_tree *tree, const char *dos_path);
 // The same test on a host path used as it is.
 host_presence host_exists(const char *host_path);
 // host_exists_dos, but a name that the remembered listing of its directory
 // (see host_map_dos_path) lacks is missing without a test: a lookup of a
 // missing name waits on the directory's lock, which files being made there
-// hold. The tool is the only writer during a run; a name made meanwhile by
-// someone else is refused by the rename that would replace it all the same.
+// hold. The tool is the only writer during the tree's life (dos_tree.h).
 // Counted as an "exists" call.
-host_presence host_exists_listed_dos(const char *dos_path);
+host_presence host_exists_listed_dos(dos_tree *tree, const char *dos_path);
 // Whether a host path names a directory (symlinks followed) that this user
 // may write in and search; counted as an "exists" call.
 bool host_is_writable_directory(const char *host_path);
@@ -112,11 +112,12 @@ bool host_is_writable_directory(const char *host_path);
 // without a symlink at any level, its last too: HOST_PRESENT, HOST_MISSING,
 // or HOST_UNKNOWN when a level is a symlink or the test itself fails.
 // Counted as an "exists" call.
-host_presence host_exists_beneath_dos(const char *dos_path);
+host_presence host_exists_beneath_dos(dos_tree *tree, const char *dos_path);
 // Which file a DOS path names now, symlinks followed: HOST_PRESENT with *id,
 // HOST_MISSING, or HOST_UNKNOWN when the test fails. Counted as "stat".
-host_presence host_identify_dos(const char *dos_path, host_identity *id);
+host_presence host_identify_dos(dos_tree *tree, const char *dos_path, host_identity *id);
 // Makes the last level of a DOS path, its levels above reached as a "wb"
 // open reaches them (no symlink); 0 on success.
-int host_make_directory_dos(const char *dos_path);
-int host_delete(const char *host_path);  // 0 on success
+int host_make_directory_dos(dos_tree *tree, const char *dos_path);
+// Deletes a host path; 0 on success. The tree (null for none) learns it.
+int host_delete(dos_tree *tree, const char *host_path);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/dos_tree.h"
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/listings.h"
@@ -13,24 +14,24 @@
 #include "host/system.h"
 #include "host/walked.h"
 
-static std::atomic<unsigned long> made{0};
-
-static void temp_name(char (&name)[sizeof host_pending::temp_name], long pid, unsigned long n) {
-    snprintf(name, sizeof name, ".bigfile-%ld-%lu.part", pid, n);
+static void temp_name(const dos_tree *tree, char (&name)[sizeof host_pending::temp_name], long pid,
+                      unsigned long n) {
+    snprintf(name, sizeof name, "%s%ld-%lu.part", tree->tool.temporary_prefix.c_str(), pid, n);
 }
 
-host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
-    p->final_path = host_map_dos_path(dos_path);
+host_file *host_create_pending_dos(dos_tree *tree, const char *dos_path, host_pending *p) {
+    p->tree = tree;
+    p->final_path = host_map_dos_path(tree, dos_path);
     p->temp_name[0] = '\0';
     p->file = nullptr;
     // Many files go to one directory: it is walked to once, and the
     // directory stays the layer's (see walked.h).
-    p->dir = host_walked_parent(p->final_path, &p->final_name);
+    p->dir = host_walked_parent(tree, p->final_path, &p->final_name);
     std::string dir_path = p->final_path.substr(0, p->final_path.size() - p->final_name.size());
     // The trace names the temporary the first try takes.
     char first[sizeof p->temp_name];
     long pid = host_process_id();
-    temp_name(first, pid, made.load());
+    temp_name(tree, first, pid, tree->temporaries_made.load());
     p->temp_path = dir_path + first;
     if (host_call("open", p->temp_path.c_str())) {
         p->dir = nullptr;
@@ -54,7 +55,7 @@ host_file *host_create_pending_dos(const char *dos_path, host_pending *p) {
     int r = -1;
     // A name left by someone else is never taken over: the next one is tried.
     for (int tries = 0; r != 0 && tries < 100; ++tries) {
-        temp_name(p->temp_name, pid, made++);
+        temp_name(tree, p->temp_name, pid, tree->temporaries_made++);
         r = host_sys_open_at(p->dir, p->temp_name, HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_PRIVATE, &file, &facts);
         if (r != 0 && errno != EEXIST) break;
     }
@@ -102,7 +103,7 @@ host_commit_result host_commit_pending(host_pending *p, bool replace) {
         return HOST_COMMIT_RENAME_FAILED;
     }
     host_free_slot(p);
-    host_note_created(p->final_path);
+    host_note_created(p->tree, p->final_path);
     p->temp_name[0] = '\0';
     p->dir = nullptr;
     return HOST_COMMITTED;

@@ -6,13 +6,15 @@
 #pragma once
 #include <string>
 
+struct dos_tree;
 struct host_file;
 struct host_dir;
 
 // One file on its way. The handler of a signal may read it (see
 // host_abandon_pending_in_signal), so the temporary's name is a plain array.
 struct host_pending {
-    host_dir *dir = nullptr;     // the destination's directory, held by walked.h
+    dos_tree *tree = nullptr;    // the tree the destination was mapped in
+    host_dir *dir = nullptr;     // the destination's directory, which the tree holds
     char temp_name[48] = "";     // the temporary's name in it
     std::string temp_path;       // its host path, for messages
     std::string final_name;      // the destination's last level
@@ -21,12 +23,13 @@ struct host_pending {
     int slot = -1;               // in the table a signal's handler reads
 };
 
-// Creates a new file under a fresh temporary name (".bigfile-PID-N.part") in
+// Creates a new file under a fresh temporary name (the tree's prefix, then
+// "PID-N.part": ".bigfile-PID-N.part" for bigfile) in
 // the directory the DOS path names, that directory reached as a "wb" open
 // reaches it (no symlink at any level): exclusively, never through a
 // symlink, readable and writable by us alone (mode 0600). The stream to
 // write, or null with errno. Counted as an "open" of the temporary.
-host_file *host_create_pending_dos(const char *dos_path, host_pending *p);
+host_file *host_create_pending_dos(dos_tree *tree, const char *dos_path, host_pending *p);
 
 enum host_commit_result {
     HOST_COMMITTED,

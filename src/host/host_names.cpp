@@ -23,23 +23,23 @@ host_presence host_exists(const char *host_path) {
     return presence(host_sys_kind_at(nullptr, host_path));
 }
 
-host_presence host_exists_dos(const char *dos_path) {
-    return host_exists(host_map_dos_path(dos_path).c_str());
+host_presence host_exists_dos(dos_tree *tree, const char *dos_path) {
+    return host_exists(host_map_dos_path(tree, dos_path).c_str());
 }
 
-host_presence host_exists_listed_dos(const char *dos_path) {
+host_presence host_exists_listed_dos(dos_tree *tree, const char *dos_path) {
     bool unlisted = false;
-    std::string path = host_map_dos_path_listed(dos_path, &unlisted);
+    std::string path = host_map_dos_path_listed(tree, dos_path, &unlisted);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
     if (unlisted) return HOST_MISSING;
     return presence(host_sys_kind_at(nullptr, path.c_str()));
 }
 
-host_presence host_exists_beneath_dos(const char *dos_path) {
-    std::string path = host_map_dos_path(dos_path);
+host_presence host_exists_beneath_dos(dos_tree *tree, const char *dos_path) {
+    std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("exists", path.c_str())) return HOST_UNKNOWN;
     std::string name;
-    host_dir *dir = host_walked_parent(path, &name);
+    host_dir *dir = host_walked_parent(tree, path, &name);
     if (!dir) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
     host_kind kind = host_sys_kind_at(dir, name.empty() ? "." : name.c_str());
     return kind == HOST_KIND_SYMLINK ? HOST_UNKNOWN : presence(kind);
@@ -50,29 +50,30 @@ bool host_is_writable_directory(const char *host_path) {
     return host_sys_may_write_in(host_path);
 }
 
-host_presence host_identify_dos(const char *dos_path, host_identity *id) {
-    std::string path = host_map_dos_path(dos_path);
+host_presence host_identify_dos(dos_tree *tree, const char *dos_path, host_identity *id) {
+    std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("stat", path.c_str())) return HOST_UNKNOWN;
     host_facts facts;
-    if (host_sys_stat_at(nullptr, path.c_str(), true, &facts) != 0) return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
+    if (host_sys_stat_at(nullptr, path.c_str(), true, &facts) != 0)
+        return errno == ENOENT ? HOST_MISSING : HOST_UNKNOWN;
     *id = facts.id;
     return HOST_PRESENT;
 }
 
-int host_make_directory_dos(const char *dos_path) {
-    std::string path = host_map_dos_path(dos_path);
+int host_make_directory_dos(dos_tree *tree, const char *dos_path) {
+    std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("mkdir", path.c_str())) return -1;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string name;
-    host_dir *dir = host_walked_parent(path, &name);
+    host_dir *dir = host_walked_parent(tree, path, &name);
     if (!dir || host_sys_make_directory_at(dir, name.c_str()) != 0) return -1;
-    host_note_created(path);
+    host_note_created(tree, path);
     return 0;
 }
 
-int host_delete(const char *host_path) {
+int host_delete(dos_tree *tree, const char *host_path) {
     if (host_call("delete", host_path)) return -1;
     if (host_sys_unlink_at(nullptr, host_path) != 0) return -1;
-    host_note_deleted(host_path);
+    host_note_deleted(tree, host_path);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <string>
 
+#include "host/dos_tree.h"
 #include "host/fault.h"
 #include "host/listings.h"
 #include "host/open_regular.h"
@@ -10,19 +11,15 @@
 #include "host/system.h"
 #include "host/walked.h"
 
-// The temporary working file as the first open created it.
-static bool temp_known = false;
-static host_identity temp_id;
-
 static bool same(const host_identity &a, const host_identity &b) {
     return a.device == b.device && a.inode == b.inode;
 }
 
-// A file no write may reach: one of `keep`, or the temporary working file.
-static bool kept(const host_identity &id, const host_identity *keep, size_t count) {
-    if (temp_known && same(id, temp_id)) return true;
-    for (size_t i = 0; i < count; ++i)
-        if (same(id, keep[i])) return true;
+// A file no write through the tree may reach.
+static bool kept(dos_tree *tree, const host_identity &id) {
+    std::lock_guard<std::mutex> hold(tree->protected_lock);
+    for (const host_identity &k : tree->protected_files)
+        if (same(id, k)) return true;
     return false;
 }
 
@@ -39,17 +36,16 @@ static int closed_with(host_native file, int error) {
 // A regular file of one link at the host path, its directory reached
 // without a link at any level: made anew when a link or a file of several
 // links stands there, emptied when it is ours alone; anything else refused.
-static int open_for_writing(const std::string &path, const host_identity *keep, size_t count, host_native *file,
-                            host_facts *facts) {
+static int open_for_writing(dos_tree *tree, const std::string &path, host_native *file, host_facts *facts) {
     std::string name;
-    host_dir *dir = host_walked_parent(path, &name);
+    host_dir *dir = host_walked_parent(tree, path, &name);
     if (!dir) return -1;
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
     host_facts there, target;
     bool existed = host_sys_stat_at(dir, name.c_str(), false, &there) == 0;
     if (existed) {
         bool reaches = host_sys_stat_at(dir, name.c_str(), true, &target) == 0;
-        if ((reaches && kept(target.id, keep, count)) || kept(there.id, keep, count)) return failed(EEXIST);
+        if ((reaches && kept(tree, target.id)) || kept(tree, there.id)) return failed(EEXIST);
         if (there.kind == HOST_KIND_DIRECTORY) return failed(EISDIR);
         if (there.kind != HOST_KIND_SYMLINK && there.kind != HOST_KIND_FILE) return failed(EEXIST);
         // Writing through a link would change a file outside the tree, or
@@ -61,16 +57,15 @@ static int open_for_writing(const std::string &path, const host_identity *keep, 
     // Whatever was swapped in since the test is refused rather than written.
     // A file this open made is empty already; one that was there is emptied
     // even when empty, so that its times say it was written.
-    if (facts->kind != HOST_KIND_FILE || facts->links != 1 || kept(facts->id, keep, count) ||
+    if (facts->kind != HOST_KIND_FILE || facts->links != 1 || kept(tree, facts->id) ||
         ((existed || facts->size != 0) && host_sys_truncate(*file) != 0))
         return closed_with(*file, EEXIST);
     facts->size = 0;
     return 0;
 }
 
-static host_file *open_mapped(const char *dos_path, const char *mode, std::string *opened,
-                              const host_identity *keep, size_t count) {
-    std::string path = host_map_dos_path(dos_path);
+host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened) {
+    std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("open", path.c_str())) {
         errno = EIO;
         return nullptr;
@@ -78,23 +73,16 @@ static host_file *open_mapped(const char *dos_path, const char *mode, std::strin
     bool writing = mode[0] == 'w';
     host_native file;
     host_facts facts;
-    int r = writing ? open_for_writing(path, keep, count, &file, &facts) : host_open_regular(path.c_str(), true, &file, &facts);
+    int r = writing ? open_for_writing(tree, path, &file, &facts)
+                    : host_open_regular(path.c_str(), true, &file, &facts);
     if (r != 0) return nullptr;
     host_file *f = host_sys_stream(file, writing ? "wb" : "rb", false, facts);
-    if (f && writing) host_note_created(path);
+    if (f && writing) host_note_created(tree, path);
     if (f && opened) *opened = path;
     return f;
 }
 
-host_file *host_open_dos(const char *dos_path, const char *mode, std::string *opened) {
-    return open_mapped(dos_path, mode, opened, nullptr, 0);
-}
-
-host_file *host_create_dos(const char *dos_path, const host_identity *keep, size_t count) {
-    return open_mapped(dos_path, "wb", nullptr, keep, count);
-}
-
-host_file *host_open_temporary(const char *host_name, const char *mode) {
+host_file *host_open_private(const char *host_name, const char *mode, const host_identity *expect) {
     if (host_call("open", host_name)) {
         errno = EIO;
         return nullptr;
@@ -103,18 +91,14 @@ host_file *host_open_temporary(const char *host_name, const char *mode) {
     // Never through a link, and never waiting on a FIFO planted there; the
     // first open creates the file exclusively, readable by us alone.
     int how = writing ? HOST_OPEN_WRITE : HOST_OPEN_READ;
-    if (!temp_known && writing) how |= HOST_OPEN_NEW | HOST_OPEN_PRIVATE;
+    if (!expect && writing) how |= HOST_OPEN_NEW | HOST_OPEN_PRIVATE;
     host_native file;
     host_facts facts;
     if (host_sys_open_at(nullptr, host_name, how, &file, &facts) != 0) return nullptr;
-    if (facts.kind != HOST_KIND_FILE || (temp_known && !same(facts.id, temp_id))) {
+    if (facts.kind != HOST_KIND_FILE || (expect && !same(facts.id, *expect))) {
         // Someone replaced the file we made: never write through their entry.
         closed_with(file, EEXIST);
         return nullptr;
-    }
-    if (!temp_known) {
-        temp_known = true;
-        temp_id = facts.id;
     }
     // The file is rewritten from its start and cut where the writing ends
     // when it is closed, rather than emptied now: emptying a file and

@@ -9,26 +9,21 @@
 #include <vector>
 
 #include "text/dos_path.h"
+#include "host/dos_tree.h"
 #include "host/host.h"
 #include "host/listings.h"
 #include "host/platform.h"
 #include "host/same_file.h"
 
-// The names of each directory searched so far, by their keys (same_file.h);
-// each key holds every spelling seen, in byte order, and the first that still
-// exists is the match, so that the choice is stable. Scanning a directory for
-// every new file would make a set of many files in one directory quadratic;
-// the tool is the only writer during a run, and it records what it creates
-// and deletes.
-using name_index = std::unordered_map<std::string, std::vector<std::string>>;
-static std::unordered_map<std::string, name_index> directory_names;
-// Extract's workers map and create files at once; the remembered listings
-// are shared.
-static std::shared_mutex listings_lock;
-// With listings_lock shared, the names of a listing are read and added
-// under this one: each file made adds its name, and a shared hold is all
-// the mapping of the next file needs.
-static std::mutex names_lock;
+// A tree remembers the names of each directory searched so far
+// (dos_tree.h), by their keys (same_file.h); each key holds every spelling
+// seen, in byte order, and the first that still exists is the match, so
+// that the choice is stable. Scanning a directory for every new file would
+// make a set of many files in one directory quadratic; the tool is the only
+// writer during the tree's life, and it records what it creates and
+// deletes. Each file made adds its name under names_lock, so a shared hold
+// of listings_lock is all the mapping of the next file needs.
+using name_index = dos_tree::name_index;
 
 static void index_name(name_index &index, const std::string &name) {
     std::vector<std::string> &spellings = index[host_name_key(name)];
@@ -36,16 +31,15 @@ static void index_name(name_index &index, const std::string &name) {
     if (at == spellings.end() || *at != name) spellings.insert(at, name);
 }
 
-// Levels found to exist, by their directory's host path and stored spelling:
-// every entry of a set below the same directory maps its levels again, and
-// testing each anew costs a call per level and per file. Only the tool's own
-// deletions and renames can make a found level go, so they forget them all.
-static std::unordered_map<std::string, std::string> found_levels;
+// The levels found to exist are remembered too: every entry of a set below
+// the same directory maps its levels again, and testing each anew costs a
+// call per level and per file. Only the tool's own deletions and renames
+// can make a found level go, so they forget them all.
 
-static name_index &names_of(const std::string &dir) {
-    auto it = directory_names.find(dir);
-    if (it != directory_names.end()) return it->second;
-    name_index &index = directory_names[dir];
+static name_index &names_of(dos_tree *t, const std::string &dir) {
+    auto it = t->directory_names.find(dir);
+    if (it != t->directory_names.end()) return it->second;
+    name_index &index = t->directory_names[dir];
     host_each_name(dir, [](void *ctx, const char *name) { index_name(*static_cast<name_index *>(ctx), name); },
                    &index);
     return index;
@@ -54,12 +48,12 @@ static name_index &names_of(const std::string &dir) {
 // The spelling of `level` inside `dir` on the host: the exact name if an entry
 // of that name exists, else an entry that differs only in case, else the
 // stored spelling.
-static std::string match_level(const std::string &dir, const std::string &level, bool *found) {
+static std::string match_level(dos_tree *t, const std::string &dir, const std::string &level, bool *found) {
     if (host_entry_present(dir + "/" + level)) {
         *found = true;
         return level;
     }
-    name_index &index = names_of(dir);
+    name_index &index = names_of(t, dir);
     auto it = index.find(host_name_key(level));
     // A name recorded earlier may have gone since (deleted by someone else).
     if (it != index.end()) {
@@ -75,15 +69,16 @@ static std::string match_level(const std::string &dir, const std::string &level,
 }
 
 // A directory level, matched as match_level does, remembered once found.
-static std::string match_directory_level(const std::string &dir, const std::string &level, bool *found) {
+static std::string match_directory_level(dos_tree *t, const std::string &dir, const std::string &level,
+                                         bool *found) {
     std::string key = dir + '\0' + level;
-    auto it = found_levels.find(key);
-    if (it != found_levels.end()) {
+    auto it = t->found_levels.find(key);
+    if (it != t->found_levels.end()) {
         *found = true;
         return it->second;
     }
-    std::string spelling = match_level(dir, level, found);
-    if (*found) found_levels.emplace(std::move(key), spelling);
+    std::string spelling = match_level(t, dir, level, found);
+    if (*found) t->found_levels.emplace(std::move(key), spelling);
     return spelling;
 }
 
@@ -92,38 +87,40 @@ static std::string match_directory_level(const std::string &dir, const std::stri
 // directory's listing is known and has none, no test is needed: an exact
 // entry made since by someone else would give the same spelling.
 // *unlisted tells when the listing is known and has no spelling of it.
-static std::string match_last_level(const std::string &dir, const std::string &level, bool *unlisted) {
+static std::string match_last_level(dos_tree *t, const std::string &dir, const std::string &level, bool *unlisted) {
     bool found = false;
-    auto listing = directory_names.find(dir);
-    if (listing != directory_names.end() && listing->second.find(host_name_key(level)) == listing->second.end()) {
+    auto listing = t->directory_names.find(dir);
+    if (listing != t->directory_names.end() && listing->second.find(host_name_key(level)) == listing->second.end()) {
         *unlisted = true;
         return level;
     }
-    return match_level(dir, level, &found);
+    return match_level(t, dir, level, &found);
 }
 
 // The remembered listing of the directory that holds a host path, if any.
-static name_index *listing_holding(const std::string &host_path, std::string *name) {
+static name_index *listing_holding(dos_tree *t, const std::string &host_path, std::string *name) {
     size_t slash = host_path.find_last_of('/');
     if (slash == std::string::npos) return nullptr;
-    auto it = directory_names.find(host_path.substr(0, slash));
-    if (it == directory_names.end()) return nullptr;
+    auto it = t->directory_names.find(host_path.substr(0, slash));
+    if (it == t->directory_names.end()) return nullptr;
     *name = host_path.substr(slash + 1);
     return &it->second;
 }
 
-void host_note_created(const std::string &host_path) {
-    std::shared_lock<std::shared_mutex> share(listings_lock);
-    std::lock_guard<std::mutex> hold(names_lock);
+void host_note_created(dos_tree *t, const std::string &host_path) {
+    if (!t) return;
+    std::shared_lock<std::shared_mutex> share(t->listings_lock);
+    std::lock_guard<std::mutex> hold(t->names_lock);
     std::string name;
-    if (name_index *index = listing_holding(host_path, &name)) index_name(*index, name);
+    if (name_index *index = listing_holding(t, host_path, &name)) index_name(*index, name);
 }
 
-void host_note_deleted(const std::string &host_path) {
-    std::unique_lock<std::shared_mutex> hold(listings_lock);
-    found_levels.clear();
+void host_note_deleted(dos_tree *t, const std::string &host_path) {
+    if (!t) return;
+    std::unique_lock<std::shared_mutex> hold(t->listings_lock);
+    t->found_levels.clear();
     std::string name;
-    name_index *index = listing_holding(host_path, &name);
+    name_index *index = listing_holding(t, host_path, &name);
     if (!index) return;
     auto it = index->find(host_name_key(name));
     if (it == index->end()) return;
@@ -132,16 +129,17 @@ void host_note_deleted(const std::string &host_path) {
     if (spellings.empty()) index->erase(it);
 }
 
-void host_forget_listings() {
-    std::unique_lock<std::shared_mutex> hold(listings_lock);
-    directory_names.clear();
-    found_levels.clear();
-    host_forget_walked_directories();
+void host_forget_listings(dos_tree *t) {
+    if (!t) return;
+    std::unique_lock<std::shared_mutex> hold(t->listings_lock);
+    t->directory_names.clear();
+    t->found_levels.clear();
+    host_forget_walked_directories(t);
 }
 
-std::string host_map_dos_path(const char *dos_path) {
+std::string host_map_dos_path(dos_tree *t, const char *dos_path) {
     bool unlisted = false;
-    return host_map_dos_path_listed(dos_path, &unlisted);
+    return host_map_dos_path_listed(t, dos_path, &unlisted);
 }
 
 // The next level of a DOS path at *p, moving *p past it; false when none
@@ -161,7 +159,7 @@ static bool next_level(const char **p, std::string *level, bool *last) {
 // The mapping from what is remembered alone, changing nothing, as
 // host_map_dos_path_listed maps it; false when a level needs a test or a
 // listing read (then nothing is set).
-static bool map_remembered(const char *dos_path, std::string *mapped, bool *unlisted) {
+static bool map_remembered(dos_tree *t, const char *dos_path, std::string *mapped, bool *unlisted) {
     const char *p = dos_skip_drive(dos_path);
     std::string out = ".";
     bool last_unlisted = false;
@@ -169,15 +167,15 @@ static bool map_remembered(const char *dos_path, std::string *mapped, bool *unli
     bool last;
     while (next_level(&p, &level, &last)) {
         if (last) {
-            auto listing = directory_names.find(out);
-            if (listing == directory_names.end()) return false;
+            auto listing = t->directory_names.find(out);
+            if (listing == t->directory_names.end()) return false;
             std::string key = host_name_key(level);
-            std::lock_guard<std::mutex> hold(names_lock);
+            std::lock_guard<std::mutex> hold(t->names_lock);
             if (listing->second.find(key) != listing->second.end()) return false;
             last_unlisted = true;
         } else {
-            auto it = found_levels.find(out + '\0' + level);
-            if (it == found_levels.end()) return false;
+            auto it = t->found_levels.find(out + '\0' + level);
+            if (it == t->found_levels.end()) return false;
             level = it->second;
         }
         out += "/";
@@ -189,19 +187,19 @@ static bool map_remembered(const char *dos_path, std::string *mapped, bool *unli
     return true;
 }
 
-std::string host_map_dos_path_listed(const char *stored_path, bool *unlisted) {
+std::string host_map_dos_path_listed(dos_tree *t, const char *stored_path, bool *unlisted) {
     *unlisted = false;
-    const std::string bytes = host_dos_bytes(stored_path);
+    const std::string bytes = host_dos_bytes(t->tool.names, stored_path);
     const char *dos_path = bytes.c_str();
     if (!*dos_path) return std::string();
     {
         // Most paths of a run map from what is remembered: many threads
         // may do that at once.
-        std::shared_lock<std::shared_mutex> share(listings_lock);
+        std::shared_lock<std::shared_mutex> share(t->listings_lock);
         std::string mapped;
-        if (map_remembered(dos_path, &mapped, unlisted)) return mapped;
+        if (map_remembered(t, dos_path, &mapped, unlisted)) return mapped;
     }
-    std::unique_lock<std::shared_mutex> hold(listings_lock);
+    std::unique_lock<std::shared_mutex> hold(t->listings_lock);
     const char *p = dos_path;
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's
@@ -213,10 +211,10 @@ std::string host_map_dos_path_listed(const char *stored_path, bool *unlisted) {
     bool last;
     while (next_level(&p, &level, &last)) {
         if (searching && last) {
-            level = match_last_level(out, level, unlisted);
+            level = match_last_level(t, out, level, unlisted);
         } else if (searching) {
             bool found = false;
-            level = match_directory_level(out, level, &found);
+            level = match_directory_level(t, out, level, &found);
             searching = found;
         }
         out += "/";

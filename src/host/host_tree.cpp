@@ -33,27 +33,27 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names) 
     return r;
 }
 
-int host_rename(const char *from, const char *to) {
+int host_rename(dos_tree *tree, const char *from, const char *to) {
     if (host_call("rename", to)) return -1;
     if (host_sys_rename_at(nullptr, from, to, true) != 0) return -1;
     // A name goes and another comes; the rest of the listings still hold.
-    host_note_deleted(from);
-    host_note_created(to);
+    host_note_deleted(tree, from);
+    host_note_created(tree, to);
     return 0;
 }
 
-int host_make_directory(const char *host_path) {
+int host_make_directory(dos_tree *tree, const char *host_path) {
     if (host_call("mkdir", host_path)) return -1;
     if (host_sys_make_directory_at(nullptr, host_path) != 0) return -1;
-    host_note_created(host_path);
+    host_note_created(tree, host_path);
     return 0;
 }
 
-int host_change_directory(const char *host_path) {
+int host_change_directory(dos_tree *tree, const char *host_path) {
     if (host_call("chdir", host_path)) return -1;
     if (host_sys_change_directory(host_path) != 0) return -1;
     // The mapping remembers listings by paths relative to the current
     // directory, which now name other directories.
-    host_forget_listings();
+    host_forget_listings(tree);
     return 0;
 }

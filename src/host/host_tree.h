@@ -23,14 +23,20 @@ host_info host_stat(const char *host_path, bool follow = false);
 // so that every walk is stable; 0 on success.
 int host_list_directory(const char *host_path, std::vector<std::string> *names);
 
-int host_rename(const char *from, const char *to);  // 0 on success
+// The calls that change names at host paths tell `tree` (null for none),
+// whose listings must stay right (dos_tree.h).
+struct dos_tree;
+
+int host_rename(dos_tree *tree, const char *from, const char *to);  // 0 on success
 // Makes a directory at a host path used as it is (mode 0777 less the
 // umask); 0 on success.
-int host_make_directory(const char *host_path);
+int host_make_directory(dos_tree *tree, const char *host_path);
 
 // The current directory as an absolute host path; "" when it cannot be told.
 std::string host_current_directory();
-int host_change_directory(const char *host_path);  // 0 on success
+// 0 on success; the tree (null for none) forgets all it remembers, which
+// named paths from the directory left.
+int host_change_directory(dos_tree *tree, const char *host_path);
 
 // A DOS path that host_open_dos, host_exists_dos and the other DOS-path calls map
 // onto this host path from the current directory. They map every path below

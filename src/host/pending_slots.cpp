@@ -12,6 +12,8 @@ struct pending_slot {
     std::atomic<int> state{SLOT_FREE};
     const host_pending *pending = nullptr;
 };
+// Process-wide, the host layer's only state of that kind: a signal's
+// handler, which knows no tree, reaches every temporary through it.
 static pending_slot slots[PENDING_SLOTS];
 static std::atomic<bool> stopping{false};
 

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "host/host.h"
+
 // The call trace's file, opened to append (made when missing); -1 when it
 // cannot be opened. host_trace_append adds one whole line.
 int host_trace_open(const char *host_path);
@@ -21,8 +23,8 @@ int host_each_name(const std::string &dir, void (*add)(void *ctx, const char *na
 // on failure.
 bool host_cut_stream(FILE *stream, long long size);
 
-// A DOS path's bytes as the host's own (see host_read_dos_names).
-std::string host_dos_bytes(const char *dos_path);
+// A DOS path's bytes, read as `how` says, as the host's own.
+std::string host_dos_bytes(host_dos_names how, const char *dos_path);
 
 // Waits until the process ends (a signal's handler is ending it).
 [[noreturn]] void host_wait_for_the_end();

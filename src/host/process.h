@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdio>
 
+#include "host/host.h"
+
 // This process's number.
 long host_process_id();
 
@@ -12,12 +14,12 @@ bool host_is_terminal(FILE *stream);
 
 // The arguments as the user typed them, as a tool reads them: where the
 // host hands a program its arguments as bytes, argv itself; where it keeps
-// them as characters, turned into the bytes the DOS-path calls read (see
-// host_read_dos_names in host.h), so call that first. Call once, at the
-// start of main. On Windows it also sets a console up to show the bytes the
-// tool writes (code page 437 or UTF-8, the progress line's escapes) until
-// the process ends.
-void host_command_line(int *argc, char ***argv);
+// them as characters, turned into the bytes the tool's DOS-path calls read,
+// as `how` says (see host_dos_names in host.h). Call once, at the start of
+// main. On Windows it also sets a console up to show the bytes the tool
+// writes (code page 437 or UTF-8, the progress line's escapes) until the
+// process ends.
+void host_command_line(int *argc, char ***argv, host_dos_names how);
 
 // Ends the process at once with `status`: no buffer is flushed and no exit
 // handler runs, so a signal handler may call it.

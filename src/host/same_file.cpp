@@ -1,6 +1,7 @@
 #include "host/same_file.h"
 
 #include "text/dos_path.h"
+#include "host/dos_tree.h"
 #include "host/platform.h"
 #include "text/utf8.h"
 
@@ -42,8 +43,8 @@ std::string host_name_key(const std::string &name, host_name_folding how) {
     return out;
 }
 
-std::string host_dos_path_key(const char *dos_path) {
-    const std::string bytes = host_dos_bytes(dos_path);
+std::string host_dos_path_key(const dos_tree *tree, const char *dos_path) {
+    const std::string bytes = host_dos_bytes(tree->tool.names, dos_path);
     std::string out, level;
     for (const char *p = dos_skip_drive(bytes.c_str());; ++p) {
         if (dos_is_separator(*p) || *p == '\0') {

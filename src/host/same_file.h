@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+struct dos_tree;
+
 // How names are compared where they differ in case.
 enum host_name_folding {
     // The bytes, ASCII letters in either case: how the mapping matches a
@@ -23,7 +25,7 @@ host_name_folding host_file_system_folding();
 std::string host_name_key(const std::string &name, host_name_folding how);
 inline std::string host_name_key(const std::string &name) { return host_name_key(name, host_file_system_folding()); }
 
-// A DOS path, its bytes read as the DOS-path calls read them (see
-// host_read_dos_names), as its folded levels joined by "/": without a
-// drive, the root, "." or empty levels, all of which the mapping drops.
-std::string host_dos_path_key(const char *dos_path);
+// A DOS path, its bytes read as the tree's DOS-path calls read them (see
+// dos_tree_names), as its folded levels joined by "/": without a drive, the
+// root, "." or empty levels, all of which the mapping drops.
+std::string host_dos_path_key(const dos_tree *tree, const char *dos_path);

@@ -26,7 +26,7 @@ static part_opened open_stream(big_file_source *s, int index, uint64_t offset) {
     // since; they are reached from where it is now.
     std::string name = s->found ? host_reach_as_dos((*s->found)[(size_t)index].path) : s->dos_names[(size_t)index];
     std::string opened;
-    host_file *f = name.empty() ? nullptr : host_open_dos(name.c_str(), "rb", &opened);
+    host_file *f = name.empty() ? nullptr : host_open_dos(s->tree, name.c_str(), "rb", &opened);
     if (!f) return PART_FAILED;
     if (s->opened) s->opened(s->opened_ctx, f, opened);
     if (host_setvbuf(f, s->buffer, s->buffer_size) != 0) {

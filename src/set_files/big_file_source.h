@@ -10,6 +10,7 @@
 
 #include "set/byte_source.h"
 
+struct dos_tree;
 struct host_file;
 struct host_reader;
 
@@ -29,6 +30,8 @@ struct big_file_source {
     // host path and read only while it is the file found.
     std::vector<std::string> dos_names;
     const std::vector<set_big_file> *found = nullptr;
+    // The tree the streams are opened through (dos_tree.h).
+    dos_tree *tree = nullptr;
     bool at_offsets = false;  // only with `found`: read at offsets, no stream
     // The stream's buffer.
     char *buffer = nullptr;

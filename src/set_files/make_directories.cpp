@@ -13,18 +13,19 @@
 // directory or a symlink: anything else there is made anew, which fails
 // where a file stands, so that a listed directory is never taken for a file
 // of its name. Above the last, the making of the level below refuses a file.
-static bool make_level(const char *path, linked_levels links, bool last) {
+static bool make_level(dos_tree *tree, const char *path, linked_levels links, bool last) {
     if (links == LINKED_LEVELS_FOLLOWED && last) {
-        host_kind kind = host_stat(host_map_dos_path(path).c_str()).kind;
+        host_kind kind = host_stat(host_map_dos_path(tree, path).c_str()).kind;
         if (kind == HOST_KIND_DIRECTORY || kind == HOST_KIND_SYMLINK) return true;
     } else {
-        host_presence present = links == LINKED_LEVELS_REFUSED ? host_exists_beneath_dos(path) : host_exists_dos(path);
+        host_presence present =
+            links == LINKED_LEVELS_REFUSED ? host_exists_beneath_dos(tree, path) : host_exists_dos(tree, path);
         if (present == HOST_PRESENT) return true;
     }
-    return host_make_directory_dos(path) == 0;
+    return host_make_directory_dos(tree, path) == 0;
 }
 
-int make_directory_path(char *path, linked_levels links) {
+int make_directory_path(dos_tree *tree, char *path, linked_levels links) {
     if (path[0] == '\0') return 0;
     // A leading separator stands for the root, which is never tested or made.
     char *p = dos_is_separator(path[0]) ? path + 1 : path;
@@ -35,9 +36,9 @@ int make_directory_path(char *path, linked_levels links) {
         const char *rest = p + 1;
         while (dos_is_separator(*rest)) ++rest;
         *p = '\0';  // the path now names the levels up to here
-        if (!make_level(path, links, *rest == '\0')) return 1;
+        if (!make_level(tree, path, links, *rest == '\0')) return 1;
         *p = separator;
     }
     if (dos_is_separator(path[strlen(path) - 1])) return 0;  // its last level was made above
-    return make_level(path, links, true) ? 0 : 1;
+    return make_level(tree, path, links, true) ? 0 : 1;
 }

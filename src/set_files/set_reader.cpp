@@ -26,7 +26,8 @@ static set_find_result not_found(const std::string &mapped, int index, int *miss
     return SET_MISSING;
 }
 
-set_find_result set_find(set_reader *set, const char *name, int count, int *missing, int *code) {
+set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int count, int *missing, int *code) {
+    set->source.tree = tree;
     set->files.clear();
     set->beyond_gap = -1;
     std::string text = name;
@@ -39,14 +40,14 @@ set_find_result set_find(set_reader *set, const char *name, int count, int *miss
     for (int i = 0; i < limit; ++i) {
         std::string reach = host_reach_as_dos(big_file_name(text, i));
         if (reach.empty()) return SET_BAD_NAME;
-        host_presence present = host_exists_dos(reach.c_str());
+        host_presence present = host_exists_dos(tree, reach.c_str());
         if (present == HOST_UNKNOWN) {
             *missing = i;
             *code = errno;
             return SET_CANNOT_TELL;
         }
         // The host layer maps below the current directory: "./..." from here.
-        std::string mapped = host_map_dos_path(reach.c_str());
+        std::string mapped = host_map_dos_path(tree, reach.c_str());
         if (present == HOST_MISSING) {
             if (count > 0 || i == 0) return not_found(mapped, i, missing, code);
             break;
@@ -66,7 +67,7 @@ set_find_result set_find(set_reader *set, const char *name, int count, int *miss
         // A big file after a gap is not part of the set; tell the caller.
         for (int i = (int)set->files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
             std::string reach = host_reach_as_dos(big_file_name(text, i));
-            if (host_exists_dos(reach.c_str()) == HOST_PRESENT) {
+            if (host_exists_dos(tree, reach.c_str()) == HOST_PRESENT) {
                 set->beyond_gap = i;
                 break;
             }

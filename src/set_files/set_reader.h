@@ -34,8 +34,9 @@ enum set_find_result {
 // unpacking run matches them): exactly `count` of them, or with a count of
 // 0 as many as exist without a gap. NAME may hold a host directory. Unless
 // SET_FOUND, *missing is the big file it stopped at and *code the host
-// layer's errno-like code of the failed call (ENOENT for SET_MISSING).
-set_find_result set_find(set_reader *set, const char *name, int count, int *missing, int *code);
+// layer's errno-like code of the failed call (ENOENT for SET_MISSING). The
+// set is found and read through `tree`.
+set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int count, int *missing, int *code);
 
 int set_count(const set_reader *set);
 // The big file's name as the user would write it: NAME's directory and the

@@ -9,25 +9,19 @@
 #include "set_files/big_file_source.h"
 #include "torvask/shown.h"
 #include "torvask/state.h"
+#include "host/dos_tree.h"
 #include "host/host.h"
 #include "host/same_file.h"
 
 // The big files by their DOS names, NAME.000 up to the count.
 static big_file_source big_files;
 static std::vector<std::string> opened_big_files;  // host paths, in order
-// The files of the set, however a destination may reach them: each big file
-// that exists at the start, and each as it is opened.
-static std::vector<host_identity> set_files;
 
 static void note_opened(void *, host_file *f, const std::string &host_path) {
     // Recorded at once, so the file the tool opened is the one it deletes.
     opened_big_files.push_back(host_path);
-    // Usually noted at the start already; every destination is checked
-    // against the list, so it holds each file once.
-    host_identity id = host_identity_of(f);
-    bool known = false;
-    for (const host_identity &k : set_files) known = known || (k.device == id.device && k.inode == id.inode);
-    if (!known) set_files.push_back(id);
+    // Usually protected from the start already; the tree holds each once.
+    dos_tree_protect(run_tree, host_identity_of(f));
 }
 
 // The DOS name of big file `index`, as the messages show it.
@@ -35,12 +29,14 @@ static const char *big_file_shown(int index) { return shown(big_files.dos_names[
 
 void open_big_file_set() {
     for (int i = 0; i < number_of_big_files; ++i) big_files.dos_names.push_back(big_file_name(base_name, i));
-    // A failed test leaves that big file to the test by name until it is
-    // opened.
+    // No destination may reach a file of the set, however named: each big
+    // file that exists at the start, and each as it is opened. A failed
+    // test leaves that big file to the test by name until it is opened.
     for (const std::string &name : big_files.dos_names) {
         host_identity id;
-        if (host_identify_dos(name.c_str(), &id) == HOST_PRESENT) set_files.push_back(id);
+        if (host_identify_dos(run_tree, name.c_str(), &id) == HOST_PRESENT) dos_tree_protect(run_tree, id);
     }
+    big_files.tree = run_tree;
     big_files.buffer = working_block[0];
     big_files.buffer_size = STREAM_BUFFER_SIZE;
     big_files.opened = note_opened;
@@ -78,15 +74,15 @@ void stage_entry(host_file *temporary, int32_t length, const char *destination_p
 }
 
 bool names_big_file_of_set(const char *dos_path) {
-    return key_names_big_file(host_dos_path_key(dos_path), host_dos_path_key(big_file_name(base_name, 0).c_str()),
-                              number_of_big_files);
+    return key_names_big_file(host_dos_path_key(run_tree, dos_path),
+                              host_dos_path_key(run_tree, big_file_name(base_name, 0).c_str()), number_of_big_files);
 }
 
 host_file *create_outside_set(const char *dos_path) {
     if (names_big_file_of_set(dos_path)) return nullptr;
-    return host_create_dos(dos_path, set_files.data(), set_files.size());
+    return host_open_dos(run_tree, dos_path, "wb");
 }
 
 void delete_read_big_files() {
-    for (const std::string &path : opened_big_files) host_delete(path.c_str());  // not examined
+    for (const std::string &path : opened_big_files) host_delete(run_tree, path.c_str());  // not examined
 }

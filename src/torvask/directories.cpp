@@ -11,7 +11,7 @@
 // and the making fails for the symlink.
 void create_directories() {
     for (int i = 0; i < directory_count; ++i) {
-        if (make_directory_path(directory_slot(i), LINKED_LEVELS_REFUSED) != 0) {
+        if (make_directory_path(run_tree, directory_slot(i), LINKED_LEVELS_REFUSED) != 0) {
             printf("ERROR - Could not create sub-directory -> %s\n", shown(directory_slot(i)));
             fatal_exit();
         }

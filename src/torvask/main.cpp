@@ -3,9 +3,8 @@
 #include "torvask/run.h"
 
 int main(int argc, char **argv) {
-    // A set's names and the command line are read as DOS read them, in
-    // code page 437, wherever the host names files in Unicode.
-    host_read_dos_names(HOST_NAMES_CP437);
-    host_command_line(&argc, &argv);
+    // The command line is read as DOS read it, in code page 437, wherever
+    // the host keeps it in Unicode, as the set's names are (see run.cpp).
+    host_command_line(&argc, &argv, HOST_NAMES_CP437);
     return torvask_run(argc, argv);
 }

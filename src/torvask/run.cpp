@@ -13,6 +13,7 @@
 #include "torvask/state.h"
 #include "torvask/stop_signals.h"
 #include "torvask/temporary.h"
+#include "host/dos_tree.h"
 #include "host/host.h"
 
 static const char usage_text[] =
@@ -73,6 +74,10 @@ int torvask_run(int argc, char **argv) {
         return 1;
     }
     number_of_big_files = (int16_t)count;
+    // The set's names are read as DOS read them, in code page 437, wherever
+    // the host names files in Unicode.
+    dos_tree tree({HOST_NAMES_CP437, ""});
+    run_tree = &tree;
 
     for (char *&block : working_block) allocate_or_exit(&block, WORKING_BLOCK_SIZE);
     allocate_or_exit(&directory_table, DIRECTORY_SLOTS * DIRECTORY_SLOT_SIZE);
@@ -99,5 +104,6 @@ int torvask_run(int argc, char **argv) {
     delete_read_big_files();
     delete_temporary();
     fputs("All done!\n\n", stdout);
+    run_tree = nullptr;
     return 0;
 }

@@ -15,6 +15,7 @@ std::string temporary_name;
 set_cursor big_file_cursor;
 host_file *temporary_stream;
 host_file *destination_stream;
+dos_tree *run_tree;
 
 static void close_once(host_file **stream) {
     if (*stream) {

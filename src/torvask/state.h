@@ -8,6 +8,7 @@
 #include "set/layout_format.h"
 #include "set/set_cursor.h"
 
+struct dos_tree;
 struct host_file;
 
 constexpr unsigned WORKING_BLOCK_SIZE = 35256;
@@ -35,6 +36,11 @@ extern std::string temporary_name;
 extern set_cursor big_file_cursor;
 extern host_file *temporary_stream;
 extern host_file *destination_stream;
+
+// What the run knows of the files below the current directory: every DOS
+// path of the run is mapped and opened through it. Made by torvask_run for
+// the run, reading names in code page 437.
+extern dos_tree *run_tree;
 
 inline char *directory_slot(int i) { return directory_table + i * DIRECTORY_SLOT_SIZE; }
 

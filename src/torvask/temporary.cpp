@@ -9,6 +9,7 @@
 #include "torvask/stop_signals.h"
 #include "text/dos_path.h"
 #include "host/environment.h"
+#include "host/dos_tree.h"
 #include "host/host.h"
 
 // The temporary directory: the first the host offers (TMP, TMPDIR, /tmp on
@@ -37,15 +38,22 @@ void choose_temporary_name() {
 }
 
 static bool made = false;
+// The file the first open made: every later open must find it again, and
+// no destination may reach it under any name.
+static host_identity working_file;
 
 host_file *open_temporary(const char *mode) {
     // The first open for writing makes the file; a signal then deletes it.
     bool making = !made && mode[0] == 'w';
     if (making) hold_stop_signals();
-    temporary_stream = host_open_temporary(temporary_name.c_str(), mode);
+    temporary_stream = host_open_private(temporary_name.c_str(), mode, made ? &working_file : nullptr);
     if (making) {
         made = temporary_stream != nullptr;
-        if (made) temporary_made(temporary_name.c_str());
+        if (made) {
+            working_file = host_identity_of(temporary_stream);
+            dos_tree_protect(run_tree, working_file);
+            temporary_made(temporary_name.c_str());
+        }
         release_stop_signals();
     }
     if (!temporary_stream) {
@@ -61,6 +69,6 @@ host_file *open_temporary(const char *mode) {
 
 void delete_temporary() {
     temporary_gone();
-    if (host_delete(temporary_name.c_str()) != 0)
+    if (host_delete(run_tree, temporary_name.c_str()) != 0)
         printf("Could not delete temporary working file: %s\n", shown(temporary_name.c_str()));
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "host/dos_tree.h"
 #include "host/host.h"
 #include "host/host_tree.h"
 #include "tool_run.h"
@@ -12,20 +13,20 @@
 class ScratchDirTest : public ::testing::Test {
 protected:
     std::string dir, before;
+    dos_tree tree;  // the test's own, as a run's
     void SetUp() override {
         before = host_current_directory();
         dir = make_scratch_dir();
-        // Entering through the host layer also drops the listings it keeps.
-        ASSERT_EQ(host_change_directory(dir.c_str()), 0);
+        ASSERT_EQ(host_change_directory(&tree, dir.c_str()), 0);
     }
     void TearDown() override {
-        host_change_directory(before.c_str());
+        host_change_directory(&tree, before.c_str());
         remove_tree(dir);
     }
     // A file of `bytes` opened for reading by its DOS path.
     host_file *open_bytes(const std::string &name, const std::string &bytes) {
         write_file(dir + "/" + name, bytes);
-        return host_open_dos(name.c_str(), "rb");
+        return host_open_dos(&tree, name.c_str(), "rb");
     }
 };
 

@@ -60,7 +60,7 @@ protected:
         ASSERT_EQ(make_directory((dir + "/" + name), 0755), 0);
         write_set(dir + "/" + name, "SET", set);
         int missing = -1, code = 0;
-        ASSERT_EQ(set_find(&reader, (name + "/SET").c_str(), 0, &missing, &code), SET_FOUND);
+        ASSERT_EQ(set_find(&reader, &tree, (name + "/SET").c_str(), 0, &missing, &code), SET_FOUND);
         ASSERT_TRUE(set_start(&reader));
         char table[LAYOUT_DIRECTORY_NAME_CAPACITY];
         int16_t count = -1;

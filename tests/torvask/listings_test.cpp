@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/dos_tree.h"
 #include "host/host.h"
 #include "host/host_tree.h"
 #include "set_fixture.h"
@@ -14,23 +15,24 @@ namespace {
 class Listings : public SetTest {
 protected:
     std::string home;
+    dos_tree tree;  // the test's own, as a run's
     void SetUp() override {
         SKIP_ON_WINDOWS("the listings are the POSIX layer's: a Windows file system matches names in any case itself");
         SetTest::SetUp();
         home = host_current_directory();
-        ASSERT_EQ(host_change_directory(work.c_str()), 0);  // forgets every listing
+        ASSERT_EQ(host_change_directory(&tree, work.c_str()), 0);
         ASSERT_EQ(make_directory("D", 0755), 0);
         ASSERT_EQ(make_directory("E", 0755), 0);
     }
     void TearDown() override {
-        host_change_directory(home.c_str());
+        host_change_directory(&tree, home.c_str());
         SetTest::TearDown();
     }
     // A name made behind the host layer's back shows only where D is listed
     // anew.
     bool d_listed_again() {
         write_file("D/Behind", "");
-        bool again = host_map_dos_path("D\\BEHIND") == "./D/Behind";
+        bool again = host_map_dos_path(&tree, "D\\BEHIND") == "./D/Behind";
         unlink("D/Behind");
         return again;
     }
@@ -38,42 +40,42 @@ protected:
 
 TEST_F(Listings, ADeletionForgetsOnlyItsOwnName) {
     for (const char *name : {"D/ABC", "D/Abc", "D/other", "E/gone"}) write_file(name, "");
-    ASSERT_EQ(host_map_dos_path("d\\abc"), "./D/ABC");  // lists the work directory and D
-    ASSERT_EQ(host_map_dos_path("e\\GONE"), "./E/gone");
+    ASSERT_EQ(host_map_dos_path(&tree, "d\\abc"), "./D/ABC");  // lists the work directory and D
+    ASSERT_EQ(host_map_dos_path(&tree, "e\\GONE"), "./E/gone");
 
-    ASSERT_EQ(host_delete("./E/gone"), 0);
+    ASSERT_EQ(host_delete(&tree, "./E/gone"), 0);
     EXPECT_FALSE(d_listed_again()) << "a deletion in E made D be listed again";
-    EXPECT_EQ(host_map_dos_path("E\\GONE"), "./E/GONE");
+    EXPECT_EQ(host_map_dos_path(&tree, "E\\GONE"), "./E/GONE");
 
     // Of two spellings, the other is still known once the first is deleted.
-    ASSERT_EQ(host_delete("./D/ABC"), 0);
-    EXPECT_EQ(host_map_dos_path("D\\abc"), "./D/Abc");
+    ASSERT_EQ(host_delete(&tree, "./D/ABC"), 0);
+    EXPECT_EQ(host_map_dos_path(&tree, "D\\abc"), "./D/Abc");
     EXPECT_FALSE(d_listed_again());
 }
 
 TEST_F(Listings, ARenameForgetsTheOldNameAndLearnsTheNew) {
     write_file("D/First", "");
-    ASSERT_EQ(host_map_dos_path("D\\FIRST"), "./D/First");
-    ASSERT_EQ(host_map_dos_path("E\\X"), "./E/X");
-    ASSERT_EQ(host_rename("./D/First", "./E/Moved"), 0);
+    ASSERT_EQ(host_map_dos_path(&tree, "D\\FIRST"), "./D/First");
+    ASSERT_EQ(host_map_dos_path(&tree, "E\\X"), "./E/X");
+    ASSERT_EQ(host_rename(&tree, "./D/First", "./E/Moved"), 0);
     EXPECT_FALSE(d_listed_again());
-    EXPECT_EQ(host_map_dos_path("D\\FIRST"), "./D/FIRST");
-    EXPECT_EQ(host_map_dos_path("E\\MOVED"), "./E/Moved");
+    EXPECT_EQ(host_map_dos_path(&tree, "D\\FIRST"), "./D/FIRST");
+    EXPECT_EQ(host_map_dos_path(&tree, "E\\MOVED"), "./E/Moved");
 }
 
 TEST_F(Listings, AChangeOfDirectoryForgetsThemAll) {
-    ASSERT_EQ(host_map_dos_path("D\\X"), "./D/X");
-    ASSERT_EQ(host_change_directory("."), 0);
+    ASSERT_EQ(host_map_dos_path(&tree, "D\\X"), "./D/X");
+    ASSERT_EQ(host_change_directory(&tree, "."), 0);
     EXPECT_TRUE(d_listed_again());
 }
 
 // A level once found is remembered; one the tool itself moves away is
 // matched anew.
 TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {
-    ASSERT_EQ(host_map_dos_path("d\\X"), "./D/X");
-    ASSERT_EQ(host_rename("./D", "./Old"), 0);
+    ASSERT_EQ(host_map_dos_path(&tree, "d\\X"), "./D/X");
+    ASSERT_EQ(host_rename(&tree, "./D", "./Old"), 0);
     ASSERT_EQ(make_directory("d", 0755), 0);
-    EXPECT_EQ(host_map_dos_path("d\\X"), "./d/X");
+    EXPECT_EQ(host_map_dos_path(&tree, "d\\X"), "./d/X");
 }
 
 // The directory a destination was written in is held open: a symlink put in
@@ -82,12 +84,12 @@ TEST_F(Listings, ADirectoryWrittenInIsNeverReachedThroughASymlinkLater) {
     SKIP_ON_WINDOWS("needs symbolic links");
     std::string victim = root + "/victim";
     ASSERT_EQ(make_directory(victim, 0755), 0);
-    host_file *f = host_create_dos("D\\A", nullptr, 0);
+    host_file *f = host_open_dos(&tree, "D\\A", "wb");
     ASSERT_NE(f, nullptr);
     host_close(f);
     ASSERT_EQ(rename("D", "Moved"), 0);
     ASSERT_EQ(make_symlink(victim, "D"), 0);
-    if (host_file *g = host_create_dos("D\\B", nullptr, 0)) host_close(g);
+    if (host_file *g = host_open_dos(&tree, "D\\B", "wb")) host_close(g);
     EXPECT_NE(access((victim + "/B").c_str(), F_OK), 0);
     EXPECT_NE(access((victim + "/A").c_str(), F_OK), 0);
 }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/dos_tree.h"
 #include "host/host.h"
 #include "host/same_file.h"
 #include "text/cp437.h"
@@ -15,6 +16,9 @@
 #include "platform.h"
 
 namespace {
+
+// How bigfile reads names (UTF-8), and torvask (code page 437).
+dos_tree as_utf8({HOST_NAMES_UTF8, ""}), as_cp437({HOST_NAMES_CP437, ""});
 
 TEST(SameFile, PathsThatTheMappingTakesForOneFileShareAKey) {
     struct {
@@ -31,7 +35,7 @@ TEST(SameFile, PathsThatTheMappingTakesForOneFileShareAKey) {
         {"STRASSE", "STRA\xC3\x9F" "E", false},
     };
     for (auto &c : cases)
-        EXPECT_EQ(host_dos_path_key(c.a) == host_dos_path_key(c.b), c.same) << c.a << " and " << c.b;
+        EXPECT_EQ(host_dos_path_key(&as_utf8, c.a) == host_dos_path_key(&as_utf8, c.b), c.same) << c.a << " and " << c.b;
 }
 
 // Where Windows folds case, the letters of the code page beyond ASCII fold
@@ -52,10 +56,8 @@ TEST(SameFile, CodePageLettersFoldAsWindowsFoldsThem) {
     // torvask hands the host the stored bytes, bigfile their UTF-8: on
     // Windows both name the file of the code page's letters, on POSIX the
     // bytes are the name.
-    host_read_dos_names(HOST_NAMES_CP437);
-    std::string as_bytes = host_dos_path_key("D\x84r\\\x8E.txt");
-    host_read_dos_names(HOST_NAMES_UTF8);
-    EXPECT_EQ(as_bytes, on_windows ? host_dos_path_key(cp437_to_utf8("D\x8ER\\\x84.TXT").c_str())
+    std::string as_bytes = host_dos_path_key(&as_cp437, "D\x84r\\\x8E.txt");
+    EXPECT_EQ(as_bytes, on_windows ? host_dos_path_key(&as_utf8, cp437_to_utf8("D\x8ER\\\x84.TXT").c_str())
                                    : std::string("D\x84R/\x8E.TXT"));
 }
 
@@ -83,8 +85,8 @@ TEST(SameFile, ADestinationThatNamesABigFileOfTheSet) {
         {"OUT\\SET.001", "SET", 2, false},
     };
     for (auto &c : cases)
-        EXPECT_EQ(key_names_big_file(host_dos_path_key(c.path), host_dos_path_key(big_file_name(c.base, 0).c_str()),
-                                     c.count),
+        EXPECT_EQ(key_names_big_file(host_dos_path_key(&as_cp437, c.path),
+                                     host_dos_path_key(&as_cp437, big_file_name(c.base, 0).c_str()), c.count),
                   c.names)
             << c.path << " of " << c.base;
 }

@@ -11,40 +11,51 @@
 namespace {
 
 TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
+    // The file as its first open made it, which every later open must find.
+    bool made = false;
+    host_identity made_id{};
+    auto open_working = [&](const char *name, const char *mode) {
+        host_file *f = host_open_private(name, mode, made ? &made_id : nullptr);
+        if (f && !made) {
+            made = true;
+            made_id = host_identity_of(f);
+        }
+        return f;
+    };
     // The links and the FIFO are POSIX's; the rest holds on Windows too.
     if (!on_windows) {
         std::string planted = tmp + "/planted", victim = root + "/victim";
         write_file(victim, "keep");
         ASSERT_EQ(make_symlink(victim, planted), 0);
-        EXPECT_EQ(host_open_temporary(planted.c_str(), "wb"), nullptr);  // never through a symlink
+        EXPECT_EQ(open_working(planted.c_str(), "wb"), nullptr);  // never through a symlink
         EXPECT_EQ(read_file(victim), "keep");
     }
 
     std::string name = tmp + "/_-_2";
-    host_file *f = host_open_temporary(name.c_str(), "wb");
+    host_file *f = open_working(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(host_write("data", 4, f), 4u);
     EXPECT_EQ(host_close(f), 0);
-    f = host_open_temporary(name.c_str(), "rb");
+    f = open_working(name.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     host_close(f);
 
     // Swapped for another file, or for a symlink to ours: refused.
     ASSERT_EQ(rename(name.c_str(), (tmp + "/ours").c_str()), 0);
     write_file(name, "theirs");
-    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
-    EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
+    EXPECT_EQ(open_working(name.c_str(), "wb"), nullptr);
+    EXPECT_EQ(open_working(name.c_str(), "rb"), nullptr);
     EXPECT_EQ(read_file(name), "theirs");
     unlink(name.c_str());
     if (!on_windows) {
         ASSERT_EQ(make_symlink((tmp + "/ours"), name), 0);
-        EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+        EXPECT_EQ(open_working(name.c_str(), "wb"), nullptr);
         unlink(name.c_str());
     }
 
     // Our own file back in its place is accepted again, and truncated.
     ASSERT_EQ(rename((tmp + "/ours").c_str(), name.c_str()), 0);
-    f = host_open_temporary(name.c_str(), "wb");
+    f = open_working(name.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     host_close(f);
     EXPECT_EQ(read_file(name), "");
@@ -53,12 +64,12 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     // length, nothing. The file then holds that entry alone, and reading it
     // back gives that entry and then the end.
     for (std::string entry : {"a longer entry", "short", "equal", "EQUAL", "", "again"}) {
-        f = host_open_temporary(name.c_str(), "wb");
+        f = open_working(name.c_str(), "wb");
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(host_write(entry.data(), entry.size(), f), entry.size());
         ASSERT_EQ(host_close(f), 0);
         EXPECT_EQ(read_file(name), entry);
-        f = host_open_temporary(name.c_str(), "rb");
+        f = open_working(name.c_str(), "rb");
         ASSERT_NE(f, nullptr);
         char buffer[64];
         EXPECT_EQ(host_read(buffer, sizeof buffer, f), entry.size());
@@ -73,8 +84,8 @@ TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     ASSERT_EQ(rename(name.c_str(), (tmp + "/ours").c_str()), 0);
     ASSERT_EQ(make_fifo(name), 0);
     set_alarm(20);
-    EXPECT_EQ(host_open_temporary(name.c_str(), "rb"), nullptr);
-    EXPECT_EQ(host_open_temporary(name.c_str(), "wb"), nullptr);
+    EXPECT_EQ(open_working(name.c_str(), "rb"), nullptr);
+    EXPECT_EQ(open_working(name.c_str(), "wb"), nullptr);
     set_alarm(0);
 }
 

@@ -14,7 +14,7 @@
 #include "host/posix/signal_set.h"
 #include "host/system.h"
 
-host_file *host_create_scratch(const char *dir_host_path) {
+host_file *host_create_scratch(const char *dir_host_path, const char *prefix) {
     if (host_call("open", dir_host_path)) {
         errno = EIO;
         return nullptr;
@@ -22,7 +22,7 @@ host_file *host_create_scratch(const char *dir_host_path) {
     int fd = open(dir_host_path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
         // A file system without unnamed files: a fresh name, gone at once.
-        std::string name = std::string(dir_host_path) + "/.bigfile-scratch-XXXXXX";
+        std::string name = std::string(dir_host_path) + "/" + prefix + "XXXXXX";
         fd = mkostemp(&name[0], O_CLOEXEC);
         if (fd >= 0 && unlink(name.c_str()) != 0) {
             int error = errno;

@@ -23,9 +23,7 @@ bool host_cut_stream(FILE *stream, long long size) {
     return fflush(stream) == 0 && ftruncate(fileno(stream), (off_t)size) == 0;
 }
 
-void host_read_dos_names(host_dos_names) {}  // a name's bytes are the name
-
-std::string host_dos_bytes(const char *dos_path) { return dos_path; }
+std::string host_dos_bytes(host_dos_names, const char *dos_path) { return dos_path; }  // a name's bytes are the name
 
 // The file system tells every byte apart; the mapping matches ASCII case.
 host_name_folding host_file_system_folding() { return HOST_FOLD_ASCII; }
@@ -39,7 +37,7 @@ long long host_stream_tell(FILE *stream) { return (long long)ftello(stream); }
 bool host_stream_skip(FILE *stream, long long size) { return fseeko(stream, (off_t)size, SEEK_CUR) == 0; }
 
 host_file *host_standard_output() {
-    static host_file out;
+    static host_file out;  // the process's one standard output
     struct stat st;
     if (host_call("open", "-") || fstat(STDOUT_FILENO, &st) != 0) return nullptr;
     out = host_file{stdout, false, false, {(uint64_t)st.st_dev, (uint64_t)st.st_ino}};

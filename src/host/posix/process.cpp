@@ -15,7 +15,7 @@ long host_process_id() { return (long)getpid(); }
 
 bool host_is_terminal(FILE *stream) { return isatty(fileno(stream)) == 1; }
 
-void host_command_line(int *, char ***) {}  // argv is what the user typed
+void host_command_line(int *, char ***, host_dos_names) {}  // argv is what the user typed
 
 void host_exit_now(int status) { _exit(status); }
 

@@ -12,17 +12,18 @@
 #include "host/windows/wide.h"
 #include "host/windows/signal_gate.h"
 
-host_file *host_create_scratch(const char *dir_host_path) {
+host_file *host_create_scratch(const char *dir_host_path, const char *prefix) {
     if (host_call("open", dir_host_path)) {
         errno = EIO;
         return nullptr;
     }
     // A fresh name that the system deletes once the handle is closed, or
-    // the process ends.
+    // the process ends. Counted across the process: only the name is new.
     static std::atomic<unsigned> made{0};
     char name[64];
-    snprintf(name, sizeof name, "/.bigfile-scratch-%lu-%u.tmp", (unsigned long)GetCurrentProcessId(), made++);
-    HANDLE h = host_create_file(std::string(dir_host_path) + name, GENERIC_READ | GENERIC_WRITE, CREATE_NEW,
+    snprintf(name, sizeof name, "%lu-%u.tmp", (unsigned long)GetCurrentProcessId(), made++);
+    HANDLE h = host_create_file(std::string(dir_host_path) + "/" + prefix + name, GENERIC_READ | GENERIC_WRITE,
+                                CREATE_NEW,
                                 FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT);
     if (h == INVALID_HANDLE_VALUE) return nullptr;
     host_facts facts;

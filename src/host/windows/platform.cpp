@@ -30,15 +30,9 @@ bool host_cut_stream(FILE *stream, long long size) {
     return fflush(stream) == 0 && _chsize_s(_fileno(stream), size) == 0;
 }
 
-static host_dos_names dos_names = HOST_NAMES_UTF8;
-
-void host_read_dos_names(host_dos_names how) { dos_names = how; }
-
-std::string host_dos_bytes(const char *dos_path) {
-    return dos_names == HOST_NAMES_CP437 ? cp437_to_utf8(dos_path) : std::string(dos_path);
+std::string host_dos_bytes(host_dos_names how, const char *dos_path) {
+    return how == HOST_NAMES_CP437 ? cp437_to_utf8(dos_path) : std::string(dos_path);
 }
-
-bool host_dos_names_in_cp437() { return dos_names == HOST_NAMES_CP437; }
 
 host_name_folding host_file_system_folding() { return HOST_FOLD_CODE_PAGE_LETTERS; }
 
@@ -53,7 +47,7 @@ long long host_stream_tell(FILE *stream) { return _ftelli64(stream); }
 bool host_stream_skip(FILE *stream, long long size) { return _fseeki64(stream, size, SEEK_CUR) == 0; }
 
 host_file *host_standard_output() {
-    static host_file out;
+    static host_file out;  // the process's one standard output
     if (host_call("open", "-")) return nullptr;
     // Data, written byte for byte: no newline becomes CR LF.
     fflush(stdout);

@@ -22,7 +22,9 @@ bool host_is_terminal(FILE *stream) {
     return GetConsoleMode((HANDLE)_get_osfhandle(_fileno(stream)), &mode) != 0;
 }
 
-// The console's output code page before the run, put back at its end.
+// The console's output code page before the run, put back at its end:
+// process-wide, since host_exit_now, which a signal's handler calls, puts
+// it back.
 static UINT console_page_before = 0;
 
 static void put_console_page_back() {
@@ -32,7 +34,7 @@ static void put_console_page_back() {
 // A console shows the messages' bytes in the code page they are written in
 // (437 for torvask, UTF-8 for bigfile) and understands the escapes of the
 // progress line.
-static void set_up_console() {
+static void set_up_console(host_dos_names how) {
     bool any = false;
     for (DWORD which : {STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
         HANDLE h = GetStdHandle(which);
@@ -42,22 +44,22 @@ static void set_up_console() {
         SetConsoleMode(h, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     }
     if (!any) return;
-    UINT page = host_dos_names_in_cp437() ? 437 : CP_UTF8;
+    UINT page = how == HOST_NAMES_CP437 ? 437 : CP_UTF8;
     UINT before = GetConsoleOutputCP();
     if (before == page || !SetConsoleOutputCP(page)) return;
     console_page_before = before;
     atexit(put_console_page_back);
 }
 
-void host_command_line(int *argc, char ***argv) {
-    set_up_console();
+void host_command_line(int *argc, char ***argv, host_dos_names how) {
+    set_up_console(how);
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) return;  // argv as the C library made it
     static std::vector<std::string> args;
     static std::vector<char *> pointers;
     for (int i = 0; i < count; ++i)
-        args.push_back(host_dos_names_in_cp437() ? host_wide_to_cp437(wide[i]) : host_utf8(wide[i], wcslen(wide[i])));
+        args.push_back(how == HOST_NAMES_CP437 ? host_wide_to_cp437(wide[i]) : host_utf8(wide[i], wcslen(wide[i])));
     LocalFree(wide);
     for (std::string &a : args) pointers.push_back(a.data());
     pointers.push_back(nullptr);

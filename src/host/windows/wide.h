@@ -21,9 +21,6 @@ inline std::string host_utf8(const std::wstring &wide) { return host_utf8(wide.d
 // UTF-16 as code page 437 ('?' for a character the code page lacks).
 std::string host_wide_to_cp437(const wchar_t *wide);
 
-// Whether the tool reads DOS names in code page 437 (host_read_dos_names).
-bool host_dos_names_in_cp437();
-
 // errno for GetLastError(), the value set too; gives -1.
 int host_fail_with_last_error();
 // errno for a Windows error code.
