@@ -14,6 +14,7 @@ std::string failure_words(const failure &f) {
     std::string words = f.what;
     if (!f.path.empty()) words += " " + f.path;
     if (f.code != 0) words += ": " + host_error_text(f.code);
+    if (!f.advice.empty()) words += "; " + f.advice;
     return words;
 }
 

@@ -12,6 +12,7 @@ struct failure {
     std::string what;  // "cannot create directory", "exists and is not a directory"
     std::string path;  // as the user gave it or sees it; "" when the line names it
     int code = 0;      // the host layer's errno-like code; 0: no system call failed
+    std::string advice = "";  // what the user may do about it, said last
 };
 
 // A failed call just made: `errno` as the host layer left it.
@@ -19,7 +20,7 @@ failure failed_call(const std::string &what, const std::string &path = "");
 // Words alone, no call (a refusal, a fault in the data).
 inline failure refused(const std::string &what) { return failure{what, "", 0}; }
 
-// "WHAT PATH: REASON", "WHAT: REASON", or "WHAT".
+// "WHAT PATH: REASON", "WHAT: REASON", or "WHAT"; then "; ADVICE".
 std::string failure_words(const failure &f);
 // Several, joined by "; " in order: what went wrong and what went wrong
 // in cleaning up after it.

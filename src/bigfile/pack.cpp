@@ -6,6 +6,7 @@
 #include "set/layout_writer.h"
 #include "dcl/implode.h"
 #include "bigfile/commands.h"
+#include "bigfile/failure.h"
 #include "bigfile/options.h"
 #include "bigfile/pack_encode.h"
 #include "bigfile/pack_jobs.h"
@@ -86,8 +87,8 @@ struct pack_run {
 };
 
 // The sink knows best why a write failed.
-static std::string write_failure(const pack_run *p, layout_write_result r) {
-    return r == LAYOUT_WRITE_FAILED ? p->output.failure : layout_write_result_words(r);
+static failure write_failure(const pack_run *p, layout_write_result r) {
+    return r == LAYOUT_WRITE_FAILED ? p->output.failed : refused(layout_write_result_words(r));
 }
 
 static bool parse_settings(const parsed_options &opts, pack_settings *settings, uint64_t *big_file_size,
@@ -161,15 +162,15 @@ static bool check_base_name(const std::string &base, std::string *error) {
 struct pool_taker {
     pack_run *run;
     const pack_tree *tree;
-    std::string *error;
+    failure *error;
 };
 
 // Writes an entry's fields, then its data: the stream of a file of one
 // piece, or the pieces joined.
-static bool write_entry(pack_run *p, const pack_file &file, const piece_stream *whole, std::string *error) {
+static bool write_entry(pack_run *p, const pack_file &file, const piece_stream *whole, failure *error) {
     uint64_t length = whole ? whole->bytes.size() : join_length(&p->join);
     if (length > (uint64_t)INT32_MAX) {
-        *error = "the compressed entry of " + file.path + " is longer than 2147483647 bytes";
+        *error = refused("the compressed entry of " + file.path + " is longer than 2147483647 bytes");
         return false;
     }
     layout_writer *writer = &p->writer;
@@ -178,7 +179,7 @@ static bool write_entry(pack_run *p, const pack_file &file, const piece_stream *
         if (whole) {
             r = layout_write_data(writer, whole->bytes.data(), whole->bytes.size());
         } else if (!join_write(&p->join, &p->spill, writer, &r) && r == LAYOUT_WRITE_OK) {
-            *error = p->spill.failure;
+            *error = p->spill.failed;
             return false;
         }
     }
@@ -196,7 +197,7 @@ static bool take_piece(void *ctx, const pack_unit &unit, piece_stream *stream) {
     const pack_file &file = t->tree->files[unit.file];
     const bool last = unit.piece + 1 == unit.pieces;
     if (unit.pieces > 1 && !join_piece(&p->join, &p->spill, stream)) {
-        *t->error = p->spill.failure;
+        *t->error = p->spill.failed;
         return false;
     }
     if (last && !write_entry(p, file, unit.pieces == 1 ? stream : nullptr, t->error)) return false;
@@ -207,15 +208,15 @@ static bool take_piece(void *ctx, const pack_unit &unit, piece_stream *stream) {
 
 // Writes the whole set; false with *error on any failure.
 static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &settings, uint64_t big_file_size,
-                      unsigned jobs, std::string *error) {
+                      unsigned jobs, failure *error) {
     std::vector<const char *> names;
     for (const std::string &d : tree.directories) names.push_back(d.c_str());
     layout_writer *writer = &p->writer;
     layout_writer_start(writer, big_file_size, output_start, output_write, &p->output);
     layout_write_result r = layout_write_directories(writer, names.data(), (int)names.size());
     if (r == LAYOUT_WRITE_HEADER_TOO_BIG) {
-        *error = "the directory list (" + std::to_string(layout_header_size(names.data(), (int)names.size())) +
-                 " bytes) does not fit in a big file of " + std::to_string(big_file_size) + " bytes";
+        *error = refused("the directory list (" + std::to_string(layout_header_size(names.data(), (int)names.size())) +
+                         " bytes) does not fit in a big file of " + std::to_string(big_file_size) + " bytes");
         return false;
     }
     if (r != LAYOUT_WRITE_OK) {
@@ -254,8 +255,9 @@ int command_pack(int argc, char **argv) {
     progress_display *shown = &p.progress;
     progress_setup(shown, opts.has("quiet"));
 
-    if (!output_prepare(&p.output, dir, base, opts.has("force"), &error)) {
-        complain(shown, "%s\n", error.c_str());
+    failure failed;
+    if (!output_prepare(&p.output, dir, base, opts.has("force"), &failed)) {
+        complain(shown, "%s\n", failure_words(failed).c_str());
         return EXIT_DATA_ERROR;
     }
     pack_walk_rules rules;
@@ -268,7 +270,7 @@ int command_pack(int argc, char **argv) {
     pack_walk_report report;
     walk_result walked = walk_tree(opts.positional[1], rules, &tree, &report);
     if (walked != WALK_DONE) {
-        for (const std::string &problem : report.problems) complain(shown, "%s\n", problem.c_str());
+        for (const failure &problem : report.problems) complain(shown, "%s\n", failure_words(problem).c_str());
         if (walked == WALK_REFUSED)
             complain(shown, "pack stopped: %s in the tree, nothing written\n",
                      count_of(report.problems.size(), "problem", "problems").c_str());
@@ -277,24 +279,24 @@ int command_pack(int argc, char **argv) {
     for (const std::string &warning : report.warnings) complain(shown, "warning: %s\n", warning.c_str());
     // The spill goes beside the set, where the room for it is needed anyway.
     p.spill.dir = dir.empty() ? "." : dir.size() > 1 ? dir.substr(0, dir.size() - 1) : dir;
-    bool written = write_set(&p, tree, settings, big_file_size, jobs, &error);
+    bool written = write_set(&p, tree, settings, big_file_size, jobs, &failed);
     spill_close(&p.spill);
     if (!written) {
         progress_end(shown);
         output_abandon(&p.output);
-        complain(shown, "%s; nothing written\n", error.c_str());
+        complain(shown, "%s; nothing written\n", failure_words(failed).c_str());
         return EXIT_DATA_ERROR;
     }
     std::string warning;
-    std::vector<std::string> messages;
+    std::vector<failure> messages;
     int count = layout_big_files(&p.writer);
     swap_result placed = output_finish(&p.output, count, &messages, &warning);
     if (placed == SWAP_FAILED) {
         for (size_t i = 0; i < messages.size(); ++i)
-            complain(shown, "%s%s\n", messages[i].c_str(), i == 0 ? "; nothing written" : "");
+            complain(shown, "%s%s\n", failure_words(messages[i]).c_str(), i == 0 ? "; nothing written" : "");
         return EXIT_DATA_ERROR;
     }
-    for (const std::string &message : messages) complain(shown, "%s\n", message.c_str());
+    for (const failure &message : messages) complain(shown, "%s\n", failure_words(message).c_str());
     if (!warning.empty()) complain(shown, "warning: %s\n", warning.c_str());
     if (opts.has("quiet")) return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;  // errors alone
     say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),

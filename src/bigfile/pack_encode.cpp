@@ -27,7 +27,7 @@ std::vector<pack_unit> pack_units(const pack_tree &tree, const pack_settings &se
 // Reads piece `piece` of the file into the buffer, after up to `history`
 // bytes before it: *before bytes of history, then *length of the piece.
 static bool read_piece(const pack_file &file, uint32_t piece, uint64_t history, pack_buffer *buffer, size_t *before,
-                       size_t *length, std::string *error) {
+                       size_t *length, failure *error) {
     const uint64_t start = (uint64_t)piece * PACK_PIECE;
     const size_t n = (size_t)std::min<uint64_t>(PACK_PIECE, file.size - start);
     const size_t h = (size_t)std::min(start, history);
@@ -41,13 +41,15 @@ static bool read_piece(const pack_file &file, uint32_t piece, uint64_t history, 
     bool sought = h == start || host_seek(f, start - h) == 0;
     size_t got = sought ? host_read(buffer->bytes.data(), want, f) : 0;
     bool ended = got == want || host_eof(f);
+    // Why, before the close can change it.
+    failure unread = sought && ended ? failure{} : failed_call("read error in", file.path);
     host_close(f);  // read only: the result says nothing
     if (!sought || !ended) {
-        *error = "read error in " + file.path;
+        *error = unread;
         return false;
     }
     if (got != h + n) {
-        *error = changed_message(file);
+        *error = refused(changed_message(file));
         return false;
     }
     *before = h;
@@ -70,7 +72,7 @@ int auto_coding(uint64_t ascii_bits, uint64_t size) {
 }
 
 bool scan_piece(const pack_file &file, uint32_t piece, pack_buffer *buffer, uint64_t *ascii_bits,
-                std::string *error) {
+                failure *error) {
     size_t before, length;
     if (!read_piece(file, piece, 0, buffer, &before, &length, error)) return false;
     *ascii_bits = ascii_literal_bits(buffer->bytes.data(), length);
@@ -98,7 +100,7 @@ static bool append_bytes(void *ctx, const uint8_t *buf, size_t n) {
 }
 
 bool encode_piece(const pack_file &file, const pack_settings &settings, int coding, uint32_t piece,
-                  pack_buffer *buffer, piece_stream *out, std::string *error) {
+                  pack_buffer *buffer, piece_stream *out, failure *error) {
     size_t before, length;
     if (!read_piece(file, piece, HISTORY, buffer, &before, &length, error)) return false;
     const uint8_t *data = buffer->bytes.data() + before;
@@ -115,7 +117,7 @@ bool encode_piece(const pack_file &file, const pack_settings &settings, int codi
     dcl_encode_result r = dcl_implode_piece(read_memory, &in, fns, ctxs, coding, settings.dict,
                                             dcl_level(settings.level), where, bits);
     if (r != DCL_ENC_OK) {
-        *error = "encoder failed on " + file.path;
+        *error = refused("encoder failed on " + file.path);
         return false;
     }
     out->bits = bits[coding];

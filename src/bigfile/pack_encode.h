@@ -57,7 +57,7 @@ struct pack_buffer {
 // Costs a piece's bytes as ASCII literals (in bits, flag bits included);
 // false with *error when the file cannot be read as the walk saw it.
 bool scan_piece(const pack_file &file, uint32_t piece, pack_buffer *buffer, uint64_t *ascii_bits,
-                std::string *error);
+                failure *error);
 
 // The coding --auto takes for a file of `size` bytes whose bytes cost
 // `ascii_bits` as ASCII literals (each costs 9 as a binary literal).
@@ -75,7 +75,7 @@ struct piece_stream {
 // piece); false with *error when the file cannot be read as the walk saw
 // it.
 bool encode_piece(const pack_file &file, const pack_settings &settings, int coding, uint32_t piece,
-                  pack_buffer *buffer, piece_stream *out, std::string *error);
+                  pack_buffer *buffer, piece_stream *out, failure *error);
 
 // The decoders refuse a stream whose first read gives 4 bytes or fewer, and
 // an empty file compresses to 4; padding bytes after the end code change

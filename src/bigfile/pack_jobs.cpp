@@ -17,7 +17,7 @@ struct job_slot {
     bool done = false;
     bool ok = false;
     piece_stream stream;
-    std::string error;
+    failure error;
 };
 
 // The scans of a file of several pieces, which its pieces wait for under
@@ -113,7 +113,7 @@ static void work(job_pool *p) {
 
 // One thread: the units in turn, a file's scans summed as they come.
 static bool encode_alone(const pack_tree &tree, const pack_settings &settings, const std::vector<pack_unit> &units,
-                         pack_take_fn take, void *take_ctx, std::string *error) {
+                         pack_take_fn take, void *take_ctx, failure *error) {
     pack_buffer buffer;
     uint64_t ascii_bits = 0;
     for (const pack_unit &u : units) {
@@ -134,7 +134,7 @@ static bool encode_alone(const pack_tree &tree, const pack_settings &settings, c
 }
 
 bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsigned jobs, pack_take_fn take,
-                     void *take_ctx, std::string *error) {
+                     void *take_ctx, failure *error) {
     job_pool pool;
     pool.tree = &tree;
     pool.settings = &settings;

@@ -16,4 +16,4 @@ typedef bool (*pack_take_fn)(void *ctx, const pack_unit &unit, piece_stream *str
 // this thread. A unit that fails stops the run there with its message in
 // *error, as one thread would; false then, or when `take` refused.
 bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsigned jobs, pack_take_fn take,
-                     void *take_ctx, std::string *error);
+                     void *take_ctx, failure *error);

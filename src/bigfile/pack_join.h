@@ -18,7 +18,7 @@ struct pack_join {
     uint64_t spilled = 0;       // bytes of the stream before `held`, in the spill
 };
 
-// Adds the next piece (its bytes may be taken); false with spill->failure.
+// Adds the next piece (its bytes may be taken); false with spill->failed.
 bool join_piece(pack_join *j, pack_spill *spill, piece_stream *piece);
 
 // Bytes of the whole stream so far.
@@ -26,5 +26,5 @@ uint64_t join_length(const pack_join *j);
 
 // Writes the whole stream as the current entry's data and empties the
 // join. False with *layout set when the writer failed, else with
-// spill->failure.
+// spill->failed.
 bool join_write(pack_join *j, pack_spill *spill, layout_writer *writer, layout_write_result *layout);

@@ -29,6 +29,10 @@ static void remove_temporaries_on_signal(int sig) {
 
 static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? "." : o->dir; }
 
+std::string output_shown_dir(const pack_output *o) {
+    return o->dir.size() > 1 ? o->dir.substr(0, o->dir.size() - 1) : listed_dir(o);
+}
+
 // Temporaries of a run that was killed outright (kill -9, a crash): their
 // process is gone, so nothing else will ever remove them.
 static void remove_stale_temporaries(const pack_output *o, const std::vector<std::string> &names) {
@@ -42,7 +46,7 @@ static void remove_stale_temporaries(const pack_output *o, const std::vector<std
 }
 
 bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace,
-                    std::string *error) {
+                    failure *error) {
     *o = pack_output{};
     o->dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
     o->base = base;
@@ -50,19 +54,22 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
     temp_count = 0;
     host_info info = host_stat(listed_dir(o).c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) {
-        *error = "no such directory: " + dir;
+        std::string shown = output_shown_dir(o);
+        bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
+        *error = looked ? failure{"cannot write the set into", shown, ENOTDIR}
+                        : failed_call("cannot write the set into", shown);
         return false;
     }
     o->device = info.device;
     o->inode = info.inode;
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
-        *error = "cannot read directory " + dir;
+        *error = failed_call("cannot read directory", output_shown_dir(o));
         return false;
     }
     remove_stale_temporaries(o, names);
     if (!replace && name_match(names, big_file_name(base, 0))) {
-        *error = o->dir + big_file_name(base, 0) + " exists (use --force to replace the set)";
+        *error = refused(o->dir + big_file_name(base, 0) + " exists (use --force to replace the set)");
         return false;
     }
     if (replace) {
@@ -73,7 +80,7 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
             host_kind kind = host_stat(path.c_str()).kind;
             if (kind == HOST_KIND_MISSING || kind == HOST_KIND_UNKNOWN) break;  // the swap tells
             if (kind == HOST_KIND_DIRECTORY) {
-                *error = path + " is a directory (not replaced)";
+                *error = refused(path + " is a directory (not replaced)");
                 return false;
             }
         }
@@ -92,9 +99,11 @@ bool output_close_current(pack_output *o) {
     host_file *f = o->current;
     o->current = nullptr;
     // A full disk may show only at the flush or the close.
+    std::string shown = o->dir + big_file_name(o->base, temp_count - 1);
     bool flushed = host_flush(f) == 0;
+    if (!flushed) o->failed = failed_call("write error in", shown);
     bool closed = host_close(f) == 0;
-    if (!flushed || !closed) o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
+    if (flushed && !closed) o->failed = failed_call("write error in", shown);
     return flushed && closed;
 }
 
@@ -109,7 +118,9 @@ bool output_start(void *ctx, int index) {
     // that is not ours; one made just before a signal is stale from then on.
     o->current = host_create_by_path(path.c_str());
     if (!o->current) {
-        o->failure = (errno == EEXIST ? "temporary name in use: " : "cannot create ") + o->dir + name;
+        // Named as the big file it was to become: the temporary's name means
+        // nothing to the user.
+        o->failed = failed_call("cannot create", o->dir + big_file_name(o->base, index));
         return false;
     }
     temp_count = index + 1;
@@ -120,7 +131,7 @@ bool output_write(void *ctx, const unsigned char *data, size_t size) {
     pack_output *o = static_cast<pack_output *>(ctx);
     o->written += size;
     if (host_write(data, size, o->current) == size) return true;
-    o->failure = "write error in " + o->dir + big_file_name(o->base, temp_count - 1);
+    o->failed = failed_call("write error in", o->dir + big_file_name(o->base, temp_count - 1));
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bigfile/failure.h"
+
 struct host_file;
 
 struct pack_output {
@@ -15,7 +17,7 @@ struct pack_output {
     bool replacing = false;
     uint64_t device = 0, inode = 0;  // the output directory
     host_file *current = nullptr;  // the big file being written
-    std::string failure;           // why output_start or output_write failed
+    failure failed;                // why output_start or output_write failed
     uint64_t written = 0;          // bytes of the set written so far
 };
 
@@ -25,7 +27,11 @@ struct pack_output {
 // `replace`; with it, a directory at a name of the set to replace. From
 // here on SIGINT, SIGTERM and SIGHUP remove the temporaries.
 bool output_prepare(pack_output *out, const std::string &dir, const std::string &base, bool replace,
-                    std::string *error);
+                    failure *error);
+
+// The output directory as messages name it: as given, without the "/"
+// that ends it, "." for the current one.
+std::string output_shown_dir(const pack_output *out);
 
 // The walk's pack_leave_out_fn (ctx: the pack_output): pack's own names in
 // the output directory, which are never packed.
@@ -36,7 +42,7 @@ bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::st
 bool output_start(void *ctx, int index);
 bool output_write(void *ctx, const unsigned char *data, size_t size);
 
-// Closes the big file being written; false with out->failure set.
+// Closes the big file being written; false with out->failed set.
 bool output_close_current(pack_output *out);
 
 // The host path of temporary `index` (of those begun so far).

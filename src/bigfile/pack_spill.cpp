@@ -8,8 +8,9 @@
 
 constexpr size_t REPLAY_BLOCK = 256u << 10;
 
+// The scratch file has no name: the directory it is in is named.
 static bool fail(pack_spill *s, const char *what) {
-    s->failure = std::string(what) + " a scratch file in " + s->dir;
+    s->failed = failed_call(std::string(what) + " a scratch file in", s->dir);
     return false;
 }
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "bigfile/failure.h"
+
 struct host_file;
 
 struct pack_spill {
@@ -14,14 +16,14 @@ struct pack_spill {
     host_file *file = nullptr;   // made at the first byte spilled
     uint64_t size = 0;           // bytes of the current entry in it
     bool reused = false;         // an entry before has been handed back
-    std::string failure;         // why the last call failed
+    failure failed;              // why the last call failed
 };
 
-// Appends to the bytes of the current entry; false with s->failure.
+// Appends to the bytes of the current entry; false with s->failed.
 bool spill_append(pack_spill *s, const uint8_t *data, size_t n);
 
 // Hands the bytes of the current entry to `take` in order, in blocks, and
-// empties the spill for the next entry. False with s->failure when they
+// empties the spill for the next entry. False with s->failed when they
 // cannot be read back, or when `take` refused (its own message then).
 bool spill_replay(pack_spill *s, bool (*take)(void *ctx, const uint8_t *data, size_t n), void *ctx);
 

@@ -24,7 +24,7 @@ struct swap {
     pack_output *out;
     std::vector<swap_step> steps;
     std::vector<std::string> surplus;  // old big files after the new last one
-    std::vector<std::string> *messages;
+    std::vector<failure> *messages;
 };
 
 static std::string listed_dir(const pack_output *o) { return o->dir.empty() ? "." : o->dir; }
@@ -39,18 +39,19 @@ static bool plan(swap *s, const std::vector<std::string> &names, int count) {
         step.final = o->dir + big_file_name(spelling, i);
         if (!o->replacing) {
             if (name_match(names, big_file_name(o->base, i))) {
-                s->messages->push_back(o->dir + big_file_name(o->base, i) + " exists (use --force to replace the set)");
+                std::string path = o->dir + big_file_name(o->base, i);
+                s->messages->push_back(refused(path + " exists (use --force to replace the set)"));
                 return false;
             }
             continue;
         }
         host_kind kind = host_stat(step.final.c_str()).kind;
-        if (kind == HOST_KIND_DIRECTORY) {
-            s->messages->push_back(step.final + " is a directory (not replaced)");
+        if (kind == HOST_KIND_UNKNOWN) {
+            s->messages->push_back(failed_call("cannot read", step.final));
             return false;
         }
-        if (kind == HOST_KIND_UNKNOWN) {
-            s->messages->push_back("cannot read " + step.final);
+        if (kind == HOST_KIND_DIRECTORY) {
+            s->messages->push_back(refused(step.final + " is a directory (not replaced)"));
             return false;
         }
         if (kind != HOST_KIND_MISSING) {
@@ -63,8 +64,8 @@ static bool plan(swap *s, const std::vector<std::string> &names, int count) {
         host_kind kind = host_stat(path.c_str()).kind;
         if (kind == HOST_KIND_MISSING) break;
         if (kind == HOST_KIND_DIRECTORY || kind == HOST_KIND_UNKNOWN) {
-            s->messages->push_back(kind == HOST_KIND_DIRECTORY ? path + " is a directory (not replaced)"
-                                                               : "cannot read " + path);
+            s->messages->push_back(kind == HOST_KIND_DIRECTORY ? refused(path + " is a directory (not replaced)")
+                                                               : failed_call("cannot read", path));
             return false;
         }
         s->surplus.push_back(path);
@@ -79,8 +80,10 @@ static void put_back(swap *s) {
         swap_step &step = s->steps[i];
         if (!step.swapped) host_delete(nullptr, output_temporary((int)i));
         bool kept = step.old == OLD_MOVED || (step.old == OLD_LINKED && step.swapped);
+        // The one name of the tool's own that is told: the user's old file
+        // is there.
         if (kept && host_rename(nullptr, step.aside.c_str(), step.final.c_str()) != 0)
-            s->messages->push_back("the old " + step.final + " is left at " + step.aside);
+            s->messages->push_back(failed_call("the old " + step.final + " is left at", step.aside));
         else if (step.old == OLD_LINKED && !step.swapped)
             host_delete(nullptr, step.aside.c_str());  // the old file is still at its name
         else if (step.old == OLD_NONE && step.swapped)
@@ -102,7 +105,7 @@ static bool put_in_place(swap *s) {
         swap_step &step = s->steps[i];
         if (step.old == OLD_TO_MOVE) {
             if (host_rename(nullptr, step.final.c_str(), step.aside.c_str()) != 0) {
-                s->messages->push_back("cannot move " + step.final + " aside");
+                s->messages->push_back(failed_call("cannot move aside", step.final));
                 step.old = OLD_NONE;
                 step.aside.clear();
                 put_back(s);
@@ -111,7 +114,7 @@ static bool put_in_place(swap *s) {
             step.old = OLD_MOVED;
         }
         if (host_rename(nullptr, output_temporary((int)i), step.final.c_str()) != 0) {
-            s->messages->push_back("cannot rename " + std::string(output_temporary((int)i)) + " to " + step.final);
+            s->messages->push_back(failed_call("cannot put in place", step.final));
             put_back(s);
             return false;
         }
@@ -126,12 +129,14 @@ static bool put_in_place(swap *s) {
 // the new one as soon as possible.
 static void remove_old(swap *s, int count) {
     for (const std::string &path : s->surplus)
-        if (host_delete(nullptr, path.c_str()) != 0)
-            s->messages->push_back("cannot delete " + path + " of the older set; give the count " +
-                                   std::to_string(count) + " when reading the new set");
+        if (host_delete(nullptr, path.c_str()) != 0) {
+            failure left = failed_call("cannot delete", path + " of the older set");
+            left.advice = "give the count " + std::to_string(count) + " when reading the new set";
+            s->messages->push_back(left);
+        }
     for (const swap_step &step : s->steps)
         if (step.old != OLD_NONE && host_delete(nullptr, step.aside.c_str()) != 0)
-            s->messages->push_back("cannot delete " + step.aside + " (the old " + step.final + ")");
+            s->messages->push_back(failed_call("cannot delete", step.aside + " (the old " + step.final + ")"));
 }
 
 // Without --force: big files of an older set after the new last one are
@@ -144,15 +149,15 @@ static void warn_of_leftover(const pack_output *o, const std::vector<std::string
                    std::to_string(count) + " when reading the new set";
 }
 
-swap_result output_finish(pack_output *o, int count, std::vector<std::string> *messages, std::string *warning) {
+swap_result output_finish(pack_output *o, int count, std::vector<failure> *messages, std::string *warning) {
     if (!output_close_current(o)) {
-        messages->push_back(o->failure);
+        messages->push_back(o->failed);
         output_abandon(o);
         return SWAP_FAILED;
     }
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
-        messages->push_back("cannot read directory " + listed_dir(o));
+        messages->push_back(failed_call("cannot read directory", output_shown_dir(o)));
         output_abandon(o);
         return SWAP_FAILED;
     }
@@ -163,7 +168,7 @@ swap_result output_finish(pack_output *o, int count, std::vector<std::string> *m
     }
     host_signal_hold before;
     if (host_hold_stop_signals(&before) != 0) {
-        messages->push_back("cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place");
+        messages->push_back(failed_call("cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place"));
         output_abandon(o);
         return SWAP_FAILED;
     }

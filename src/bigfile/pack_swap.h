@@ -23,4 +23,4 @@ enum swap_result {
 // NAME.000 ... in any case is refused, and *warning tells of a leftover of
 // an older set that was kept. *messages holds what failed or was left,
 // a line each.
-swap_result output_finish(pack_output *out, int count, std::vector<std::string> *messages, std::string *warning);
+swap_result output_finish(pack_output *out, int count, std::vector<failure> *messages, std::string *warning);

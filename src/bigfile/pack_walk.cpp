@@ -28,7 +28,7 @@ static std::string problem_line(const std::string &what, const std::string &path
 }
 
 static void refuse(walk_context *w, const std::string &what, const std::string &path, const std::string &hint = "") {
-    w->report->problems.push_back(problem_line(what, path, hint));
+    w->report->problems.push_back(refused(problem_line(what, path, hint)));
 }
 
 // A "\\" would split the name into levels, and a leading "C:" would be
@@ -39,16 +39,16 @@ static bool carried(const std::string &name) {
 
 std::string changed_message(const pack_file &file) { return file.path + " changed while it was packed"; }
 
-host_file *open_tree_file(const pack_file &file, std::string *error) {
+host_file *open_tree_file(const pack_file &file, failure *error) {
     host_opened opened;
     host_file *f = host_open_by_path(file.path.c_str(), &opened);
     if (!f && errno != ELOOP && errno != HOST_ERROR_NOT_REGULAR && errno != EISDIR) {
-        *error = "cannot read file " + file.path;
+        *error = failed_call("cannot read file", printable(file.path));
         return nullptr;
     }
     if (f && opened.device == file.device && opened.inode == file.inode && opened.size == file.size) return f;
     if (f) host_close(f);  // read only: the result says nothing
-    *error = changed_message(file);
+    *error = refused(printable(changed_message(file)));
     return nullptr;
 }
 
@@ -62,8 +62,8 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
         const std::vector<const std::string *> &group = groups[host_name_key(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
-            w->report->problems.push_back("names differ only in case: " + printable(host + "/" + name) + " and " +
-                                          printable(host + "/" + *group[i]));
+            w->report->problems.push_back(refused("names differ only in case: " + printable(host + "/" + name) +
+                                                  " and " + printable(host + "/" + *group[i])));
     }
 }
 
@@ -80,6 +80,7 @@ static bool too_long(const std::string &stored, int capacity) { return stored.si
 struct walk_entry {
     std::string name, path, relative, stored, dos_path;
     host_info info;
+    int stat_error;        // why info could not be had (HOST_KIND_UNKNOWN)
     bool refused = false;  // its own problem already said; a directory is still walked
 };
 
@@ -101,7 +102,7 @@ static void check_name(walk_context *w, walk_entry *e) {
             w->report->warnings.push_back(line);
             return;
         }
-        w->report->problems.push_back(line);
+        w->report->problems.push_back(::refused(line));
     } else {
         return;
     }
@@ -119,7 +120,7 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
     if (e->info.kind == HOST_KIND_SYMLINK) return refuse(w, "symlink in the tree", e->path, hint);
     if (e->info.kind == HOST_KIND_OTHER) return refuse(w, "special file in the tree", e->path, hint);
     if (e->info.kind != HOST_KIND_FILE && e->info.kind != HOST_KIND_DIRECTORY) {
-        w->report->problems.push_back("cannot read " + printable(e->path));
+        w->report->problems.push_back(failure{"cannot read", printable(e->path), e->stat_error});
         return;
     }
     check_name(w, e);
@@ -138,10 +139,10 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
         return;
     }
     pack_file f{e->path, e->stored, index, e->info.size, e->info.device, e->info.inode};
-    std::string error;
+    failure error;
     host_file *readable = open_tree_file(f, &error);
     if (!readable) {
-        w->report->problems.push_back(printable(error));
+        w->report->problems.push_back(error);
         return;
     }
     host_close(readable);
@@ -156,7 +157,7 @@ static void walk(walk_context *w, const std::string &host, const std::string &re
                  const host_info &self) {
     std::vector<std::string> listed, names;
     if (host_list_directory(host.c_str(), &listed) != 0) {
-        w->report->problems.push_back("cannot read directory " + printable(host));
+        w->report->problems.push_back(failed_call("cannot read directory", printable(host)));
         return;
     }
     for (const std::string &name : listed) {
@@ -174,6 +175,7 @@ static void walk(walk_context *w, const std::string &host, const std::string &re
         e.path = host + "/" + e.name;
         e.relative = relative.empty() ? e.name : relative + "/" + e.name;
         e.info = host_stat(e.path.c_str());
+        e.stat_error = e.info.kind == HOST_KIND_UNKNOWN ? failed_call("").code : 0;
         holds_files |= e.info.kind == HOST_KIND_FILE;
     }
 
@@ -194,7 +196,10 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
     walk_context w{&rules, tree, report};
     host_info info = host_stat(root.c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) {
-        report->problems.push_back("not a directory: " + printable(root));
+        // A tree that could not be looked at is not said to be no directory.
+        bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
+        report->problems.push_back(looked ? failure{"cannot pack", printable(root), ENOTDIR}
+                                          : failed_call("cannot pack", printable(root)));
         return WALK_NO_TREE;
     }
     std::string top = root;

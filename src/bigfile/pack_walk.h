@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "bigfile/failure.h"
+
 struct pack_file {
     std::string path;          // its host path, opened as it is and shown in messages
     std::string name;          // the entry's file name
@@ -41,7 +43,7 @@ struct pack_walk_rules {
 };
 
 struct pack_walk_report {
-    std::vector<std::string> problems;  // a line each, in walk order
+    std::vector<failure> problems;      // a line each, in walk order
     std::vector<std::string> warnings;  // names DOS could not hold, packed
 };
 
@@ -66,7 +68,7 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
 // *error when it cannot be read, or when what its name reaches now is not
 // that file (a symlink, a FIFO, another file swapped in, a changed size).
 struct host_file;
-host_file *open_tree_file(const pack_file &file, std::string *error);
+host_file *open_tree_file(const pack_file &file, failure *error);
 
 // A file of the tree is no longer the one the walk saw.
 std::string changed_message(const pack_file &file);

@@ -42,13 +42,24 @@ public:
         ASSERT_EQ(change_mode(dir, mode), 0);
         moded.push_back(dir);
     }
+    // Gives a directory made by directory() another mode.
+    void restrict_directory(const std::string &name, unsigned mode) {
+        ASSERT_EQ(change_mode(root + "/" + name, mode), 0);
+    }
     std::string scratch() const { return root; }
+    // A tree to pack beside work: a small file and one that does not
+    // compress, 150 000 bytes.
+    void tree() {
+        directory("tree", 0755);
+        write_file(root + "/tree/A.TXT", "a");
+        write_file(root + "/tree/NOISE.BIN", noise(150000, 5));
+    }
     // A directory beside work that holds a set S (its big file named
     // `spelled`), then given a mode.
     void set_directory(const std::string &name, unsigned mode, const std::string &spelled = "S.000") {
         directory(name, 0755);
         write_file(root + "/" + name + "/" + spelled, std::string("\0\0", 2));  // no directories, no entries
-        ASSERT_EQ(change_mode(root + "/" + name, mode), 0);
+        restrict_directory(name, mode);
     }
 
 protected:
@@ -126,6 +137,51 @@ const failure_row rows[] = {
      "bigfile: cannot read directory ../file: No such file or directory\n"},
     {"test_a_set_in_a_missing_directory", NOTHING, {}, nullptr, {"test", "../nosuchdir/S"},
      "bigfile: cannot read directory ../nosuchdir: No such file or directory\n"},
+
+    // Packing: the tree, the output directory, and the big files written.
+    {"pack_into_a_directory_the_user_may_not_write", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->tree();
+         t->directory("out", 0555);
+     },
+     {"pack", "../out/G", "../tree"}, "bigfile: cannot create ../out/G.000: Permission denied; nothing written\n"},
+    {"pack_onto_a_read_only_file_system", READ_ONLY, {}, [](Failures *t) { t->tree(); }, {"pack", "../ro/G", "../tree"},
+     "bigfile: cannot create ../ro/G.000: Read-only file system; nothing written\n"},
+    {"pack_onto_a_full_disk", SMALL, {}, [](Failures *t) { t->tree(); }, {"pack", "../small/G", "../tree", "--binary"},
+     "bigfile: write error in ../small/G.000: No space left on device; nothing written\n"},
+    {"pack_a_missing_tree", NOTHING, {}, nullptr, {"pack", "G", "../nosuchdir"},
+     "bigfile: cannot pack ../nosuchdir: No such file or directory\n"},
+    {"pack_into_a_missing_directory", NOTHING, {}, [](Failures *t) { t->tree(); },
+     {"pack", "../nosuchdir/G", "../tree"},
+     "bigfile: cannot write the set into ../nosuchdir: No such file or directory\n"},
+    {"pack_a_file_as_the_tree", NOTHING, {}, [](Failures *t) { write_file(t->scratch() + "/file", "a file"); },
+     {"pack", "G", "../file"}, "bigfile: cannot pack ../file: Not a directory\n"},
+    {"pack_a_file_the_user_may_not_read", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->tree();
+         change_mode(t->scratch() + "/tree/A.TXT", 0);
+     },
+     {"pack", "G", "../tree"},
+     "bigfile: cannot read file ../tree/A.TXT: Permission denied\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+    {"pack_a_directory_the_user_may_not_search", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->tree();
+         t->directory("tree/SUB", 0755);
+         write_file(t->scratch() + "/tree/SUB/B.TXT", "b");
+         t->restrict_directory("tree/SUB", 0644);
+     },
+     {"pack", "G", "../tree"},
+     "bigfile: cannot read ../tree/SUB/B.TXT: Permission denied\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+    {"pack_a_directory_the_user_may_not_read", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->tree();
+         t->directory("tree/SUB", 0333);
+     },
+     {"pack", "G", "../tree"},
+     "bigfile: cannot read directory ../tree/SUB: Permission denied\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
 };
 
 TEST_P(Failures, EndWithTheSystemsReason) {
@@ -156,6 +212,8 @@ TEST_P(Failures, EndWithTheSystemsReason) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Failures, ::testing::ValuesIn(rows),
-                         [](const ::testing::TestParamInfo<failure_row> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<failure_row> &info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

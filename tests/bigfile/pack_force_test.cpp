@@ -158,22 +158,25 @@ failure_outcome expected_outcome(const traced_call &call, size_t new_count) {
     std::string name = call.name.substr(call.name.find_last_of('/') + 1);
     std::string shown = without_pid("../out/" + name);
     if (s == "link" || s == "release") return {0, "", true, "", 0};  // moved aside instead; held to the end
+    // The switch fails a call as the system would with EIO.
+    const std::string reason = ": Input/output error";
     if (s == "delete" && name.rfind("OLD.", 0) == 0)
-        return {1, "bigfile: cannot delete " + shown + " of the older set; give the count " +
+        return {1, "bigfile: cannot delete " + shown + " of the older set" + reason + "; give the count " +
                        std::to_string(new_count) + " when reading the new set\n",
                 true, name, (size_t)std::stoul(name.substr(4))};
     if (s == "delete") {
         size_t index = (size_t)std::stoul(name.substr(name.size() - 7, 3));
-        return {1, "bigfile: cannot delete " + shown + " (the old ../out/" + big_file("OLD", index) + ")\n", true, name,
-                index};
+        return {1, "bigfile: cannot delete " + shown + " (the old ../out/" + big_file("OLD", index) + ")" + reason + "\n",
+                true, name, index};
     }
+    // A rename is named by the big file it makes, never by the temporary.
     std::string why = s == "flush" || s == "close" ? "write error in ../out/" + big_file("OLD", new_count - 1)
-                      : s == "list"                ? "cannot read directory ../out/"
+                      : s == "list"                ? "cannot read directory ../out"
                       : s == "stat"                ? "cannot read " + shown
                       : s == "hold"                ? "cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place"
-                      : s == "rename"              ? "cannot rename ../out/.bigfile-PID-" + name.substr(4) + ".tmp to " + shown
+                      : s == "rename"              ? "cannot put in place " + shown
                                                    : "an unexpected call: " + s;
-    return {1, "bigfile: " + why + "; nothing written\n", false, "", 0};
+    return {1, "bigfile: " + why + reason + "; nothing written\n", false, "", 0};
 }
 
 TEST_F(PackForce, AFailureAtAnyStepOfTheSwapLeavesOneSetWhole) {

@@ -135,7 +135,7 @@ TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
     ASSERT_EQ(make_symlink("F1", tree + "/D0/LINK"), 0);
     const std::string expected =
         "bigfile: symlink in the tree: ../tree/D0/LINK (pack stopped; leave it out with --exclude)\n"
-        "bigfile: cannot read file ../tree/D1/F150\n"
+        "bigfile: cannot read file ../tree/D1/F150: Input/output error\n"
         "bigfile: file name longer than 12 characters: ../tree/D2/FILENAME.LONG\n"
         "bigfile: pack stopped: 3 problems in the tree, nothing written\n";
     for (const char *jobs : {"1", "7"}) {
@@ -207,7 +207,8 @@ TEST_F(PackJobs, AStreamTooLongToHoldWaitsInAScratchFile) {
         a.push_back("1");
         run_result r = bigfile(a, {{"TORVASK_FAIL_CALL", std::to_string(f.call)}});
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bigfile: " + std::string(f.message) + "; nothing written\n");
+        // The switch fails a call as the system would with EIO.
+        EXPECT_EQ(r.err, "bigfile: " + std::string(f.message) + ": Input/output error; nothing written\n");
         EXPECT_EQ(list_tree(out), std::vector<std::string>{});
         remove_tree(out);
     }

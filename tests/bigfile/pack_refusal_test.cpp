@@ -66,7 +66,7 @@ TEST_F(PackRefusal, EachRefusalIsClearAndLeavesNothing) {
         {"a directory list larger than a big file",
          [](auto &t, auto &) { make_tree(t, {}, {std::string(30, 'L')}); }, {"--volume-size", "20"},
          "the directory list (33 bytes) does not fit in a big file of 20 bytes", 1},
-        {"no such tree", [](auto &, auto &) {}, {}, "not a directory: ", 1},
+        {"no such tree", [](auto &, auto &) {}, {}, "cannot pack ../none: No such file or directory\n", 1},
     };
     const windows_rows posix_only = {
         {"a symlink", "needs symbolic links"},
@@ -119,7 +119,8 @@ TEST_F(PackRefusal, AFailedReadOrWriteLeavesNothing) {
     struct {
         unsigned long call;
         const char *message;
-    } failures[] = {{open_b, "cannot read file ../tree/B"}, {write_second, "write error in ../out/SET.001"}};
+    } failures[] = {{open_b, "cannot read file ../tree/B: Input/output error"},
+                    {write_second, "write error in ../out/SET.001: Input/output error"}};
     for (auto &f : failures) {
         SCOPED_TRACE(f.message);
         run_result r = bigfile({"pack", "../out/SET", "../tree", "--volume-size", "4000", "-j", "1"},

@@ -77,7 +77,7 @@ const ReportCase report_cases[] = {
      "bigfile: name DOS could not hold (not 8.3): ../tree/LONGDIRNAME\n"
      "bigfile: symlink in the tree: ../tree/link (pack stopped; leave it out with --exclude)\n"
      "bigfile: pack stopped: 3 problems in the tree, nothing written\n"},
-    {"no tree at all: no count", [](auto &t) { remove_tree(t); }, {}, "bigfile: not a directory: ../tree\n"},
+    {"no tree at all: no count", [](auto &t) { remove_tree(t); }, {}, "bigfile: cannot pack ../tree: No such file or directory\n"},
 };
 
 class PackReport : public BigfileTest {};
