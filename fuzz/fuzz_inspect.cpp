@@ -7,10 +7,12 @@
 //   bit 7     the set lies in the extraction directory (no -C), so that
 //             entries may name its own big files
 //
-// The commands keep module state in the host layer, and a failed call must
-// fall in the command it was meant for, so they run in forked children
-// inside a scratch directory: list, list --json and test one after another
-// in one (a fork costs more than any of them), extract in another. Each
+// Each command makes its own view of the files (a dos_tree), but the
+// failure switch numbers the calls of the whole process, a failed call must
+// fall in the command it was meant for, and a hang must end in time, so
+// they run in forked children inside a scratch directory: list, list --json
+// and test one after another in one (a fork costs more than any of them),
+// extract in another. Each
 // child hands its coverage counters back through shared memory. The parent
 // then checks: every command ended with status 0 or 1 in time (a signal, a
 // sanitizer report or a hang aborts, and libFuzzer keeps the input); its

@@ -69,6 +69,16 @@ TEST_F(Listings, AChangeOfDirectoryForgetsThemAll) {
     EXPECT_TRUE(d_listed_again());
 }
 
+// What a tree remembers is its own: a run that starts after another lists
+// the directories anew, and the earlier run's listings stay as they were.
+TEST_F(Listings, EachTreeRemembersItsOwnListings) {
+    ASSERT_EQ(host_map_dos_path(&tree, "D\\X"), "./D/X");
+    write_file("D/x", "");  // made behind the first tree's back
+    dos_tree next;
+    EXPECT_EQ(host_map_dos_path(&next, "D\\X"), "./D/x");
+    EXPECT_EQ(host_map_dos_path(&tree, "D\\X"), "./D/X");
+}
+
 // A level once found is remembered; one the tool itself moves away is
 // matched anew.
 TEST_F(Listings, ALevelTheToolRenamesIsMatchedAnew) {

@@ -56,6 +56,7 @@ void host_command_line(int *argc, char ***argv, host_dos_names how) {
     int count = 0;
     wchar_t **wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (!wide) return;  // argv as the C library made it
+    // The process's own arguments, kept for its life as argv is.
     static std::vector<std::string> args;
     static std::vector<char *> pointers;
     for (int i = 0; i < count; ++i)
