@@ -4,6 +4,7 @@
 
 #include "text/cp437.h"
 #include "set/paths.h"
+#include "host/host_paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"
 #include "bigfile/failure.h"
@@ -23,15 +24,14 @@ static bool all_digits(const std::string &text) {
 // "SAMPLE.000" for "SAMPLE": a name given as one of its big files.
 static bool ends_like_a_big_file(const std::string &name) {
     size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
-    return dot != std::string::npos && dot > 0 && name[dot] == '.' && name[dot - 1] != '/' &&
+    return dot != std::string::npos && dot > host_split_path(name).directory.size() && name[dot] == '.' &&
            all_digits(name.substr(dot + 1));
 }
 
 // NAME's directory as the user wrote it ("." for none).
 static std::string directory_of(const std::string &name) {
-    size_t slash = name.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : name.substr(0, slash);
+    std::string dir = host_parent_path(name);
+    return dir.empty() ? "." : dir;
 }
 
 // Why set_find found no set: a big file that is not there, a test that

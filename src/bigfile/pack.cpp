@@ -5,6 +5,7 @@
 
 #include "set/layout_writer.h"
 #include "dcl/implode.h"
+#include "host/host_paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/failure.h"
 #include "bigfile/options.h"
@@ -247,9 +248,8 @@ int command_pack(int argc, char **argv) {
     if (!parse_settings(opts, &settings, &big_file_size, &jobs, &error)) return usage_error("pack", error);
 
     const std::string &name = opts.positional[0];
-    size_t slash = name.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    std::string base = name.substr(dir.size());
+    host_path_parts parts = host_split_path(name);
+    const std::string &dir = parts.directory, &base = parts.last;
     if (!check_base_name(base, &error)) return usage_error("pack", error);
     pack_run p;
     progress_display *shown = &p.progress;

@@ -12,6 +12,7 @@
 #include "bigfile/pack_names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
+#include "host/host_paths.h"
 #include "host/host_tree.h"
 #include "host/process.h"
 #include "host/stop_signals.h"
@@ -48,7 +49,7 @@ static void remove_stale_temporaries(const pack_output *o, const std::vector<std
 bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace,
                     failure *error) {
     *o = pack_output{};
-    o->dir = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+    o->dir = host_join_path(dir, "");
     o->base = base;
     o->replacing = replace;
     temp_count = 0;

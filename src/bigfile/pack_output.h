@@ -12,7 +12,7 @@
 struct host_file;
 
 struct pack_output {
-    std::string dir;  // ends in "/" unless empty
+    std::string dir;  // ends in a separator unless empty or a drive alone
     std::string base;
     bool replacing = false;
     uint64_t device = 0, inode = 0;  // the output directory

@@ -8,6 +8,7 @@
 #include "host/error_text.h"
 #include "host/host.h"
 #include "host/host_identity.h"
+#include "host/host_paths.h"
 #include "host/host_tree.h"
 #include "host/same_file.h"
 #include "host/wildcard.h"
@@ -62,8 +63,8 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
         const std::vector<const std::string *> &group = groups[host_name_key(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
-            w->report->problems.push_back(refused("names differ only in case: " + printable(host + "/" + name) +
-                                                  " and " + printable(host + "/" + *group[i])));
+            w->report->problems.push_back(refused("names differ only in case: " + printable(host_join_path(host, name)) +
+                                                  " and " + printable(host_join_path(host, *group[i]))));
     }
 }
 
@@ -172,7 +173,7 @@ static void walk(walk_context *w, const std::string &host, const std::string &re
     for (size_t i = 0; i < names.size(); ++i) {
         walk_entry &e = entries[i];
         e.name = names[i];
-        e.path = host + "/" + e.name;
+        e.path = host_join_path(host, e.name);
         e.relative = relative.empty() ? e.name : relative + "/" + e.name;
         e.info = host_stat(e.path.c_str());
         e.stat_error = e.info.kind == HOST_KIND_UNKNOWN ? failed_call("").code : 0;
@@ -202,8 +203,6 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
                                           : failed_call("cannot pack", printable(root)));
         return WALK_NO_TREE;
     }
-    std::string top = root;
-    while (top.size() > 1 && top.back() == '/') top.pop_back();
-    walk(&w, top, "", "", info);
+    walk(&w, host_trim_separators(root), "", "", info);
     return report->problems.empty() ? WALK_DONE : WALK_REFUSED;
 }

@@ -18,6 +18,8 @@ using host_native = intptr_t;
 // The separators of a host path's levels: "/" on POSIX, "/" and "\\" on
 // Windows.
 extern const char host_path_separators[];
+// Whether a host path may begin with a drive ("C:"): on Windows alone.
+extern const bool host_paths_have_drives;
 
 // What an entry or an open file is.
 struct host_facts {

@@ -5,6 +5,7 @@
 
 #include "set/paths.h"
 #include "host/host.h"
+#include "host/host_paths.h"
 #include "host/host_tree.h"
 
 static std::string last_level(const std::string &path) {
@@ -31,8 +32,7 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
     set->files.clear();
     set->beyond_gap = -1;
     std::string text = name;
-    size_t slash = text.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "" : text.substr(0, slash + 1);
+    std::string dir = host_split_path(text).directory;
     if (text.size() == dir.size()) return SET_BAD_NAME;
     std::string cwd = host_current_directory();
     if (cwd.empty()) return SET_BAD_NAME;

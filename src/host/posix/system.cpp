@@ -13,6 +13,7 @@
 #include "host/stream.h"
 
 const char host_path_separators[] = "/";
+const bool host_paths_have_drives = false;
 
 struct host_dir {
     int fd;  // O_PATH

@@ -38,9 +38,27 @@ static bool same_root(const std::string &a, const std::string &b, size_t n) {
     return true;
 }
 
-std::string host_reach_as_dos(const std::string &host_path) {
+// A path below a drive's current directory ("D:GAME") as the whole path
+// Windows takes it for; the path itself when it is not one, or when that
+// cannot be told (then it fails as it is).
+static std::string without_drive_relative(const std::string &host_path) {
+    if (host_path.size() < 2 || host_path[1] != ':' || (host_path.size() > 2 && (host_path[2] == '/' || host_path[2] == '\\')))
+        return host_path;
+    std::wstring wide;
+    if (!host_wide_path(host_path, &wide)) return host_path;
+    DWORD n = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return host_path;
+    std::wstring full(n, L'\0');
+    n = GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (n == 0 || n >= full.size()) return host_path;
+    full.resize(n);
+    return host_utf8(full);
+}
+
+std::string host_reach_as_dos(const std::string &given_path) {
     // "\\" separates levels on Windows as "/" does; no name holds one.
-    if (host_path.empty()) return ".";
+    if (given_path.empty()) return ".";
+    const std::string host_path = without_drive_relative(given_path);
     size_t root = root_length(host_path);
     bool rooted = root > 0 || host_path[0] == '/' || host_path[0] == '\\';
     // A relative path stays below "./", so that nothing in it is taken for

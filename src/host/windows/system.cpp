@@ -12,6 +12,7 @@
 #include "host/windows/wide.h"
 
 const char host_path_separators[] = "/\\";
+const bool host_paths_have_drives = true;
 
 // The levels held, and the directory's host path with its separator, which
 // the names in it are put after: Windows names a file by its whole path.
