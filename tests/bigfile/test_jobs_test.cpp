@@ -248,9 +248,22 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
                 EXPECT_EQ(r.status, runs.front().status);
                 EXPECT_EQ(tree_snapshot(dirs.back()), tree_snapshot(dirs.front()));
             }
-            // What one job writes: the later entry over the earlier one's
-            // file where they reach one file and it may be replaced; no
-            // entry of the listed directory where a file stands.
+            // What one job does: where they reach one file, the later entry
+            // finds the earlier one's file there and is refused, kept out or
+            // written over it; no entry of the listed directory where a file
+            // stands.
+            const run_result &one = runs.front();
+            size_t exists = 0;
+            for (size_t at = one.err.find(": exists (use"); at != std::string::npos; at = one.err.find(": exists (use", at + 1))
+                ++exists;
+            if (c.aliases) {
+                EXPECT_EQ(one.status, shown == "no option" || shown == "*" ? 1 : 0) << one.err;
+                EXPECT_EQ(exists, shown == "no option" || shown == "*" ? (size_t)pairs : 0u) << one.err;
+                EXPECT_EQ(one.out.find(", 40 skipped") != std::string::npos, shown == "--skip-existing") << one.out;
+            } else if (!c.refused) {
+                EXPECT_EQ(one.status, 0) << one.err;
+                EXPECT_EQ(one.out.substr(0, 21), "81 entries extracted ") << one.out;
+            }
             if (c.aliases && shown == "--overwrite") {
                 for (const std::string &p : list_tree(dirs.front()))
                     if (p.back() != '/' && p != "TOP") {
