@@ -5,6 +5,7 @@
 
 #include "set_files/set_reader.h"
 #include "dcl/explode.h"
+#include "bigfile/failure.h"
 
 // One entry on its way through the decoder: the callbacks' context.
 struct entry_decoding {
@@ -86,12 +87,27 @@ entry_outcome decode_entry_at(entry_source *source, const entry_location &at, en
     entry_outcome outcome = decode_from(nullptr, source, nullptr, 0, sink, sink_ctx);
     // Bytes after the end of the stream are left unread: the walk has
     // passed over them already.
-    *read = entry_read_result{set_data_status(&source->cursor), set_data_failed_big_file(&source->cursor)};
+    *read = entry_read_result{set_data_status(&source->cursor), set_data_failed_big_file(&source->cursor),
+                              source->cursor.error};
     return outcome;
 }
 
+// "read error in S.001: Input/output error": what stopped the data, where,
+// and why when a call of the host failed (data that runs out is no call's
+// fault).
+static std::string data_words(const set_reader *set, set_data_state state, int big_file, int error) {
+    if (state == SET_DATA_OK) return "";
+    int code = state == SET_DATA_RAN_OUT ? 0 : error;
+    return failure_words(failure{set_data_state_words(state), set_display_name(set, big_file), code});
+}
+
 std::string entry_read_failure(const set_reader *set, const entry_read_result &read) {
-    return set_data_state_failure(set, read.state, read.big_file);
+    return data_words(set, read.state, read.big_file, read.error);
+}
+
+std::string set_data_words(const set_reader *set) {
+    const set_cursor &c = set->cursor;
+    return data_words(set, c.data_state, c.data_failed, c.error);
 }
 
 void entry_source_setup(entry_source *source, const set_reader *set) {
@@ -113,7 +129,7 @@ bool entry_good(const set_reader *set, const entry_outcome &o) {
 }
 
 std::string entry_failure(const set_reader *set, const entry_outcome &o) {
-    if (set_data_status(&set->cursor) != SET_DATA_OK) return set_data_failure(set);
+    if (set_data_status(&set->cursor) != SET_DATA_OK) return set_data_words(set);
     return decoder_failure(o);
 }
 

@@ -56,6 +56,7 @@ void entry_source_setup(entry_source *source, const set_reader *set);
 struct entry_read_result {
     set_data_state state;
     int big_file;  // where it failed
+    int error;     // the system's reason, when a call failed
 };
 
 // Decodes the entry's data from its big files as decode_entry_buffer
@@ -66,6 +67,9 @@ entry_outcome decode_entry_at(entry_source *source, const entry_location &at, en
                               entry_read_result *read);
 // Why the data could not be read, for a message: "" when it could.
 std::string entry_read_failure(const set_reader *set, const entry_read_result &read);
+// Why the set's walk could not deliver the data of the entry it is at:
+// "" while it could.
+std::string set_data_words(const set_reader *set);
 void entry_source_close(entry_source *source);
 
 // Why the decoder or the sink failed, for a message: "" when neither did.

@@ -118,7 +118,8 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
     case SET_ENTRY_BAD: break;
     case SET_ENTRY_END: return INSPECT_END;
     case SET_ENTRY_OPEN_FAILED:
-        *failure = set_entry_result_words(r) + (" " + set_display_name(reader, reader->cursor.current));
+        *failure = failure_words(::failure{set_entry_result_words(r), set_display_name(reader, reader->cursor.current),
+                                           reader->cursor.error});
         return INSPECT_STOP;
     }
     // An empty name ends the walk as a cut-off one does: it names no file,
@@ -138,7 +139,7 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
 // The words for data that stopped, with the hint that an explicit count
 // may have left big files out.
 static std::string data_failure(const inspect_set *set) {
-    std::string why = set_data_failure(&set->reader);
+    std::string why = set_data_words(&set->reader);
     if (set->count_given && set_data_status(&set->reader.cursor) == SET_DATA_RAN_OUT) why += " (COUNT may be too small)";
     return why;
 }

@@ -10,6 +10,7 @@
 #include "set_files/set_reader.h"
 #include "bigfile/commands.h"
 #include "bigfile/entry_decode.h"
+#include "bigfile/failure.h"
 #include "bigfile/inspect.h"
 #include "bigfile/json.h"
 #include "bigfile/options.h"
@@ -165,7 +166,8 @@ static void measure_paths(list_run *l) {
     inspect_walk(&l->set, measure_visit, l);
     l->set.progress.enabled = shown;
     l->stopped.clear();
-    if (!set_start(&l->set.reader)) l->stopped = "cannot open " + set_display_name(&l->set.reader, 0);
+    if (!set_start(&l->set.reader))
+        l->stopped = failure_words(failed_call("cannot open", set_display_name(&l->set.reader, 0)));
 }
 
 static void print_prologue(list_run *l) {

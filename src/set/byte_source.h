@@ -28,6 +28,9 @@ struct byte_source_calls {
     uint64_t (*position)(void *ctx);
     // Lets go of the big file being read, if any.
     void (*close)(void *ctx);
+    // Why the last open or read failed: the host's errno-like code, 0 when
+    // the source tells none.
+    int (*error)(void *ctx);
 };
 
 struct byte_source {
@@ -47,3 +50,4 @@ inline uint64_t source_skip(const byte_source *s, uint64_t size, bool *failed) {
 }
 inline uint64_t source_position(const byte_source *s) { return s->calls->position(s->ctx); }
 inline void source_close(const byte_source *s) { s->calls->close(s->ctx); }
+inline int source_error(const byte_source *s) { return s->calls->error ? s->calls->error(s->ctx) : 0; }

@@ -4,6 +4,7 @@ part_opened set_cursor_open(set_cursor *c, int index, uint64_t offset) {
     c->at = source_open(&c->source, index, offset);
     c->current = index;
     c->data_in_current = 0;
+    if (c->at == PART_FAILED) c->error = source_error(&c->source);
     return c->at;
 }
 
@@ -78,6 +79,7 @@ static uint64_t data_step(set_cursor *c, void *buffer, uint64_t size) {
     if (failed) {
         c->data_failed = here;
         c->data_state = SET_DATA_READ_ERROR;
+        c->error = source_error(&c->source);
         return n;
     }
     // The end of this big file: the data runs on into the next one.

@@ -31,6 +31,9 @@ struct set_cursor {
     set_data_state data_state = SET_DATA_OK;
     int data_first = -1;
     int data_failed = -1;
+    // Why the source failed, for a message: at the last open that failed,
+    // or at the read that ended the data; 0 when it told none.
+    int error = 0;
 };
 
 // Makes big file `index` the one read, from `offset` bytes after its start.

@@ -1,5 +1,7 @@
 #include "set_files/big_file_source.h"
 
+#include <cerrno>
+
 #include "host/host.h"
 #include "host/host_tree.h"
 
@@ -18,6 +20,11 @@ static void close_reader(big_file_source *s) {
     s->index = -1;
 }
 
+static part_opened failed_open(big_file_source *s, int error) {
+    s->error = error;
+    return PART_FAILED;
+}
+
 static part_opened open_stream(big_file_source *s, int index, uint64_t offset) {
     close_stream(s);
     s->index = index;
@@ -27,16 +34,18 @@ static part_opened open_stream(big_file_source *s, int index, uint64_t offset) {
     std::string name = s->found ? host_reach_as_dos((*s->found)[(size_t)index].path) : s->dos_names[(size_t)index];
     std::string opened;
     host_file *f = name.empty() ? nullptr : host_open_dos(s->tree, name.c_str(), "rb", &opened);
-    if (!f) return PART_FAILED;
+    if (!f) return failed_open(s, name.empty() ? ENOENT : errno);
     if (s->opened) s->opened(s->opened_ctx, f, opened);
     if (host_setvbuf(f, s->buffer, s->buffer_size) != 0) {
+        int error = errno;
         host_close(f);
         s->buffer_refused = true;
-        return PART_FAILED;
+        return failed_open(s, error);
     }
     if (offset > 0 && host_seek(f, offset) != 0) {
+        int error = errno;
         host_close(f);
-        return PART_FAILED;
+        return failed_open(s, error);
     }
     s->stream = f;
     return PART_OPENED;
@@ -49,7 +58,7 @@ static part_opened open_at(big_file_source *s, int index, uint64_t offset) {
         const set_big_file &f = (*s->found)[(size_t)index];
         host_identity id{f.device, f.inode};
         s->reader = host_open_reader(f.path.c_str(), &id);
-        if (!s->reader) return PART_FAILED;
+        if (!s->reader) return failed_open(s, errno);
         s->index = index;
     }
     s->offset = offset;
@@ -68,11 +77,13 @@ static size_t source_read_call(void *ctx, void *buffer, size_t size) {
     if (!s->at_offsets) {
         size_t n = host_read(buffer, size, s->stream);
         s->read_failed = n < size && !host_eof(s->stream);
+        if (s->read_failed) s->error = errno;
         return n;
     }
     size_t n = host_read_at(s->reader, s->offset, buffer, size);
     s->offset += n;
     s->read_failed = host_reader_failed(s->reader);
+    if (s->read_failed) s->error = errno;
     // A reader that failed stays failed: the next entry opens the file anew.
     if (s->read_failed) close_reader(s);
     return n;
@@ -82,7 +93,11 @@ static bool source_failed_call(void *ctx) { return static_cast<big_file_source *
 
 static uint64_t source_skip_call(void *ctx, uint64_t size, bool *failed) {
     big_file_source *s = static_cast<big_file_source *>(ctx);
-    if (!s->at_offsets) return host_skip(s->stream, size, failed);
+    if (!s->at_offsets) {
+        uint64_t n = host_skip(s->stream, size, failed);
+        if (*failed) s->error = errno;
+        return n;
+    }
     uint64_t end = (*s->found)[(size_t)s->index].size;
     uint64_t n = s->offset < end ? end - s->offset : 0;
     if (size < n) n = size;
@@ -101,7 +116,10 @@ static void source_close_call(void *ctx) {
     close_reader(s);
 }
 
-static const byte_source_calls big_file_calls = {source_open_call, source_read_call, source_failed_call,
-                                                 source_skip_call, source_position_call, source_close_call};
+static int source_error_call(void *ctx) { return static_cast<big_file_source *>(ctx)->error; }
+
+static const byte_source_calls big_file_calls = {source_open_call,     source_read_call,  source_failed_call,
+                                                 source_skip_call,     source_position_call, source_close_call,
+                                                 source_error_call};
 
 byte_source big_file_source_of(big_file_source *files) { return byte_source{&big_file_calls, files}; }

@@ -47,6 +47,7 @@ struct big_file_source {
     uint64_t offset = 0;            // at offsets: of the next byte
     bool read_failed = false;
     bool buffer_refused = false;    // the last open failed at the stream's buffer
+    int error = 0;                  // errno of the last open or read that failed
 };
 
 // The source that reads through `files`, which outlives it.

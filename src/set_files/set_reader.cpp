@@ -106,15 +106,6 @@ bool set_start(set_reader *set) {
 
 void set_close(set_reader *set) { set_cursor_close(&set->cursor); }
 
-std::string set_data_failure(const set_reader *set) {
-    return set_data_state_failure(set, set->cursor.data_state, set->cursor.data_failed);
-}
-
-std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file) {
-    if (state == SET_DATA_OK) return "";
-    return set_data_state_words(state) + (" " + set_display_name(set, big_file));
-}
-
 uint64_t set_bytes_done(const set_reader *set) {
     int at = set->cursor.current;
     uint64_t before = at < 0 ? 0 : at < set_count(set) ? set->files[(size_t)at].before : set_total_size(set);

@@ -58,12 +58,6 @@ int set_beyond_gap(const set_reader *set);
 bool set_start(set_reader *set);  // false: NAME.000 could not be opened
 void set_close(set_reader *set);
 
-// What the cursor's data state means, for a message, with the name of the
-// big file where the data stopped; "" while it is SET_DATA_OK.
-std::string set_data_failure(const set_reader *set);
-// The same words for a state met while reading the data elsewhere, in the
-// big file of that index.
-std::string set_data_state_failure(const set_reader *set, set_data_state state, int big_file);
 
 // Bytes of the set read so far (entry fields aside), for progress.
 uint64_t set_bytes_done(const set_reader *set);

@@ -29,6 +29,7 @@ struct failure_row {
     std::string err;                // all of standard error
     // Where Windows tells another reason (the system's own), its message.
     std::string windows_err = "";
+    std::string out = "";  // all of standard output, where the command reports there
 };
 
 void PrintTo(const failure_row &row, std::ostream *os) { *os << row.name; }
@@ -85,6 +86,13 @@ set_description entries(std::vector<set_entry> list, std::vector<std::string> di
     return set;
 }
 
+// Two entries, the second's data running on from S.000 into S.001.
+set_description later_big_file() {
+    set_description set = entries({{0, "A.TXT", literal_stream("a")}, {0, "B.BIN", literal_stream(noise(3000, 6))}});
+    set.cuts = {set_stream(set).size() - 1000};
+    return set;
+}
+
 const failure_row rows[] = {
     {"extract_into_a_directory_the_user_may_not_write", UNPRIVILEGED,
      entries({{0, "A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("dest", 0555); },
@@ -138,6 +146,24 @@ const failure_row rows[] = {
     {"test_a_set_in_a_missing_directory", NOTHING, {}, nullptr, {"test", "../nosuchdir/S"},
      "bigfile: cannot read directory ../nosuchdir: No such file or directory\n"},
 
+    // Reading the data: a big file after the first that cannot be opened.
+    {"test_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
+     [](Failures *t) {
+         t->directory("sets", 0755);
+         write_set(t->scratch() + "/sets", "S", t->GetParam().set);
+         change_mode(t->scratch() + "/sets/S.001", 0);
+     },
+     {"test", "../sets/S"}, "", "",
+     "bad entry 2, B.BIN (data in S.000): could not open ../sets/S.001: Permission denied\n"
+     "../sets/S: 2 entries, 1 bad\n"},
+    {"extract_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
+     [](Failures *t) {
+         t->directory("sets", 0755);
+         write_set(t->scratch() + "/sets", "S", t->GetParam().set);
+         change_mode(t->scratch() + "/sets/S.001", 0);
+         t->directory("dest", 0777);
+     },
+     {"extract", "../sets/S", "-C", "../dest"}, "bigfile: B.BIN: could not open ../sets/S.001: Permission denied\n"},
     // Packing: the tree, the output directory, and the big files written.
     {"pack_into_a_directory_the_user_may_not_write", UNPRIVILEGED, {},
      [](Failures *t) {
@@ -208,6 +234,9 @@ TEST_P(Failures, EndWithTheSystemsReason) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, on_windows && !row.windows_err.empty() ? row.windows_err : row.err);
     EXPECT_EQ(r.out.find(".bigfile-"), std::string::npos) << r.out;
+    if (!row.out.empty()) {
+        EXPECT_EQ(r.out, row.out);
+    }
     EXPECT_EQ(read_big_files(work, "S"), parts);
 }
 

@@ -2,6 +2,7 @@
 // readers take: what a test needs of the host's files, and the failures it
 // can show (a big file that will not open, a read that fails partway).
 #pragma once
+#include <cerrno>
 #include <cstring>
 #include <set>
 #include <string>
@@ -23,7 +24,7 @@ struct memory_files {
     int open_now = 0;              // big files open at once (0 or 1)
 
     byte_source source() {
-        static const byte_source_calls calls = {open, read, read_failed, skip, position, close};
+        static const byte_source_calls calls = {open, read, read_failed, skip, position, close, error};
         return byte_source{&calls, this};
     }
 
@@ -66,6 +67,7 @@ private:
         return n;
     }
     static uint64_t position(void *ctx) { return of(ctx)->at; }
+    static int error(void *) { return EIO; }  // as a failing disk gives
     static void close(void *ctx) {
         of(ctx)->index = -1;
         of(ctx)->open_now = 0;

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "scratch_dir.h"
 #include "set_files/set_reader.h"
 
@@ -96,7 +98,6 @@ TEST_F(SetReader, DataRunsOnAcrossEveryBigFileEnd) {
                 set_data_state again = SET_DATA_READ_ERROR;
                 EXPECT_EQ(read_again(&reader, big_file, offset, entry.compressed_length, &again), first_data);
                 EXPECT_EQ(again, SET_DATA_OK);
-                EXPECT_EQ(set_data_failure(&reader), "");
                 // Data that begins right after a big file ends lies in the
                 // first one that is not empty.
                 int first = cut > data_start ? 0 : empty_between ? 2 : 1;
@@ -134,7 +135,7 @@ struct stop_case {
     void (*spoil)(const std::string &folder);  // after the set was found
     std::string got;
     set_data_state state;
-    std::string failure;
+    int error;  // the system's reason the source gives (0 for data that runs out)
 };
 
 void PrintTo(const stop_case &c, std::ostream *os) { *os << c.what; }
@@ -155,17 +156,18 @@ TEST_P(DataStops, WhereTheSetCannotDeliverMore) {
     EXPECT_EQ(read_data(&reader, entry.compressed_length, 4096), c.got);
     EXPECT_EQ(set_data_status(&reader.cursor), c.state);
     EXPECT_EQ(set_data_failed_big_file(&reader.cursor), 1);
-    EXPECT_EQ(set_data_failure(&reader), c.failure);
+    if (c.state != SET_DATA_RAN_OUT) {
+        EXPECT_EQ(reader.cursor.error, c.error);
+    }
     set_data_skip(&reader.cursor);  // returns at once: nothing more can be had
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DataStops,
     ::testing::Values(
-        stop_case{"longer than the set", 20, nullptr, first_data, SET_DATA_RAN_OUT,
-                  "data runs past the end of the last big file, stop/SET.001"},
+        stop_case{"longer than the set", 20, nullptr, first_data, SET_DATA_RAN_OUT, 0},
         stop_case{"next big file gone", 10, [](const std::string &f) { unlink((f + "/SET.001").c_str()); },
-                  "01234", SET_DATA_OPEN_FAILED, "could not open stop/SET.001"},
+                  "01234", SET_DATA_OPEN_FAILED, ENOENT},
         stop_case{"next big file unreadable",
                   10,
                   [](const std::string &f) {
@@ -174,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       unlink((f + "/SET.001").c_str());
                       make_symlink("/proc/self/mem", (f + "/SET.001"));
                   },
-                  "01234", SET_DATA_READ_ERROR, "read error in stop/SET.001"}));
+                  "01234", SET_DATA_READ_ERROR, EIO}));
 
 TEST_F(SetReader, AMissingBigFileBetweenEntriesStopsTheWalk) {
     set_description s = two_entries();
