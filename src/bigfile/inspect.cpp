@@ -83,10 +83,21 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
                  big_file_name(set->name, set_beyond_gap(reader)).c_str(),
                  big_file_name(set->name, set_count(reader)).c_str());
     if (!set_start(reader)) {
-        complain(&set->progress, "%s\n", failure_words(failed_call("cannot open", set_display_name(reader, 0))).c_str());
+        failure unopened = failed_call("cannot open", set_display_name(reader, 0));
+        complain(&set->progress, "%s\n", failure_words(unopened).c_str());
         return EXIT_DATA_ERROR;
     }
     return 0;
+}
+
+// Fields or a header cut short by a read that failed are no fault of the
+// set's: then *failure says that the read failed, and why.
+static bool read_failed(const inspect_set *set, std::string *failure) {
+    const set_cursor &c = set->reader.cursor;
+    if (!c.source.calls || !source_failed(&c.source)) return false;
+    ::failure unread{"read error in", set_display_name(&set->reader, c.current), source_error(&c.source)};
+    *failure = failure_words(unread);
+    return true;
 }
 
 bool inspect_read_header(inspect_set *set, std::string *failure) {
@@ -94,6 +105,10 @@ bool inspect_read_header(inspect_set *set, std::string *failure) {
     set->count = 0;
     layout_result r = layout_read_directories(&set->reader.cursor.source, set->table, &set->count, &failed_slot);
     if (r == LAYOUT_OK) return true;
+    if (read_failed(set, failure)) {
+        set->count = 0;
+        return false;
+    }
     *failure = std::string(layout_result_words(r)) + " in the header of " + set_display_name(&set->reader, 0);
     if (r == LAYOUT_UNSAFE_DIR) *failure += ": " + printable(inspect_directory(set, failed_slot));
     if (r == LAYOUT_TOO_MANY_DIRS) *failure += " (" + std::to_string(set->count) + ")";
@@ -114,8 +129,10 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
     layout_result why = LAYOUT_OK;
     set_entry_result r = set_read_entry(&reader->cursor, set->table, set->count, entry, &why);
     switch (r) {
-    case SET_ENTRY_OK:
-    case SET_ENTRY_BAD: break;
+    case SET_ENTRY_OK: break;
+    case SET_ENTRY_BAD:
+        if (read_failed(set, failure)) return INSPECT_STOP;
+        break;
     case SET_ENTRY_END: return INSPECT_END;
     case SET_ENTRY_OPEN_FAILED:
         *failure = failure_words(::failure{set_entry_result_words(r), set_display_name(reader, reader->cursor.current),

@@ -8,6 +8,9 @@
 // be read as a file is a device, a FIFO or a socket, which the tools never
 // read (the system has no code that says so).
 constexpr int HOST_ERROR_NOT_REGULAR = 0x7f00;
+// What a name reaches now is not the file found under it earlier: another
+// was put in its place.
+constexpr int HOST_ERROR_REPLACED = 0x7f01;
 
 // "Permission denied", "No space left on device", ...; never empty.
 std::string host_error_text(int code);

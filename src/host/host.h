@@ -82,8 +82,8 @@ uint64_t host_position(const host_file *f);
 // A regular file read at given offsets, by several threads at once.
 struct host_reader;
 // Opens a host path used as it is, never blocking on what is not a regular
-// file; with `expect`, refused (null) unless it is that file. Counted as an
-// "open".
+// file; with `expect`, refused (null, errno HOST_ERROR_REPLACED) unless it
+// is that file. Counted as an "open".
 host_reader *host_open_reader(const char *host_path, const host_identity *expect);
 // Up to `size` bytes from `offset`; fewer at the end of the file, or on a
 // failure, which host_reader_failed tells. Counted as a "read".

@@ -3,16 +3,11 @@
 // is counted by the failure switch.
 #include <cerrno>
 
+#include "host/error_text.h"
 #include "host/fault.h"
 #include "host/host.h"
 #include "host/open_regular.h"
 #include "host/system.h"
-
-#ifdef ESTALE
-constexpr int NOT_THE_ONE = ESTALE;
-#else
-constexpr int NOT_THE_ONE = EEXIST;  // Windows has no ESTALE
-#endif
 
 struct host_reader {
     host_native file;
@@ -31,7 +26,7 @@ host_reader *host_open_reader(const char *host_path, const host_identity *expect
     // the one meant.
     if (expect && (facts.id.device != expect->device || facts.id.inode != expect->inode)) {
         host_sys_close(file);
-        errno = NOT_THE_ONE;
+        errno = HOST_ERROR_REPLACED;
         return nullptr;
     }
     return new host_reader{file, false};

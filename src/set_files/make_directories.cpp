@@ -1,5 +1,6 @@
 #include "set_files/make_directories.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "text/dos_path.h"
@@ -14,15 +15,23 @@
 // where a file stands, so that a listed directory is never taken for a file
 // of its name. Above the last, the making of the level below refuses a file.
 static bool make_level(dos_tree *tree, const char *path, linked_levels links, bool last) {
+    bool untold = false;  // the test itself failed, with errno `why`
+    int why = 0;
     if (links == LINKED_LEVELS_FOLLOWED && last) {
         host_kind kind = host_stat(host_map_dos_path(tree, path).c_str()).kind;
         if (kind == HOST_KIND_DIRECTORY || kind == HOST_KIND_SYMLINK) return true;
+        untold = kind == HOST_KIND_UNKNOWN;
     } else {
         host_presence present =
             links == LINKED_LEVELS_REFUSED ? host_exists_beneath_dos(tree, path) : host_exists_dos(tree, path);
         if (present == HOST_PRESENT) return true;
+        untold = present == HOST_UNKNOWN;
     }
-    return host_make_directory_dos(tree, path) == 0;
+    if (untold) why = errno;
+    if (host_make_directory_dos(tree, path) == 0) return true;
+    // Something is there, but what could not be told: that is the reason.
+    if (untold && errno == EEXIST) errno = why;
+    return false;
 }
 
 int make_directory_path(dos_tree *tree, char *path, linked_levels links) {

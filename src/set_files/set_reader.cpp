@@ -57,6 +57,12 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
         f.name = last_level(mapped);
         f.display = dir + f.name;
         host_info info = host_stat(mapped.c_str(), true);
+        // Its size and identity are what later reads are checked against.
+        if (info.kind == HOST_KIND_UNKNOWN || info.kind == HOST_KIND_MISSING) {
+            *missing = i;
+            *code = info.kind == HOST_KIND_MISSING ? ENOENT : errno;
+            return SET_CANNOT_TELL;
+        }
         f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
         f.device = info.device;
         f.inode = info.inode;

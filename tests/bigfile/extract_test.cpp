@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <sstream>
 
 #include "bigfile_fixture.h"
 #include "trace.h"
@@ -477,6 +478,11 @@ TEST_F(Extract, EveryFailedCallLeavesNoPartOfAFileAndAnExistingOneAsItWas) {
         EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
         EXPECT_EQ(r.status == 0, r.err.empty()) << r.err;
         EXPECT_EQ(r.err.find(".bigfile-"), std::string::npos) << "a temporary's name means nothing to the user";
+        // Each line tells the system's reason: the switch fails a call as
+        // the system would with EIO, whichever call it is.
+        std::istringstream lines(r.err);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_NE(line.find(": Input/output error"), std::string::npos) << line;
         std::string dest = root + "/dest";
         EXPECT_TRUE(path_exists(dest + "/D/KEEP")) << "the existing file is gone";
         for (const std::string &p : list_tree(dest)) {

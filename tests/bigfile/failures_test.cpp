@@ -5,7 +5,10 @@
 // that it is absent, and never names a temporary of the tool's own.
 #include <sys/stat.h>
 
+#include <sstream>
+
 #include "bigfile_fixture.h"
+#include "trace.h"
 
 namespace {
 
@@ -244,5 +247,70 @@ INSTANTIATE_TEST_SUITE_P(Table, Failures, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<failure_row> &info) {
                              return std::string(info.param.name);
                          });
+
+// A line of test or list about a failure: each bad entry and where the walk
+// stopped (standard output), every message (standard error).
+bool told_failure(const std::string &line) {
+    return line.rfind("bad entry ", 0) == 0 || line.rfind("stopped: ", 0) == 0 || line.rfind("bigfile: ", 0) == 0;
+}
+
+// Every call of a run failed in turn through the host layer's switch,
+// which fails it as the system would with EIO: each line that tells of the
+// failure gives that reason, and none names a temporary of the tool's own.
+class EveryFailedCall : public BigfileTest {
+protected:
+    // The lines of `text` that `tells` picks, each of which must give the
+    // reason.
+    static void expect_reasons(const std::string &text, bool (*tells)(const std::string &line)) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) {
+            if (!tells(line)) continue;
+            EXPECT_NE(line.find(": Input/output error"), std::string::npos) << line;
+            EXPECT_EQ(line.find(".bigfile-"), std::string::npos) << line;
+        }
+    }
+    void each_call(const std::vector<std::string> &args, void (*check)(const run_result &r)) {
+        std::string trace = root + "/trace";
+        ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+        std::vector<traced_call> calls = read_trace(trace);
+        ASSERT_GT(calls.size(), 10u);
+        for (const traced_call &call : calls) {
+            SCOPED_TRACE("call " + std::to_string(call.number) + ", " + call.service + " " + call.name);
+            remove_tree(root + "/out");
+            make_directory(root + "/out", 0755);
+            run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
+            EXPECT_TRUE(r.status == 0 || r.status == 1) << r.status;
+            if (r.status != 0) check(r);
+        }
+    }
+};
+
+TEST_F(EveryFailedCall, OfPackTellsTheSystemsReason) {
+    make_tree(fresh("tree"), {{"A.TXT", "a"}, {"SUB/B.TXT", prose(500)}, {"BIG.BIN", noise(3000, 7)}});
+    fresh("out");
+    each_call({"pack", "../out/G", "../tree", "--volume-size", "2000", "-j", "1"}, [](const run_result &r) {
+        EXPECT_NE(r.err, "");
+        // All but the count of the tree's problems.
+        expect_reasons(r.err, [](const std::string &line) { return line.rfind("bigfile: pack stopped: ", 0) != 0; });
+    });
+}
+
+TEST_F(EveryFailedCall, OfTestAndListTellsTheSystemsReason) {
+    set_description set = entries({{0, "A.TXT", literal_stream("a")}, {0, "B.BIN", literal_stream(noise(300, 8))}});
+    set.directories = {"SUB"};
+    set.entries.push_back({1, "C.TXT", literal_stream("c")});
+    set.cuts = {set_stream(set).size() / 2};
+    int count = write_set(work, "S", set);
+    // With the count: without one, each of 1000 names is looked for.
+    const std::string n = std::to_string(count);
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"test", "S", n, "-j", "1"},
+                                                 {"test", "S", n, "-j", "3"}, {"list", "S", n}}) {
+        SCOPED_TRACE(args[0]);
+        each_call(args, [](const run_result &r) {
+            expect_reasons(r.err, told_failure);
+            expect_reasons(r.out, told_failure);
+        });
+    }
+}
 
 }  // namespace
