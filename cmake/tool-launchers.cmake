@@ -13,6 +13,10 @@
 # Linux, the tools themselves on Windows, where the tests run under wine and
 # start Windows programs natively. TORVASK_TOOLS_EMULATED says whether the
 # tests' tools run under the emulator.
+#
+# A script finds its program from its own place (../bin beside emulated/),
+# so that the two copied together keep working: a test that runs a tool as
+# another user copies them where that user can reach them.
 set(TORVASK_TOOLS_EMULATED OFF)
 foreach(tool torvask bigfile)
   string(TOUPPER "${tool}" name)
@@ -25,15 +29,16 @@ if(CMAKE_CROSSCOMPILING AND CMAKE_CROSSCOMPILING_EMULATOR)
   foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)
     string(APPEND emulator "'${word}' ")
   endforeach()
+  file(RELATIVE_PATH to_programs "${PROJECT_BINARY_DIR}/emulated" "${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
   foreach(tool torvask bigfile)
-    set(program "\"$<TARGET_FILE:${tool}>\"")
+    set(program "\"$program\"")
     if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
       # qemu's -0 keeps the tool's own argv[0].
       set(program "-0 ${program} ${program}")
     endif()
     set(script "${PROJECT_BINARY_DIR}/emulated/${tool}")
     file(GENERATE OUTPUT "${script}"
-         CONTENT "#!/bin/sh\nexec ${emulator}${program} \"$@\"\n"
+         CONTENT "#!/bin/sh\nprogram=\"\${0%/*}/${to_programs}/$<TARGET_FILE_NAME:${tool}>\"\nexec ${emulator}${program} \"$@\"\n"
          FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
     string(TOUPPER "${tool}" name)
     set(TORVASK_${name}_COMMAND "${script}")

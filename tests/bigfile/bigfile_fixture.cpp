@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "another_user.h"
 #include "dcl/explode.h"
 
 #if TORVASK_REFERENCE_CODERS
@@ -170,18 +171,17 @@ run_result BigfileTest::bigfile_unprivileged(const std::vector<std::string> &arg
         return {};
     }
     if (!running_as_root()) return bigfile(args);
-    const char setpriv[] = "/usr/bin/setpriv";
-    if (access(setpriv, X_OK) != 0) {
-        *why_not = "running as root without setpriv to become nobody";
-        return {};
-    }
     // nobody must reach the work directory and read the set in it.
     chmod(root.c_str(), 0755);
     chmod(work.c_str(), 0755);
     for (const std::string &p : list_tree(work)) chmod((work + "/" + p).c_str(), p.back() == '/' ? 0755 : 0644);
-    std::vector<std::string> full = {"--reuid=65534", "--regid=65534", "--clear-groups", "--", bigfile_binary()};
-    full.insert(full.end(), args.begin(), args.end());
-    return run_binary(setpriv, work, full, {{"TMP", tmp}});
+    another_user nobody;
+    *why_not = nobody.prepare(tool_name::bigfile, {work});
+    if (!why_not->empty()) {
+        *why_not = "as root: " + *why_not;
+        return {};
+    }
+    return run_binary(nobody.binary(), work, args, {{"TMP", tmp}}, nobody.options());
 }
 
 std::string BigfileTest::canary_damage() const {

@@ -49,8 +49,9 @@ run_result run_guarded(const guarded_dirs &d, const std::vector<std::string> &ar
     return run_guarded_with(d, args, std::move(env), {});
 }
 
-launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
-                        std::map<std::string, std::string> env, launch_options opts) {
+static launched launch_guarded_binary(const std::string &binary, const guarded_dirs &d,
+                                      const std::vector<std::string> &args, std::map<std::string, std::string> env,
+                                      launch_options opts) {
     if (!env.count("TMP")) env["TMP"] = d.tmp;
     // The second choice: TMPDIR on POSIX, TEMP on Windows.
     if (!env.count("TMPDIR")) env["TMPDIR"] = d.tmp2;
@@ -59,7 +60,18 @@ launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &a
     // growing past 64 MB (far beyond any set here) ends it with SIGXFSZ
     // before it fills the disk.
     opts.file_limit = 64u << 20;
-    return launch_binary(torvask_binary(), d.work, args, env, opts);
+    return launch_binary(binary, d.work, args, env, opts);
+}
+
+launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
+                        std::map<std::string, std::string> env, launch_options opts) {
+    return launch_guarded_binary(torvask_binary(), d, args, std::move(env), opts);
+}
+
+run_result run_guarded_as(const guarded_dirs &d, const another_user &user, const std::vector<std::string> &args,
+                          std::map<std::string, std::string> env) {
+    launched l = launch_guarded_binary(user.binary(), d, args, std::move(env), user.options());
+    return collect_run(&l, guarded_time_limit);
 }
 
 run_result run_guarded_with(const guarded_dirs &d, const std::vector<std::string> &args,

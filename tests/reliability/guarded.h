@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "another_user.h"
 #include "tool_run.h"
 
 // Every big file NAME.NNN in dir, with its bytes.
@@ -38,6 +39,9 @@ run_result run_guarded_with(const guarded_dirs &d, const std::vector<std::string
 // guarded_time_limit.
 launched launch_guarded(const guarded_dirs &d, const std::vector<std::string> &args,
                         std::map<std::string, std::string> env, launch_options opts = {});
+// The same run as another user (another_user.h), of the torvask it readied.
+run_result run_guarded_as(const guarded_dirs &d, const another_user &user, const std::vector<std::string> &args,
+                          std::map<std::string, std::string> env);
 constexpr std::chrono::seconds guarded_time_limit{20};
 
 // What is wrong with the scratch directory outside the work directory and the

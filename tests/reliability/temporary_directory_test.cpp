@@ -45,19 +45,22 @@ TEST_P(TemporaryDirectory, IsADirectoryTheUserMayWriteIn) {
     const TmpCase &c = GetParam();
     if (needs_modes(c)) SKIP_ON_WINDOWS("needs directory modes");
     if (c.tmp == LINK_TO_DIRECTORY) SKIP_ON_WINDOWS("needs symbolic links");
-    launch_options as;
-    if (needs_modes(c) && running_as_root()) {
-        // Root passes over modes: the run goes as nobody, who owns what it
-        // must write.
-        if (!nobody_ids(&as.uid, &as.gid)) GTEST_SKIP() << "as root this needs the user nobody to drop privileges to";
+    // Root passes over modes: the run goes as nobody, who owns what it must
+    // write.
+    const bool as_nobody = needs_modes(c) && running_as_root();
+    another_user nobody;
+    if (as_nobody) {
         change_mode(d.root, 0755);
+        std::string why_not = nobody.prepare(tool_name::torvask, {d.root});
+        if (!why_not.empty()) GTEST_SKIP() << "as root: " << why_not;
+        launch_options as = nobody.options();
         for (auto *dir : {&d.work, &d.tmp, &d.tmp2}) ASSERT_EQ(change_owner(*dir, as.uid, as.gid), 0);
     }
     write_big_files(d.work, "E", {std::string("\0\0", 2)});  // no directories, no entries
     std::map<std::string, std::string> env{{"TMP", prepare(c.tmp, d.tmp, d.root + "/tmp-spare")},
                                            {"TMPDIR", prepare(c.tmpdir, d.tmp2, d.root + "/tmpdir-spare")}};
 
-    run_result r = run_guarded_with(d, {"E", "1"}, env, as);
+    run_result r = as_nobody ? run_guarded_as(d, nobody, {"E", "1"}, env) : run_guarded(d, {"E", "1"}, env);
     EXPECT_EQ(r.status, 0);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(r.out, m, std::regex("Could not delete temporary working file: (.*)\nAll done!\n\n")))

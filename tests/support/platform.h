@@ -61,6 +61,10 @@ int send_signal(int pid, int sig);
 int ended_process_id();
 // The user nobody's ids; false when there is none (always on Windows).
 bool nobody_ids(int *uid, int *gid);
+// Whether the user uid:gid may reach path: search every directory on the
+// way and path itself, and read a file there (root alone can tell, by a
+// child that becomes the user; false on Windows).
+bool user_may_reach(const std::string &path, int uid, int gid);
 int change_owner(const std::string &path, int uid, int gid);
 // A small tmpfs at dir (made if missing), as root alone; false when not
 // possible here (always on Windows).

@@ -1,14 +1,16 @@
 #include "platform.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
-#include <pwd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <sstream>
 
 #include "tool_run.h"
 
@@ -42,12 +44,43 @@ int ended_process_id() {
     return (int)gone;
 }
 
+// Read from /etc/passwd itself: the C library's user lookup would tie the
+// static test programs of a cross build to the shared libraries of its
+// name services.
 bool nobody_ids(int *uid, int *gid) {
-    struct passwd *nobody = getpwnam("nobody");
-    if (!nobody) return false;
-    *uid = (int)nobody->pw_uid;
-    *gid = (int)nobody->pw_gid;
-    return true;
+    std::istringstream passwd(read_file("/etc/passwd"));
+    std::string line;
+    while (std::getline(passwd, line)) {
+        // name:password:uid:gid:...
+        std::istringstream fields(line);
+        std::string name, password, user, group;
+        if (std::getline(fields, name, ':') && name == "nobody" && std::getline(fields, password, ':') &&
+            std::getline(fields, user, ':') && std::getline(fields, group, ':') && !user.empty() && !group.empty() &&
+            user.find_first_not_of("0123456789") == std::string::npos &&
+            group.find_first_not_of("0123456789") == std::string::npos) {
+            *uid = std::stoi(user);
+            *gid = std::stoi(group);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool user_may_reach(const std::string &path, int uid, int gid) {
+    const char *p = path.c_str();
+    pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid((gid_t)gid, (gid_t)gid, (gid_t)gid) != 0 ||
+            setresuid((uid_t)uid, (uid_t)uid, (uid_t)uid) != 0)
+            _exit(1);
+        struct stat st;
+        if (stat(p, &st) != 0) _exit(1);
+        _exit(access(p, S_ISDIR(st.st_mode) ? X_OK : R_OK | X_OK) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 int change_owner(const std::string &path, int uid, int gid) { return chown(path.c_str(), (uid_t)uid, (gid_t)gid); }

@@ -139,4 +139,7 @@ run_result run_binary(const std::string &binary, const std::string &cwd, const s
 
 std::string torvask_binary() { return TORVASK_BINARY; }
 std::string bigfile_binary() { return BIGFILE_BINARY; }
+std::string torvask_program() { return TORVASK_PROGRAM; }
+std::string bigfile_program() { return BIGFILE_PROGRAM; }
+std::string tools_build_dir() { return TOOLS_BUILD_DIR; }
 

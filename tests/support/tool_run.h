@@ -109,6 +109,12 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
 // 128 + SIGKILL).
 run_result collect_run(launched *l, std::chrono::seconds limit);
 
-// The torvask binary under test.
+// The torvask binary under test: the command that starts it.
 std::string torvask_binary();
 std::string bigfile_binary();
+// The program file that command starts: the same natively; under an
+// emulator, the program its script hands to the emulator, which the script
+// finds from its own place. Both lie in tools_build_dir().
+std::string torvask_program();
+std::string bigfile_program();
+std::string tools_build_dir();
