@@ -22,6 +22,10 @@ static const char usage[] =
     "           StormLib's implode in both codings, dictionary 4096\n"
     "       dcl-bench [--reps N] [--dict 1024|2048|4096] --encoders PATH...\n"
     "           our encoder's levels against StormLib's implode: size and speed\n"
+    "       dcl-bench [--dict N] --emit storm|fast|default|best PATH...\n"
+    "           every stream of the --encoders inputs, both codings, on stdout\n"
+    "       dcl-bench [--dict N] --encode-once ENCODER binary|ascii CLASS|all PATH...\n"
+    "           encode one class of those inputs once (for instruction counts)\n"
     "       dcl-bench --one ours|storm|dynamite FILE\n"
     "           decode one compressed stream once (for instruction counts)\n"
     "       dcl-bench --write-compressed IN OUT [--ascii]\n"
@@ -86,8 +90,10 @@ int main(int argc, char **argv) {
     int reps = 5;
     unsigned dict = 4096;
     bool enabled[DEC_COUNT] = {true, true, true};
-    enum { DECODE, COMPRESS, ENCODERS } mode = DECODE;
+    enum { DECODE, COMPRESS, ENCODERS, EMIT, ONCE } mode = DECODE;
     std::vector<std::string> paths;
+    const char *level = nullptr, *cls = nullptr;
+    int coding = 0;
 
     // The single-shot modes take their operands in fixed places.
     const char *first = argc > 1 ? argv[1] : "";
@@ -120,6 +126,14 @@ int main(int argc, char **argv) {
             mode = COMPRESS;
         } else if (!strcmp(a, "--encoders")) {
             mode = ENCODERS;
+        } else if (!strcmp(a, "--emit") && i + 1 < argc) {
+            mode = EMIT;
+            level = argv[++i];
+        } else if (!strcmp(a, "--encode-once") && i + 3 < argc) {
+            mode = ONCE;
+            level = argv[++i];
+            coding = !strcmp(argv[++i], "ascii");
+            cls = argv[++i];
         } else if (a[0] == '-') {
             return bad_usage();
         } else {
@@ -131,6 +145,8 @@ int main(int argc, char **argv) {
     std::vector<std::string> files;
     if (!expand_paths(paths, &files)) return 1;
     if (mode == ENCODERS) return encode_table(files, reps, dict);
+    if (mode == EMIT) return emit_streams(files, level, dict);
+    if (mode == ONCE) return encode_class(files, level, coding, cls, dict);
     std::vector<bench_stream> streams;
     std::vector<std::vector<uint8_t>> plains;
     bool loaded = mode == COMPRESS ? load_plain_files(files, &streams, &plains)

@@ -1,5 +1,6 @@
 #include "encode_table.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,46 +69,98 @@ bool round_trip(const std::string &path, int enc, int coding, const std::vector<
 
 }  // namespace
 
-int encode_table(const std::vector<std::string> &files, int reps, unsigned dict) {
-    DICT = dict;
+namespace {
+
+// The corpus files (empty ones left out: StormLib's explode refuses the
+// 4-byte stream of empty input), then the generated classes.
+struct encoder_inputs {
     std::vector<std::vector<uint8_t>> plains;
     std::vector<std::string> paths, classes;
     std::vector<char> generated;
     size_t empty = 0, biggest = 0;
+};
+
+bool load_inputs(const std::vector<std::string> &files, encoder_inputs *in) {
+    auto add = [&](std::vector<uint8_t> data, const std::string &path, std::string cls, bool gen) {
+        in->biggest = std::max(in->biggest, data.size());
+        in->plains.push_back(std::move(data));
+        in->paths.push_back(path);
+        in->classes.push_back(std::move(cls));
+        in->generated.push_back(gen);
+    };
     for (const auto &f : files) {
         std::vector<uint8_t> data;
         if (!read_file(f, &data)) {
             fprintf(stderr, "dcl-bench: cannot read %s\n", f.c_str());
-            return 1;
+            return false;
         }
-        // StormLib's explode refuses the 4-byte stream of empty input.
-        if (data.empty()) {
-            ++empty;
-            continue;
-        }
-        biggest = std::max(biggest, data.size());
-        plains.push_back(std::move(data));
-        paths.push_back(f);
-        classes.push_back(class_of(f));
-        generated.push_back(0);
+        if (data.empty())
+            ++in->empty;
+        else
+            add(std::move(data), f, class_of(f), false);
     }
-    // The generated level maps join as a class of their own.
-    {
-        std::vector<std::vector<uint8_t>> maps;
-        std::vector<std::string> names;
-        generated_runs(&maps, &names);
-        for (size_t i = 0; i < maps.size(); ++i) {
-            biggest = std::max(biggest, maps[i].size());
-            plains.push_back(std::move(maps[i]));
-            paths.push_back(names[i]);
-            classes.push_back("runs");
-            generated.push_back(1);
-        }
-    }
-    if (plains.empty()) {
+    std::vector<std::vector<uint8_t>> made;
+    std::vector<std::string> names;
+    generated_runs(&made, &names);
+    generated_shapes(&made, &names);
+    for (size_t i = 0; i < made.size(); ++i)
+        add(std::move(made[i]), names[i], names[i].substr(0, names[i].find('/')), true);
+    if (in->plains.empty()) {
         fprintf(stderr, "dcl-bench: no files\n");
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int encoder_by_name(const char *name) {
+    for (int enc = 0; enc < ENC_COUNT; ++enc)
+        if (!strcmp(name, encoder_names[enc])) return enc;
+    return -1;
+}
+
+// Kept out of line so that an instruction count can be limited to it.
+__attribute__((noinline)) int encode_class_once(const encoder_inputs &in, int enc, int coding,
+                                                const std::string &cls, std::vector<uint8_t> *out) {
+    int failed = 0;
+    for (size_t i = 0; i < in.plains.size(); ++i)
+        if (cls == "all" || in.classes[i] == cls) failed |= encode(enc, in.plains[i], coding, out);
+    return failed;
+}
+
+}  // namespace
+
+int emit_streams(const std::vector<std::string> &files, const char *level, unsigned dict) {
+    DICT = dict;
+    const int enc = encoder_by_name(level);
+    encoder_inputs in;
+    if (enc < 0 || !load_inputs(files, &in)) return 1;
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < in.plains.size(); ++i)
+        for (int coding = 0; coding < 2; ++coding) {
+            if (encode(enc, in.plains[i], coding, &packed) != 0) return 1;
+            fwrite(packed.data(), 1, packed.size(), stdout);
+        }
+    return 0;
+}
+
+int encode_class(const std::vector<std::string> &files, const char *level, int coding,
+                 const char *cls, unsigned dict) {
+    DICT = dict;
+    const int enc = encoder_by_name(level);
+    encoder_inputs in;
+    if (enc < 0 || !load_inputs(files, &in)) return 1;
+    std::vector<uint8_t> packed;
+    return encode_class_once(in, enc, coding, cls, &packed);
+}
+
+int encode_table(const std::vector<std::string> &files, int reps, unsigned dict) {
+    DICT = dict;
+    encoder_inputs in;
+    if (!load_inputs(files, &in)) return 1;
+    std::vector<std::vector<uint8_t>> &plains = in.plains;
+    const std::vector<std::string> &paths = in.paths, &classes = in.classes;
+    const std::vector<char> &generated = in.generated;
+    const size_t empty = in.empty, biggest = in.biggest;
 
     // Groups: one per coding and class, then a total per coding.
     std::map<std::string, size_t> class_index;
@@ -181,7 +234,8 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
            "10^6 input bytes per second, median over repetitions\n",
            plains.size(), in_bytes[gi(0, nclass)] / 1e6, DICT, reps);
     printf("# size_ratio = our compressed size / StormLib's; speed_ratio = our MB/s / StormLib's\n");
-    printf("# runs: generated level maps; total: every class; files: the files alone\n");
+    printf("# runs: generated level maps; sp1000 ... block4k: generated shapes (bench/inputs.h);\n"
+           "# total: every class; files: the files alone\n");
     printf("class level coding size_ratio speed_ratio ours_MB/s storm_MB/s\n");
     for (int enc = ENC_FAST; enc < ENC_COUNT; ++enc)
         for (int coding = 0; coding < 2; ++coding) {

@@ -7,3 +7,13 @@
 // Returns the exit status: 1 on a round-trip mismatch (named on stderr).
 // dict is the dictionary size of every stream, ours and StormLib's.
 int encode_table(const std::vector<std::string> &files, int reps, unsigned dict);
+
+// Every stream of one of our levels ("fast", "default", "best") or
+// StormLib's ("storm"), both codings, on stdout one after another: what a
+// checksum of a level's output is taken over.
+int emit_streams(const std::vector<std::string> &files, const char *level, unsigned dict);
+
+// Encodes the inputs of one class ("all": every one) once, for an
+// instruction count.
+int encode_class(const std::vector<std::string> &files, const char *level, int coding,
+                 const char *cls, unsigned dict);

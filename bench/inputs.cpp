@@ -121,3 +121,38 @@ void generated_runs(std::vector<std::vector<uint8_t>> *maps, std::vector<std::st
         names->push_back(name);
     }
 }
+
+void generated_shapes(std::vector<std::vector<uint8_t>> *data, std::vector<std::string> *names) {
+    constexpr size_t n = size_t(1) << 20;
+    lcg r{4242};
+    auto add = [&](const char *name, std::vector<uint8_t> d) {
+        data->push_back(std::move(d));
+        names->push_back(std::string(name) + "/1MiB");
+    };
+    std::vector<uint8_t> d(n, 0);
+    for (size_t i = 999; i < n; i += 1000) d[i] = static_cast<uint8_t>(r.next(256));
+    add("sp1000", d); // zeros, one random byte every 1000
+    d.assign(n, 0);
+    for (size_t i = 0; i < n; ++i)
+        if (r.next(300) == 0) d[i] = static_cast<uint8_t>(r.next(256));
+    add("sp300", d); // zeros, random bytes at random places, 1 in 300
+    for (size_t i = 0; i < n; i += 2) {
+        const unsigned tile = r.next(100) == 0 ? r.next(65536) : 0x0203;
+        d[i] = static_cast<uint8_t>(tile);
+        d[i + 1] = static_cast<uint8_t>(tile >> 8);
+    }
+    add("tile16", d); // one 16-bit tile, 1 random tile in 100
+    d.assign(n, 0);
+    for (size_t rec = 0; rec * 600 < n; ++rec) {
+        uint8_t *p = d.data() + rec * 600;
+        const size_t room = std::min<size_t>(600, n - rec * 600);
+        for (unsigned b = 0; b < 4 && b < room; ++b) p[b] = static_cast<uint8_t>(rec >> (8 * b));
+        for (unsigned b = 0; b < 8 && 100 + b < room; ++b) p[100 + b] = static_cast<uint8_t>(r.next(256));
+    }
+    add("rec600", d); // 600-byte records: zero but a 4-byte counter and 8 random bytes
+    add("zeros", std::vector<uint8_t>(n, 0));
+    std::vector<uint8_t> block(4096);
+    for (auto &b : block) b = static_cast<uint8_t>(r.next(256));
+    for (size_t i = 0; i < n; ++i) d[i] = block[i % 4096];
+    add("block4k", d); // one random 4 KB block repeated
+}

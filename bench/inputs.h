@@ -20,3 +20,9 @@ bool write_file(const std::string &path, const uint8_t *data, size_t size);
 // scattered objects, so that most of a stream is matches of the longest
 // length. Names are "runs/mapNN"; the class is "runs".
 void generated_runs(std::vector<std::vector<uint8_t>> *maps, std::vector<std::string> *names);
+
+// Generated data of the shapes where an encoder's search meets many equal
+// candidates: sparse bytes in zeros, a repeated tile with noise, records
+// that differ in a counter, all zeros, and one random block repeated, 1 MiB
+// each. Names are "CLASS/1MiB"; each shape is a class of its own.
+void generated_shapes(std::vector<std::vector<uint8_t>> *data, std::vector<std::string> *names);

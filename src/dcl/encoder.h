@@ -8,6 +8,7 @@
 #include "dcl/format.h"
 #include "dcl/implode.h"
 #include "dcl/match_finder.h"
+#include "dcl/match_runs.h"
 #include "dcl/tokens.h"
 
 namespace dcl_enc {
@@ -64,6 +65,7 @@ struct encoder {
     bool writes[2]; // per coding: whether its stream is written
     bit_writer bw[2];
     opt_scratch opt;
+    run_finder runs; // best level only
 };
 
 // The parsers' tokens go to every stream written; only the literals differ.

@@ -20,7 +20,7 @@ namespace {
 void prime_chains(encoder &e, size_t n) { mf_skip(e.mf, e.win.buf, 0, n, e.win.end); }
 
 void prime_trees(encoder &e, size_t n) {
-    for (size_t i = 0; i < n; ++i) mf_tree(e.mf, e.win.buf, i, e.win.end, e.dict, e.search, nullptr);
+    for (size_t i = 0; i < n; ++i) mf_search_best(e.mf, e.runs, e.win.buf, i, e.win.end, e.dict, e.search, nullptr);
 }
 
 struct level_setup {
@@ -99,6 +99,7 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
     std::memset(&owner->mf, 0, sizeof owner->mf);
     owner->opt.done = 0;
     owner->opt.node[0].len = 0;
+    if (level == DCL_LEVEL_BEST) runs_reset(owner->runs);
     encoder &e = *owner;
     const level_setup &ls = LEVELS[level];
     e.coding = coding < 0 ? DCL_CODING_BINARY : dcl_coding(coding);

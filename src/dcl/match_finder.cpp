@@ -1,38 +1,10 @@
 #include "dcl/match_finder.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
-
-// match_length takes the first differing byte of two words as the lowest
-// set byte of their difference, which it is only on a little-endian machine.
-static_assert(std::endian::native == std::endian::little, "the match finder compares words from the low end");
 
 namespace dcl_enc {
 
 namespace {
-
-inline unsigned match_length(const uint8_t *a, const uint8_t *b, unsigned max) {
-    unsigned n = 0;
-    while (n + 8 <= max) {
-        uint64_t x, y;
-        std::memcpy(&x, a + n, 8);
-        std::memcpy(&y, b + n, 8);
-        if (x != y) return n + static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 8;
-        n += 8;
-    }
-    while (n < max && a[n] == b[n]) ++n;
-    return n;
-}
-
-// The nearest length-2 match at i, if one lies within 256 bytes.
-unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) {
-    const uint32_t pos = mf.base + static_cast<uint32_t>(i);
-    const unsigned d = static_cast<uint16_t>(pos - mf.last2[buf[i] | unsigned(buf[i + 1]) << 8]);
-    if (d == 0 || d > DCL_MAX_LEN2_DIST || d > i) return 0;
-    // The table keeps 16 bits of the position, so check the bytes.
-    return buf[i - d] == buf[i] && buf[i - d + 1] == buf[i + 1] ? d : 0;
-}
 
 // Walks the chain of i's hash, calling found(len, dist) for each match longer
 // than every nearer one.

@@ -4,7 +4,9 @@
 // of every byte pair gives the nearest length-2 match.
 #pragma once
 #include <cstddef>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "dcl/format.h"
 
@@ -58,6 +60,32 @@ inline void mf_insert(match_finder &mf, const uint8_t *buf, size_t i, size_t end
         mf.head[h] = pos;
     }
     if (end - i >= 2) mf.last2[buf[i] | unsigned(buf[i + 1]) << 8] = static_cast<uint16_t>(pos);
+}
+
+// How many of the first max bytes at a and b agree. It takes the first
+// differing byte of two words as the lowest set byte of their difference,
+// which it is only on a little-endian machine.
+static_assert(std::endian::native == std::endian::little, "the match finder compares words from the low end");
+inline unsigned match_length(const uint8_t *a, const uint8_t *b, unsigned max) {
+    unsigned n = 0;
+    while (n + 8 <= max) {
+        uint64_t x, y;
+        std::memcpy(&x, a + n, 8);
+        std::memcpy(&y, b + n, 8);
+        if (x != y) return n + static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 8;
+        n += 8;
+    }
+    while (n < max && a[n] == b[n]) ++n;
+    return n;
+}
+
+// The nearest length-2 match at i, if one lies within 256 bytes.
+inline unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) {
+    const uint32_t pos = mf.base + static_cast<uint32_t>(i);
+    const unsigned d = static_cast<uint16_t>(pos - mf.last2[buf[i] | unsigned(buf[i + 1]) << 8]);
+    if (d == 0 || d > DCL_MAX_LEN2_DIST || d > i) return 0;
+    // The table keeps 16 bits of the position, so check the bytes.
+    return buf[i - d] == buf[i] && buf[i - d + 1] == buf[i + 1] ? d : 0;
 }
 
 inline void mf_skip(match_finder &mf, const uint8_t *buf, size_t i, size_t n, size_t end) {

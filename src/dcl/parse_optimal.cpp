@@ -57,7 +57,7 @@ void plan(encoder &e, size_t j) {
     opt_scratch &o = e.opt;
     const uint8_t *buf = w.buf;
     const size_t i = w.cur + j;
-    const unsigned count = mf_tree(e.mf, buf, i, w.end, e.dict, e.search, o.cand);
+    const unsigned count = mf_search_best(e.mf, e.runs, buf, i, w.end, e.dict, e.search, o.cand);
     o.longest[j] = count == 0 ? 0 : o.cand[count - 1].len | uint32_t(o.cand[count - 1].dist) << 16;
     const uint32_t here = o.node[j].cost;
     opt_node *const at = o.node + j;

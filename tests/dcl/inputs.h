@@ -23,6 +23,12 @@ Bytes repeated_block(size_t period, size_t copies, uint32_t seed);
 // that distance is the only saving.
 Bytes pairs_at(size_t dist, size_t n, uint32_t seed);
 
+// Shapes where many candidates match equally far: zeros with sparse random
+// bytes, a 16-bit tile with noise, records that differ in a counter, short
+// runs and pairs of few letters (stretches of either period, starting on
+// either byte), n bytes each.
+std::vector<Input> periodic_shapes(size_t n, uint32_t seed);
+
 // The whole table (real files are read now; missing ones are left out).
 const std::vector<Input> &all_inputs();
 

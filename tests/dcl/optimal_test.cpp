@@ -86,6 +86,7 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
         {{"words then a run", text_then_run}, smallest},
         {{"long map", tile_map(160, 130, 16)}, smallest},
     };
+    for (Input &in : periodic_shapes(24000, 18)) cases.push_back({std::move(in), every});
     if (exe.size() == 50000) cases.push_back({{"/bin/sh part", Bytes(exe.begin() + 30000, exe.end())}, every});
     for (const Case &c : cases)
         for (dcl_coding coding : {DCL_CODING_BINARY, DCL_CODING_ASCII})

@@ -1,0 +1,161 @@
+#include "dcl/match_runs.h"
+
+#include <algorithm>
+
+namespace dcl_enc {
+
+namespace {
+
+unsigned slot_of(unsigned period, const uint8_t *p) {
+    if (period == 1) return p[0];
+    // Both phases of a pair in one list: a stretch's first position may
+    // start on either byte of another's key.
+    const unsigned lo = std::min(p[0], p[1]), hi = std::max(p[0], p[1]);
+    return 256 + (((lo << 8 | hi) * 2654435761u) >> (32 - 12));
+}
+static_assert(RUN_PAIR_SLOTS == 1u << 12);
+
+bool live(const run_finder &rf, uint32_t k) { return k != 0 && k + RUN_RING > rf.made; }
+
+// Where the period that holds up to t (exclusive) first breaks.
+size_t stretch_end(const uint8_t *buf, size_t t, size_t end, unsigned period) {
+    return t + match_length(buf + t - period, buf + t, static_cast<unsigned>(end - t));
+}
+
+// The stretches of the current one's key within reach, nearest first, and
+// how far the bytes after their ends agree with those after its end.
+void list_sources(const match_finder &mf, run_finder &rf, const uint8_t *buf, size_t end, unsigned dict) {
+    const run_record &r = rf.rec[rf.cur & RUN_RING_MASK];
+    const size_t e = r.end - mf.base;
+    const unsigned cap = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - e));
+    unsigned n = 0;
+    for (uint32_t k = r.prev; live(rf, k) && n < RUN_SOURCES;) {
+        const run_record &o = rf.rec[k & RUN_RING_MASK];
+        const uint32_t dist = r.end - o.end;
+        if (dist > dict || dist > e) break;
+        if (o.period == r.period && o.key == r.key)
+            rf.sources[n++] = {dist, o.len, match_length(buf + (o.end - mf.base), buf + e, cap)};
+        k = o.prev;
+    }
+    rf.nsources = n;
+    rf.sources_of = rf.cur;
+    rf.sources_end = mf.base + static_cast<uint32_t>(end);
+}
+
+} // namespace
+
+void runs_reset(run_finder &rf) {
+    std::fill(rf.slot, rf.slot + RUN_SLOTS, 0);
+    rf.made = 0;
+    rf.cur = 0;
+    rf.sources_of = 0;
+}
+
+unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                        unsigned dict, const search_params &sp, match *out) {
+    const uint8_t *p = buf + i;
+    const unsigned period = end - i < 3 ? 0 : p[0] == p[1] ? 1 : p[0] == p[2] ? 2 : 0;
+    if (period == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
+
+    const uint32_t pos = mf.base + static_cast<uint32_t>(i);
+    const uint32_t held = mf.base + static_cast<uint32_t>(end);
+    unsigned n = 0;
+    if (out)
+        if (const unsigned d = mf_pair_distance(mf, buf, i)) out[n++] = {2, d};
+    mf.last2[p[0] | unsigned(p[1]) << 8] = static_cast<uint16_t>(pos);
+
+    run_record *r = rf.cur ? &rf.rec[rf.cur & RUN_RING_MASK] : nullptr;
+    if (r && rf.open && held > r->end) {
+        // Bytes came in since the stretch reached the end of those held.
+        const size_t t = r->end - mf.base, e = stretch_end(buf, t, end, r->period);
+        r->len += static_cast<uint32_t>(e - t);
+        r->end = mf.base + static_cast<uint32_t>(e);
+        rf.open = e == end;
+        rf.sources_of = 0;
+    }
+    if (!r || r->period != period || pos < rf.start || pos + period >= r->end) {
+        // The first position of a stretch.
+        const size_t e = stretch_end(buf, i + period + 1, end, period);
+        const uint32_t k = ++rf.made;
+        const unsigned s = slot_of(period, p);
+        const uint16_t key = period == 1 ? p[0] : static_cast<uint16_t>(buf[e - 2] | buf[e - 1] << 8);
+        r = &rf.rec[k & RUN_RING_MASK];
+        *r = {mf.base + static_cast<uint32_t>(e), static_cast<uint32_t>(e - i), rf.slot[s], key,
+              static_cast<uint8_t>(period)};
+        rf.slot[s] = k;
+        rf.cur = k;
+        rf.start = pos;
+        rf.open = e == end;
+        rf.sources_of = 0;
+    }
+    if (!out) return n;
+
+    const unsigned maxlen = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - i));
+    const int64_t reach = static_cast<int64_t>(std::min<size_t>(dict, i));
+    const unsigned m = r->end - pos; // past the bytes held when open: then at least maxlen
+    unsigned best = 2;
+    auto emit = [&](unsigned len, int64_t dist) {
+        len = std::min(len, maxlen);
+        if (len > best) {
+            out[n++] = {len, static_cast<unsigned>(dist)};
+            best = len;
+        }
+        return best >= maxlen;
+    };
+
+    if (pos >= rf.start + period) {
+        // One period back matches to the stretch's end; only a stretch as
+        // long as that, whose end matches on, does better.
+        if (emit(m, period)) return n;
+        if (rf.sources_of != rf.cur || rf.sources_end != held) list_sources(mf, rf, buf, end, dict);
+        for (unsigned s = 0; s < rf.nsources; ++s) {
+            const run_source &src = rf.sources[s];
+            if (src.dist > reach) break;
+            if (src.len >= m && emit(m + src.more, src.dist)) break;
+        }
+        return n;
+    }
+
+    // A stretch's first position (of each phase): every earlier stretch of
+    // the same bytes, nearest first. From one at distance back + m' (m'
+    // the bytes before its end), the lengths m' up to m, then m + more at
+    // m' = m, then m from the nearest m' beyond.
+    const uint8_t x = p[0], y = p[1];
+    for (uint32_t k = r->prev; live(rf, k);) {
+        const run_record &o = rf.rec[k & RUN_RING_MASK];
+        k = o.prev;
+        if (o.period != period) continue;
+        const unsigned k0 = o.key & 0xFF, k1 = o.key >> 8;
+        unsigned first; // the fewest bytes before the end of a position that starts as p does
+        if (period == 1) {
+            first = 2;
+        } else {
+            if (!((k0 == x && k1 == y) || (k0 == y && k1 == x))) continue;
+            first = k1 == x ? 3 : 4;
+        }
+        const int64_t back = int64_t(pos) - int64_t(o.end);
+        if (back + period + 1 > reach) break; // older stretches lie further still
+        unsigned mm = std::max(best + 1, first);
+        mm += (mm - first) % period;
+        for (const unsigned top = std::min<unsigned>(o.len, m - 1); mm <= top; mm += period) {
+            if (back + mm > reach) return n;
+            if (emit(mm, back + mm)) return n;
+        }
+        if (o.len >= m && m >= first && (m - first) % period == 0) {
+            if (back + m > reach) return n;
+            unsigned more = 0;
+            if (m < maxlen)
+                more = match_length(buf + (o.end - mf.base), buf + (r->end - mf.base), maxlen - m);
+            if (emit(m + more, back + m)) return n;
+        }
+        unsigned above = m + 1;
+        above += (above - first) % period;
+        if (above <= o.len) {
+            if (back + above > reach) return n;
+            if (emit(m, back + above)) return n;
+        }
+    }
+    return n;
+}
+
+} // namespace dcl_enc
