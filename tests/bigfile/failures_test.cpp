@@ -51,6 +51,12 @@ public:
         ASSERT_EQ(change_mode(root + "/" + name, mode), 0);
     }
     std::string scratch() const { return root; }
+    // The row's set in ../sets, its S.001 not to be read.
+    void later_big_file_unreadable() {
+        directory("sets", 0755);
+        write_set(root + "/sets", "S", GetParam().set);
+        ASSERT_EQ(change_mode(root + "/sets/S.001", 0), 0);
+    }
     // A tree to pack beside work: a small file and one that does not
     // compress, 150 000 bytes.
     void tree() {
@@ -151,19 +157,12 @@ const failure_row rows[] = {
 
     // Reading the data: a big file after the first that cannot be opened.
     {"test_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
-     [](Failures *t) {
-         t->directory("sets", 0755);
-         write_set(t->scratch() + "/sets", "S", t->GetParam().set);
-         change_mode(t->scratch() + "/sets/S.001", 0);
-     },
-     {"test", "../sets/S"}, "", "",
+     [](Failures *t) { t->later_big_file_unreadable(); }, {"test", "../sets/S"}, "", "",
      "bad entry 2, B.BIN (data in S.000): could not open ../sets/S.001: Permission denied\n"
      "../sets/S: 2 entries, 1 bad\n"},
     {"extract_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
      [](Failures *t) {
-         t->directory("sets", 0755);
-         write_set(t->scratch() + "/sets", "S", t->GetParam().set);
-         change_mode(t->scratch() + "/sets/S.001", 0);
+         t->later_big_file_unreadable();
          t->directory("dest", 0777);
      },
      {"extract", "../sets/S", "-C", "../dest"}, "bigfile: B.BIN: could not open ../sets/S.001: Permission denied\n"},
