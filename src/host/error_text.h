@@ -11,6 +11,9 @@ constexpr int HOST_ERROR_NOT_REGULAR = 0x7f00;
 // What a name reaches now is not the file found under it earlier: another
 // was put in its place.
 constexpr int HOST_ERROR_REPLACED = 0x7f01;
+// On Windows, a system error that has no code of the C library's: this
+// plus the system's own number, told in the system's own words.
+constexpr int HOST_ERROR_SYSTEM = 0x10000;
 
 // "Permission denied", "No space left on device", ...; never empty.
 std::string host_error_text(int code);

@@ -26,6 +26,10 @@ bool host_cut_stream(FILE *stream, long long size);
 // A DOS path's bytes, read as `how` says, as the host's own.
 std::string host_dos_bytes(host_dos_names how, const char *dos_path);
 
+// The system's own words for one of its error numbers (see
+// HOST_ERROR_SYSTEM in error_text.h); false where it has none to give.
+bool host_system_error_text(int number, std::string *words);
+
 // Waits until the process ends (a signal's handler is ending it).
 [[noreturn]] void host_wait_for_the_end();
 

@@ -5,9 +5,11 @@
 // that it is absent, and never names a temporary of the tool's own.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <sstream>
 
 #include "bigfile_fixture.h"
+#include "host/error_text.h"
 #include "trace.h"
 
 namespace {
@@ -246,6 +248,21 @@ INSTANTIATE_TEST_SUITE_P(Table, Failures, ::testing::ValuesIn(rows),
                          [](const ::testing::TestParamInfo<failure_row> &info) {
                              return std::string(info.param.name);
                          });
+
+TEST(ErrorText, IsTheSystemsOwnWords) {
+    EXPECT_EQ(host_error_text(ENOENT), "No such file or directory");
+    EXPECT_EQ(host_error_text(HOST_ERROR_NOT_REGULAR), "Not a regular file");
+    // A Windows error the C library has no code for keeps the system's
+    // words (ERROR_INVALID_PARAMETER: their text depends on the system), not
+    // "Unknown error", and the line goes on after them.
+    if (on_windows) {
+        std::string words = host_error_text(HOST_ERROR_SYSTEM + 87);
+        EXPECT_FALSE(words.empty());
+        EXPECT_EQ(words.find("nknown"), std::string::npos) << words;
+        EXPECT_NE(words, host_error_text(EIO));
+        EXPECT_TRUE(words.back() != '.' && words.back() != '\n') << words;
+    }
+}
 
 // A line of test or list about a failure: each bad entry and where the walk
 // stopped (standard output), every message (standard error).

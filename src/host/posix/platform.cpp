@@ -28,6 +28,8 @@ std::string host_dos_bytes(host_dos_names, const char *dos_path) { return dos_pa
 // The file system tells every byte apart; the mapping matches ASCII case.
 host_name_folding host_file_system_folding() { return HOST_FOLD_ASCII; }
 
+bool host_system_error_text(int, std::string *) { return false; }  // errno says it all
+
 void host_wait_for_the_end() {
     for (;;) pause();
 }

@@ -38,6 +38,20 @@ host_name_folding host_file_system_folding() { return HOST_FOLD_CODE_PAGE_LETTER
 
 bool host_wildcard_match(const char *pattern, const char *text) { return host_wildcard_match_bytes(pattern, text); }
 
+bool host_system_error_text(int number, std::string *words) {
+    wchar_t *text = nullptr;
+    DWORD size = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                nullptr, (DWORD)number, 0, (wchar_t *)&text, 0, nullptr);
+    if (size == 0 || !text) return false;
+    *words = host_utf8(text, size);
+    LocalFree(text);
+    // The system ends its sentence and its line; a message goes on.
+    while (!words->empty() && (words->back() == '\n' || words->back() == '\r' || words->back() == ' ' ||
+                               words->back() == '.'))
+        words->pop_back();
+    return !words->empty();
+}
+
 void host_wait_for_the_end() {
     for (;;) Sleep(INFINITE);
 }

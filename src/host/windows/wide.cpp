@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "host/error_text.h"
 #include "host/stream.h"
 #include "text/cp437.h"
 
@@ -116,8 +117,8 @@ int host_errno_of(DWORD error) {
     case ERROR_INVALID_NAME:
     case ERROR_BAD_NETPATH:
     case ERROR_INVALID_DRIVE: return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT: return EACCES;
+    case ERROR_ACCESS_DENIED: return EACCES;
+    case ERROR_WRITE_PROTECT: return EROFS;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return EEXIST;
     case ERROR_DIRECTORY: return ENOTDIR;
@@ -132,7 +133,8 @@ int host_errno_of(DWORD error) {
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
     case ERROR_NOT_SUPPORTED:
     case ERROR_INVALID_FUNCTION: return EPERM;
-    default: return EIO;
+    // The rest keep the system's own number, and so its words.
+    default: return error > 0 && error <= 0xFFFF ? HOST_ERROR_SYSTEM + (int)error : EIO;
     }
 }
 

@@ -23,7 +23,8 @@ std::string host_wide_to_cp437(const wchar_t *wide);
 
 // errno for GetLastError(), the value set too; gives -1.
 int host_fail_with_last_error();
-// errno for a Windows error code.
+// errno for a Windows error code: the C library's code where one says it,
+// else HOST_ERROR_SYSTEM plus the code (error_text.h).
 int host_errno_of(DWORD error);
 
 // Which file an open handle reaches (volume serial and file index).
