@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "bigfile/json.h"
-#include "bigfile/ratio.h"
+#include "bigfile/read/json.h"
+#include "bigfile/read/ratio.h"
 #include "bigfile/report.h"
 
 namespace {

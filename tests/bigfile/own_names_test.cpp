@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 
 namespace {
 

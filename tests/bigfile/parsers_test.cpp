@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bigfile/options.h"
-#include "bigfile/pack_volume.h"
+#include "bigfile/pack/volume.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // paths no small set lays out.
 #include <gtest/gtest.h>
 
-#include "bigfile/selection.h"
+#include "bigfile/read/selection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bigfile/selection.h"
+#include "bigfile/read/selection.h"
 
 #include <cstring>
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 #include "host/dos_tree.h"
 #include "set/layout.h"
 #include "set_files/set_reader.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
-#include "bigfile/selection.h"
+#include "bigfile/read/selection.h"
 
 struct entry_outcome;
 

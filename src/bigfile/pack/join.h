@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "set/layout_writer.h"
-#include "bigfile/pack_encode.h"
-#include "bigfile/pack_spill.h"
+#include "bigfile/pack/encode.h"
+#include "bigfile/pack/spill.h"
 
 // Bytes of one entry kept in memory, beyond those the workers hold.
 constexpr size_t PACK_HOLD = 8u << 20;

@@ -1,4 +1,4 @@
-#include "bigfile/ratio.h"
+#include "bigfile/read/ratio.h"
 
 long long ratio_percent(uint64_t compressed, uint64_t decoded) {
     // In 128 bits, so that 200 times any size of a set stays exact.

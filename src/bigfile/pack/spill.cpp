@@ -1,8 +1,8 @@
-#include "bigfile/pack_spill.h"
+#include "bigfile/pack/spill.h"
 
 #include <vector>
 
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 

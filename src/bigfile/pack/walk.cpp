@@ -1,4 +1,4 @@
-#include "bigfile/pack_walk.h"
+#include "bigfile/pack/walk.h"
 
 #include <cerrno>
 #include <map>
@@ -12,7 +12,7 @@
 #include "host/host_tree.h"
 #include "host/same_file.h"
 #include "host/wildcard.h"
-#include "bigfile/pack_stored_name.h"
+#include "bigfile/pack/stored_name.h"
 #include "bigfile/report.h"
 
 // The walk's outputs, which every level adds to, and its rules.

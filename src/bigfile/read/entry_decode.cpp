@@ -1,4 +1,4 @@
-#include "bigfile/entry_decode.h"
+#include "bigfile/read/entry_decode.h"
 
 #include <cstring>
 #include <string>

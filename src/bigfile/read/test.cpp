@@ -8,9 +8,9 @@
 
 #include "set_files/set_reader.h"
 #include "bigfile/commands.h"
-#include "bigfile/decode_jobs.h"
-#include "bigfile/entry_decode.h"
-#include "bigfile/inspect.h"
+#include "bigfile/read/decode_jobs.h"
+#include "bigfile/read/entry_decode.h"
+#include "bigfile/read/inspect.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"

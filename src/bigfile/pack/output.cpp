@@ -1,4 +1,4 @@
-#include "bigfile/pack_output.h"
+#include "bigfile/pack/output.h"
 
 #include <cerrno>
 #include <csignal>
@@ -9,7 +9,7 @@
 
 #include "set/layout_format.h"
 #include "set/paths.h"
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_paths.h"

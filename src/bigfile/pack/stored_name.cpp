@@ -1,4 +1,4 @@
-#include "bigfile/pack_stored_name.h"
+#include "bigfile/pack/stored_name.h"
 
 #include <cstdio>
 #include <cstring>

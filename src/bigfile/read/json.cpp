@@ -1,4 +1,4 @@
-#include "bigfile/json.h"
+#include "bigfile/read/json.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The big files being written: each under a temporary name in the output
 // directory, put in place as NAME.000, NAME.001, ... only when the whole set
-// has been written (pack_swap.h), and removed on any failure (or on SIGINT,
+// has been written (swap.h), and removed on any failure (or on SIGINT,
 // SIGTERM, SIGHUP), so that no half-written set is ever left under the
 // set's names. The output directory is a host path, used as it is.
 #pragma once

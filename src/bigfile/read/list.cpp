@@ -9,13 +9,13 @@
 
 #include "set_files/set_reader.h"
 #include "bigfile/commands.h"
-#include "bigfile/entry_decode.h"
+#include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
-#include "bigfile/inspect.h"
-#include "bigfile/json.h"
+#include "bigfile/read/inspect.h"
+#include "bigfile/read/json.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
-#include "bigfile/ratio.h"
+#include "bigfile/read/ratio.h"
 #include "bigfile/report.h"
 
 static const char list_help[] =

@@ -1,4 +1,4 @@
-#include "bigfile/interrupt.h"
+#include "bigfile/read/interrupt.h"
 
 #include "host/host_atomic.h"
 #include "host/process.h"

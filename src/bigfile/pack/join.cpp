@@ -1,4 +1,4 @@
-#include "bigfile/pack_join.h"
+#include "bigfile/pack/join.h"
 
 #include "dcl/implode.h"
 

@@ -1,11 +1,11 @@
-// The units of the work (pack_encode.h) done by a fixed pool of workers and
+// The units of the work (encode.h) done by a fixed pool of workers and
 // handed on in unit order, so that the set is the same whatever the number
 // of workers.
 #pragma once
 #include <string>
 
-#include "bigfile/pack_encode.h"
-#include "bigfile/pack_walk.h"
+#include "bigfile/pack/encode.h"
+#include "bigfile/pack/walk.h"
 
 // Takes the stream of a piece; false stops the run (its message is the
 // taker's own).

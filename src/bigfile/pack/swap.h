@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bigfile/pack_output.h"
+#include "bigfile/pack/output.h"
 
 enum swap_result {
     SWAP_DONE,       // the new set is in place

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bigfile/pack_walk.h"
+#include "bigfile/pack/walk.h"
 
 constexpr int PACK_CODING_AUTO = -1;
 

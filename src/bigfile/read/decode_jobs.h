@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "bigfile/entry_decode.h"
+#include "bigfile/read/entry_decode.h"
 
 // Runs the job in `slot` of the caller's ring, reading entry data through
 // `source`, the running thread's own.

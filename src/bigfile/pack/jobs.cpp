@@ -1,4 +1,4 @@
-#include "bigfile/pack_jobs.h"
+#include "bigfile/pack/jobs.h"
 
 #include <condition_variable>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "bigfile/directory_path.h"
+#include "bigfile/read/directory_path.h"
 
 #include <vector>
 

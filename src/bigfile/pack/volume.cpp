@@ -1,4 +1,4 @@
-#include "bigfile/pack_volume.h"
+#include "bigfile/pack/volume.h"
 
 #include "bigfile/options.h"
 #include "text/dos_path.h"

@@ -1,4 +1,4 @@
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 
 #include <cstdio>
 #include <cstring>

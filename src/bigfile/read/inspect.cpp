@@ -1,4 +1,4 @@
-#include "bigfile/inspect.h"
+#include "bigfile/read/inspect.h"
 
 #include <cerrno>
 
@@ -6,7 +6,7 @@
 #include "set/paths.h"
 #include "host/host_paths.h"
 #include "bigfile/commands.h"
-#include "bigfile/entry_decode.h"
+#include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"

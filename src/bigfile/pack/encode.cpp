@@ -1,4 +1,4 @@
-#include "bigfile/pack_encode.h"
+#include "bigfile/pack/encode.h"
 
 #include <algorithm>
 #include <cstring>

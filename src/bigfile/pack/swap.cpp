@@ -1,8 +1,8 @@
-#include "bigfile/pack_swap.h"
+#include "bigfile/pack/swap.h"
 
 #include "set/layout_format.h"
 #include "set/paths.h"
-#include "bigfile/pack_names.h"
+#include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
 #include "host/host_tree.h"

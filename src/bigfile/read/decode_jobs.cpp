@@ -1,4 +1,4 @@
-#include "bigfile/decode_jobs.h"
+#include "bigfile/read/decode_jobs.h"
 
 #include "host/stop_signals.h"
 
