@@ -11,6 +11,10 @@ constexpr int HOST_ERROR_NOT_REGULAR = 0x7f00;
 // What a name reaches now is not the file found under it earlier: another
 // was put in its place.
 constexpr int HOST_ERROR_REPLACED = 0x7f01;
+// A file or directory is not made under a name that on this host reaches a
+// device or a stream (reserved_names.h).
+constexpr int HOST_ERROR_DEVICE_NAME = 0x7f02;
+constexpr int HOST_ERROR_STREAM_NAME = 0x7f03;
 // On Windows, a system error that has no code of the C library's: this
 // plus the system's own number, told in the system's own words.
 constexpr int HOST_ERROR_SYSTEM = 0x10000;

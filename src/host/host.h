@@ -48,7 +48,10 @@ enum host_dos_names { HOST_NAMES_UTF8, HOST_NAMES_CP437 };
 // symlink or a file of several hard links at the name is removed and a new
 // file made in its place, what it led to untouched; a directory, a FIFO or
 // anything else there is refused, and so is (errno EEXIST) a file the tree
-// protects (dos_tree_protect), however reached, links followed.
+// protects (dos_tree_protect), however reached, links followed; a path this
+// host keeps for a device or a stream (reserved_names.h) is refused with
+// HOST_ERROR_DEVICE_NAME or HOST_ERROR_STREAM_NAME (error_text.h), as the
+// makings of a directory and of a pending file refuse it.
 host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened = nullptr);
 // Opens a file of the tool's own by its host name (used as it is), never
 // through a symlink and never blocking. "wb" without `expect` creates it

@@ -10,6 +10,7 @@
 #include "host/listings.h"
 #include "host/pending_slots.h"
 #include "host/process.h"
+#include "host/reserved_names.h"
 #include "host/stream.h"
 #include "host/system.h"
 #include "host/walked.h"
@@ -39,6 +40,11 @@ host_file *host_create_pending_dos(dos_tree *tree, const char *dos_path, host_pe
         return nullptr;
     }
     if (!p->dir) return nullptr;
+    if (int reserved = host_name_fault_error(host_reserved_dos_name(tree, dos_path))) {
+        p->dir = nullptr;
+        errno = reserved;
+        return nullptr;
+    }
     if (p->final_name.empty() || p->final_name == "." || p->final_name == "..") {
         p->dir = nullptr;
         errno = EISDIR;

@@ -7,6 +7,7 @@
 #include "host/host.h"
 #include "host/listings.h"
 #include "host/platform.h"
+#include "host/reserved_names.h"
 #include "host/system.h"
 #include "host/walked.h"
 
@@ -63,6 +64,10 @@ host_presence host_identify_dos(dos_tree *tree, const char *dos_path, host_ident
 int host_make_directory_dos(dos_tree *tree, const char *dos_path) {
     std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("mkdir", path.c_str())) return -1;
+    if (int reserved = host_name_fault_error(host_reserved_dos_name(tree, dos_path))) {
+        errno = reserved;
+        return -1;
+    }
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::string name;
     host_dir *dir = host_walked_parent(tree, path, &name);

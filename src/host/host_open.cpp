@@ -7,6 +7,7 @@
 #include "host/fault.h"
 #include "host/listings.h"
 #include "host/open_regular.h"
+#include "host/reserved_names.h"
 #include "host/stream.h"
 #include "host/system.h"
 #include "host/walked.h"
@@ -71,6 +72,11 @@ host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode,
         return nullptr;
     }
     bool writing = mode[0] == 'w';
+    // A device or a stream would be written instead of a file of the name.
+    if (int reserved = writing ? host_name_fault_error(host_reserved_dos_name(tree, dos_path)) : 0) {
+        errno = reserved;
+        return nullptr;
+    }
     host_native file;
     host_facts facts;
     int r = writing ? open_for_writing(tree, path, &file, &facts)

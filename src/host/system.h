@@ -20,6 +20,9 @@ using host_native = intptr_t;
 extern const char host_path_separators[];
 // Whether a host path may begin with a drive ("C:"): on Windows alone.
 extern const bool host_paths_have_drives;
+// Whether names of devices and names with ':' reach something else than a
+// file of that name (reserved_names.h): on Windows alone.
+extern const bool host_names_reserved;
 
 // What an entry or an open file is.
 struct host_facts {

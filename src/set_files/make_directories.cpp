@@ -6,6 +6,7 @@
 #include "text/dos_path.h"
 #include "host/host.h"
 #include "host/host_tree.h"
+#include "host/reserved_names.h"
 
 // Tests the path (any entry of the name counts as present, an ordinary file
 // too) and creates it when it is missing: false when creation fails. A
@@ -15,6 +16,12 @@
 // where a file stands, so that a listed directory is never taken for a file
 // of its name. Above the last, the making of the level below refuses a file.
 static bool make_level(dos_tree *tree, const char *path, linked_levels links, bool last) {
+    // A device answers the test for presence, and is no directory: refused
+    // before it is asked, whatever the host says of it.
+    if (int reserved = host_name_fault_error(host_reserved_dos_name(tree, path))) {
+        errno = reserved;
+        return false;
+    }
     bool untold = false;  // the test itself failed, with errno `why`
     int why = 0;
     if (links == LINKED_LEVELS_FOLLOWED && last) {

@@ -56,6 +56,16 @@ const DosCase dos_cases[] = {
       {"A]B", "holds \"]\""},
       {"A|B", "holds \"|\""},
       {"A\\x7F", "holds a control byte"}}},
+    {"device names, directories too",
+     {{"AUX", "1"}, {"COM0", "2"}, {"COM1.DAT", "3"}, {"COM\xC2\xB2", "4"}, {"CONOUT$", "5"}, {"NUL.TXT", "6"},
+      {"NULL", "7"}, {"PRN/X", "8"}, {"lpt9", "9"}},
+     {{"AUX", "a device name on Windows"},
+      {"COM1.DAT", "a device name on Windows"},
+      {"COM\xC2\xB2", "a device name on Windows"},
+      {"CONOUT$", "a device name on Windows"},
+      {"NUL.TXT", "a device name on Windows"},
+      {"PRN", "a device name on Windows"},
+      {"lpt9", "a device name on Windows"}}},
 };
 
 class PackNames : public BigfileTest {};
@@ -64,6 +74,7 @@ TEST_F(PackNames, NamesDosCouldNotHoldAreWarnedOfOrRefused) {
     const windows_rows posix_only = {
         {"names that are not 8.3, directories too", "a name cannot end in a dot"},
         {"bytes DOS gives other meanings", "\" * : < > ? | and control bytes cannot be in a name"},
+        {"device names, directories too", "a device's name reaches the device"},
     };
     std::string passed_over;
     for (const DosCase &c : dos_cases) {

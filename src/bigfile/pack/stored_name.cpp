@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "host/reserved_names.h"
 #include "bigfile/report.h"
 
 bool stored_name(const std::string &host, bool raw, std::string *stored, std::string *why) {
@@ -28,6 +29,9 @@ bool stored_name(const std::string &host, bool raw, std::string *stored, std::st
 // A DOS directory entry: a base of 1 to 8 bytes and an optional extension
 // of 1 to 3, without the bytes DOS gives other meanings.
 std::string dos_name_fault(const std::string &stored) {
+    // A device's name is 8.3 and DOS's own, but neither DOS nor Windows
+    // extracts a file under it: said first. A ':' is told below.
+    if (host_device_name(cp437_to_utf8(stored))) return host_name_fault_words(HOST_NAME_DEVICE);
     size_t dot = stored.find('.');
     size_t base = dot == std::string::npos ? stored.size() : dot;
     size_t extension = dot == std::string::npos ? 0 : stored.size() - dot - 1;

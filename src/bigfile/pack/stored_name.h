@@ -7,7 +7,8 @@
 // refusal's words, naming the character) when it has no form there.
 bool stored_name(const std::string &host, bool raw, std::string *stored, std::string *why);
 
-// Why DOS could not hold the stored name (one level): "not 8.3", "holds a
-// space", ...; "" when it could. Names the set cannot carry at all are
+// Why DOS could not hold the stored name (one level): "a device name on
+// Windows" (reserved_names.h), "not 8.3", "holds a space", ...; "" when it
+// could. Names the set cannot carry at all are
 // refused elsewhere.
 std::string dos_name_fault(const std::string &stored);

@@ -19,6 +19,7 @@
 #include "host/host.h"
 #include "host/host_atomic.h"
 #include "host/host_tree.h"
+#include "host/reserved_names.h"
 #include "host/same_file.h"
 #include "bigfile/commands.h"
 #include "bigfile/read/decode_jobs.h"
@@ -313,6 +314,10 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     if (!refusal.empty()) why.push_back(refused(refusal));
     if (!pass_failure.empty()) why.push_back(refused(pass_failure));
     std::string path = written_as(x, entry.destination);
+    // What would reach a device or a stream is refused before its existence
+    // is asked, which a device answers, and before its data is decoded.
+    host_name_fault reserved = x->output ? HOST_NAME_WRITABLE : host_reserved_dos_name(&x->set.tree, path.c_str());
+    if (why.empty() && reserved != HOST_NAME_WRITABLE) why.push_back(refused(host_name_fault_words(reserved)));
     if (why.empty() && !x->output && selection_active(&x->set.chosen)) {
         int dir = entry.directory_index - 1;
         if (dir >= 0 && dir < x->set.count && !x->made[dir]) {

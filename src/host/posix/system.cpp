@@ -14,6 +14,7 @@
 
 const char host_path_separators[] = "/";
 const bool host_paths_have_drives = false;
+const bool host_names_reserved = false;
 
 struct host_dir {
     int fd;  // O_PATH

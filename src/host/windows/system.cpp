@@ -13,6 +13,7 @@
 
 const char host_path_separators[] = "/\\";
 const bool host_paths_have_drives = true;
+const bool host_names_reserved = true;
 
 // The levels held, and the directory's host path with its separator, which
 // the names in it are put after: Windows names a file by its whole path.
