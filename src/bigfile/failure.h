@@ -20,7 +20,8 @@ failure failed_call(const std::string &what, const std::string &path = "");
 // Words alone, no call (a refusal, a fault in the data).
 inline failure refused(const std::string &what) { return failure{what, "", 0}; }
 
-// "WHAT PATH: REASON", "WHAT: REASON", or "WHAT"; then "; ADVICE".
+// "WHAT PATH: REASON", "WHAT: REASON", or "WHAT"; then "; ADVICE"; each
+// part made printable (report.h), so a failure may hold any name raw.
 std::string failure_words(const failure &f);
 // Several, joined by "; " in order: what went wrong and what went wrong
 // in cleaning up after it.

@@ -8,6 +8,7 @@
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
 #include "bigfile/out_of_memory.h"
+#include "bigfile/report.h"
 #include "host/process.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
@@ -46,7 +47,7 @@ static void print_help() {
           stdout);
 }
 
-int main(int argc, char **argv) {
+static int run(int argc, char **argv) {
     out_of_memory_catch();
     host_command_line(&argc, &argv, HOST_NAMES_UTF8);
     std::string error;
@@ -70,3 +71,5 @@ int main(int argc, char **argv) {
         if (name == c->name) return c->run((int)rest.size() - 1, rest.data());
     return usage_error(nullptr, "unknown command \"" + name + "\"");
 }
+
+int main(int argc, char **argv) { return standard_output_finish(run(argc, argv)); }

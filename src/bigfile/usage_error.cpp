@@ -1,9 +1,10 @@
 #include <cstdio>
 
 #include "bigfile/commands.h"
+#include "bigfile/report.h"
 
 int usage_error(const char *command, const std::string &message) {
-    fprintf(stderr, "bigfile: %s\n", message.c_str());
+    complain(nullptr, "%s\n", message.c_str());
     if (command) fprintf(stderr, "Try \"bigfile %s --help\".\n", command);
     else fputs("Try \"bigfile --help\".\n", stderr);
     return EXIT_USAGE;

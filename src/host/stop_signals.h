@@ -1,15 +1,17 @@
-// The requests that stop a run: SIGINT, SIGTERM and SIGHUP on POSIX; Ctrl-C,
-// Ctrl-Break and closing the console on Windows. Holding them off is no file
-// service, so these calls are not counted by the failure switch.
+// The requests that stop a run: SIGINT, SIGTERM, SIGHUP and SIGPIPE (the
+// reader of standard output gone; left ignored when the caller ignores it)
+// on POSIX; Ctrl-C, Ctrl-Break and closing the console on Windows. Holding
+// them off is no file service, so these calls are not counted by the
+// failure switch.
 #pragma once
 
-// Installs `handler` for the three, each handled with all three held. It
+// Installs `handler` for them all, each handled with all of them held. It
 // receives the signal's number (on Windows SIGINT for Ctrl-C, SIGBREAK 21
 // for Ctrl-Break and SIGHUP 1 for a closed console); when it returns, the
 // process goes on.
 void host_catch_stop_signals(void (*handler)(int));
 
-// The three wait, pending, until unblocked.
+// They wait, pending, until unblocked.
 void host_block_stop_signals();
 void host_unblock_stop_signals();
 

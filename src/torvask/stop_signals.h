@@ -1,12 +1,13 @@
-// SIGINT, SIGTERM and SIGHUP: the run stops at once with status 128 + the
+// SIGINT, SIGTERM, SIGHUP and SIGPIPE (standard output's reader gone, as in
+// "torvask S 4 | head -1"): the run stops at once with status 128 + the
 // signal, deleting the temporary working file if it made it; the big files
 // stay as they are, since they are deleted only at the end.
 #pragma once
 
-// Installs the handler for the three signals.
+// Installs the handler for the four signals.
 void catch_stop_signals();
 
-// The three signals wait, pending, until released; a signal that waits when
+// The four signals wait, pending, until released; a signal that waits when
 // the run ends is not acted on.
 void hold_stop_signals();
 void release_stop_signals();

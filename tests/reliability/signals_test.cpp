@@ -172,3 +172,35 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+#ifdef SIGPIPE  // which Windows has not
+// "torvask S 4 | head -1": standard output's reader gone. SIGPIPE ends the
+// run as SIGINT does, the working file deleted and the set whole; ignored,
+// it changes nothing, as a console that shows nothing would.
+TEST_F(GuardedTest, AClosedStandardOutputStopsTheRunAsSigintDoes) {
+    SKIP_ON_WINDOWS("needs POSIX signals and pipes");
+    const signal_set s;
+    int count = write_set(d.work, "G", s.set);
+    auto before = big_files_in(d.work, "G");
+    launch_options closed;
+    closed.out_unread = true;
+    run_result r = run_guarded_with(d, {"G", std::to_string(count)}, {}, closed);
+    EXPECT_EQ(r.status, 128 + SIGPIPE);
+    EXPECT_TRUE(big_files_in(d.work, "G") == before) << "the set stays whole";
+    EXPECT_EQ(list_tree(d.tmp), std::vector<std::string>{}) << "the temporary file is deleted";
+    EXPECT_EQ(list_tree(d.tmp2), std::vector<std::string>{});
+    EXPECT_EQ(outside_damage(d), "");
+
+    closed.sigpipe_ignored = true;
+    r = run_guarded_with(d, {"G", std::to_string(count)}, {}, closed);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(big_files_in(d.work, "G").empty()) << "the run ends done";
+    EXPECT_EQ(read_file(at("SUB/BIG")), s.big);
+    EXPECT_EQ(list_tree(d.tmp), std::vector<std::string>{});
+}
+
+#endif
+
+}  // namespace

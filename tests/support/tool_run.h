@@ -100,6 +100,10 @@ struct launch_options {
     // Standard output appended to this file instead of a pipe, when not
     // empty (as a shell's >>).
     std::string out_append_to;
+    // Standard output a pipe whose reader is gone before the start (POSIX
+    // only), with SIGPIPE ignored or at its default.
+    bool out_unread = false;
+    bool sigpipe_ignored = false;
 };
 
 // Starts a binary as run_binary does, and returns at once.

@@ -95,6 +95,11 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
             int to = open(opts.out_append_to.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
             if (to < 0 || dup2(to, 1) < 0) _exit(127);
         }
+        if (opts.out_unread) {
+            int unread[2];
+            if (pipe(unread) != 0 || close(unread[0]) != 0 || dup2(unread[1], 1) < 0) _exit(127);
+            signal(SIGPIPE, opts.sigpipe_ignored ? SIG_IGN : SIG_DFL);
+        }
         dup2(err_pipe[1], 2);
         close(out_pipe[0]);
         close(err_pipe[0]);

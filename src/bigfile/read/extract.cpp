@@ -446,6 +446,7 @@ int command_extract(int argc, char **argv) {
     bool output_failed = x.output && !set->stop && host_flush(x.output) != 0;
     if (output_failed)
         complain(&set->progress, "%s\n", failure_words(failed_call("cannot write to standard output")).c_str());
+    if (x.output) standard_output_failure_told();  // its failures are told as they come
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
     bool unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;

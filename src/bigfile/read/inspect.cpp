@@ -198,13 +198,14 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             bool passed = inspect_pass_over(set, entry.compressed_length, &pass_failure);
             if (taken) done = visit(ctx, entry, failure, pass_failure);
             else if (!passed) stopped = pass_failure;  // no visit says it
-            if (!passed || set->stop) break;
+            if (!passed || set->stop || (set->only_prints && standard_output_failed())) break;
             progress_update(&set->progress, set_bytes_done(&set->reader), done);
             continue;
         }
         done = visit(ctx, entry, "", "");
         progress_update(&set->progress, set_bytes_done(&set->reader), done);
         if (set_data_status(&set->reader.cursor) != SET_DATA_OK || set->stop) break;  // nothing after it can be found
+        if (set->only_prints && standard_output_failed()) break;  // what is left would go unsaid
     }
     progress_end(&set->progress);
     return stopped;

@@ -31,6 +31,10 @@ struct inspect_set {
     int16_t count = 0;
     long position = 0;  // of the entry being walked in the set, from 1
     bool stop = false;  // set by a visit: the walk ends after its entry
+    // list and test: what they print is their work, so the walk ends once
+    // standard output cannot be written. extract goes on, so that the files
+    // are those of a run whose output was read, for every -j.
+    bool only_prints = false;
     progress_display progress;
 };
 

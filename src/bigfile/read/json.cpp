@@ -4,14 +4,15 @@
 
 #include "text/cp437.h"
 
-// Escapes what JSON needs escaped, and with `bytes` every byte from 0x80
-// up as well; the rest is copied.
+// Escapes what JSON needs escaped and DEL, and with `bytes` every byte from
+// 0x80 up as well; the rest is copied. (Names in code page 437 become no C1
+// control, so the text holds nothing a terminal would act on.)
 static std::string quoted(const std::string &text, bool bytes) {
     std::string out = "\"";
     for (unsigned char c : text) {
         if (c == '"') out += "\\\"";
         else if (c == '\\') out += "\\\\";
-        else if (c < 0x20 || (bytes && c >= 0x7F)) {
+        else if (c < 0x20 || c == 0x7F || (bytes && c >= 0x80)) {
             char esc[8];
             snprintf(esc, sizeof esc, "\\u%04x", c);
             out += esc;

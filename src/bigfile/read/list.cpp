@@ -232,6 +232,7 @@ int command_list(int argc, char **argv) {
     }
     list_run l;
     if (int status = inspect_open(&l.set, opts, "list")) return status;
+    l.set.only_prints = true;
     l.json = opts.has("json");
     l.raw_names = opts.has("raw-names");
     walk_set(&l);

@@ -136,6 +136,7 @@ int command_test(int argc, char **argv) {
     t.raw_names = opts.has("raw-names");
     if (!parse_jobs(opts, &t.jobs, &error)) return usage_error("test", error);
     if (int status = inspect_open(set, opts, "test")) return status;
+    set->only_prints = true;
 
     std::string stopped;
     t.ring.resize(decode_pool_capacity(t.jobs));
@@ -148,9 +149,9 @@ int command_test(int argc, char **argv) {
     bool unmatched = inspect_report_unmatched(set);
     bool good = t.bad == 0 && stopped.empty();
     std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
-    if (!set->quiet && good) say(&set->progress, "%s: %s, all good\n", set->name.c_str(), counted.c_str());
+    if (!set->quiet && good) say(&set->progress, "%s: %s, all good\n", printable(set->name).c_str(), counted.c_str());
     else if (!set->quiet)
-        say(&set->progress, "%s: %s, %ld bad%s\n", set->name.c_str(), counted.c_str(), t.bad,
+        say(&set->progress, "%s: %s, %ld bad%s\n", printable(set->name).c_str(), counted.c_str(), t.bad,
             stopped.empty() ? "" : ", stopped before the end");
     return good && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

@@ -6,10 +6,12 @@
 
 #include "host/posix/signal_set.h"
 
+static constexpr std::initializer_list<int> stop_signals = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
 sigset_t host_stop_signal_set() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    for (int sig : stop_signals) sigaddset(&set, sig);
     return set;
 }
 
@@ -17,7 +19,13 @@ void host_catch_stop_signals(void (*handler)(int)) {
     struct sigaction action = {};
     action.sa_handler = handler;
     action.sa_mask = host_stop_signal_set();  // one at a time
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &action, nullptr);
+    for (int sig : stop_signals) {
+        // A SIGPIPE the caller ignores stays ignored: the write that met the
+        // closed pipe then fails, and the program says so.
+        struct sigaction before = {};
+        if (sig == SIGPIPE && sigaction(sig, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;
+        sigaction(sig, &action, nullptr);
+    }
 }
 
 void host_block_stop_signals() {
