@@ -61,6 +61,9 @@ int send_signal(int pid, int sig);
 int ended_process_id();
 // The user nobody's ids; false when there is none (always on Windows).
 bool nobody_ids(int *uid, int *gid);
+// In a child about to run a program: becomes the user uid:gid for good,
+// without supplementary groups; false when it cannot (always on Windows).
+bool become_user(int uid, int gid);
 // Whether the user uid:gid may reach path: search every directory on the
 // way and path itself, and read a file there (root alone can tell, by a
 // child that becomes the user; false on Windows).

@@ -66,14 +66,17 @@ bool nobody_ids(int *uid, int *gid) {
     return false;
 }
 
+bool become_user(int uid, int gid) {
+    return setgroups(0, nullptr) == 0 && setresgid((gid_t)gid, (gid_t)gid, (gid_t)gid) == 0 &&
+           setresuid((uid_t)uid, (uid_t)uid, (uid_t)uid) == 0;
+}
+
 bool user_may_reach(const std::string &path, int uid, int gid) {
     const char *p = path.c_str();
     pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid((gid_t)gid, (gid_t)gid, (gid_t)gid) != 0 ||
-            setresuid((uid_t)uid, (uid_t)uid, (uid_t)uid) != 0)
-            _exit(1);
+        if (!become_user(uid, gid)) _exit(1);
         struct stat st;
         if (stat(p, &st) != 0) _exit(1);
         _exit(access(p, S_ISDIR(st.st_mode) ? X_OK : R_OK | X_OK) == 0 ? 0 : 1);

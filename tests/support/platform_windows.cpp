@@ -52,6 +52,7 @@ int ended_process_id() {
 }
 
 bool nobody_ids(int *, int *) { return false; }
+bool become_user(int, int) { return false; }
 bool user_may_reach(const std::string &, int, int) { return false; }
 int change_owner(const std::string &, int, int) { return -1; }
 bool mount_tmpfs(const std::string &, const std::string &) { return false; }

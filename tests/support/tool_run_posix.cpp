@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -108,11 +107,7 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
         setrlimit(RLIMIT_FSIZE, &fsize);
         int null_in = open("/dev/null", O_RDONLY);
         dup2(null_in, 0);
-        if (opts.uid >= 0) {
-            if (setgroups(0, nullptr) != 0 || setresgid((gid_t)opts.gid, (gid_t)opts.gid, (gid_t)opts.gid) != 0 ||
-                setresuid((uid_t)opts.uid, (uid_t)opts.uid, (uid_t)opts.uid) != 0)
-                _exit(126);
-        }
+        if (opts.uid >= 0 && !become_user(opts.uid, opts.gid)) _exit(126);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         execve(binary.c_str(), argv.data(), envp.data());
         _exit(127);
