@@ -122,6 +122,14 @@ const TreeCase tree_cases[] = {
          fclose(f);
      },
      1, "bigfile: ../tree/B changed while it was packed; nothing written\n"},
+    {"B grown after the walk, in a tree whose path retitles the terminal",
+     [](auto &r) {
+         ASSERT_EQ(make_directory(r + "/tree/\x1B]0;OWNED\x07", 0755), 0);
+         make_tree(r + "/tree/\x1B]0;OWNED\x07", many_then_b());
+     },
+     {"../out/OLD", "../tree/\x1B]0;OWNED\x07", "--force"},
+     [](auto &r) { write_file(r + "/tree/\x1B]0;OWNED\x07/B", std::string(101, 'b')); }, 1,
+     "bigfile: ../tree/\\x1B]0;OWNED\\x07/B changed while it was packed; nothing written\n"},
     {"the set written inside the tree it packs",
      [](auto &r) {
          // The old set of the name in two spellings, a temporary of a live
@@ -168,6 +176,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         {"B swapped for a FIFO after the walk", "needs a FIFO to hold the run"},
         {"B swapped for another file of its size after the walk", "needs a FIFO to hold the run"},
         {"B grown in place after the walk", "needs a FIFO to hold the run"},
+        {"B grown after the walk, in a tree whose path retitles the terminal", "needs a FIFO to hold the run"},
         {"a directory part of NAME that DOS could not hold", "\\, : and * cannot be in a name"},
         {"a base name with a backslash", "\\ separates directories"},
         {"the set written inside the tree it packs", "names that differ only in case cannot both exist"},

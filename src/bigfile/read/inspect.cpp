@@ -70,18 +70,18 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     int missing = 0, code = 0;
     set_find_result found = set_find(reader, &set->tree, set->name.c_str(), (int)count, &missing, &code);
     if (found == SET_BAD_NAME)
-        return usage_error(command, "cannot use \"" + set->name + "\" as a set name");
+        return usage_error(command, "cannot use \"" + printable(set->name) + "\" as a set name");
     if (found != SET_FOUND) {
         std::string why = failure_words(lookup_failure(set->name, (int)count, found, missing, code));
         if (found == SET_MISSING && missing == 0 && ends_like_a_big_file(set->name))
-            why += "; give the set's name without the extension (" + set->name.substr(0, set->name.size() - 4) + ")";
+            why += "; give the set's name without the extension (" + printable(set->name.substr(0, set->name.size() - 4)) + ")";
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }
     if (set_beyond_gap(reader) >= 0)
         complain(&set->progress, "warning: %s lies after the missing %s and is not part of the set\n",
-                 big_file_name(set->name, set_beyond_gap(reader)).c_str(),
-                 big_file_name(set->name, set_count(reader)).c_str());
+                 printable(big_file_name(set->name, set_beyond_gap(reader))).c_str(),
+                 printable(big_file_name(set->name, set_count(reader))).c_str());
     if (!set_start(reader)) {
         failure unopened = failed_call("cannot open", set_display_name(reader, 0));
         complain(&set->progress, "%s\n", failure_words(unopened).c_str());
@@ -109,7 +109,7 @@ bool inspect_read_header(inspect_set *set, std::string *failure) {
         set->count = 0;
         return false;
     }
-    *failure = std::string(layout_result_words(r)) + " in the header of " + set_display_name(&set->reader, 0);
+    *failure = std::string(layout_result_words(r)) + " in the header of " + printable(set_display_name(&set->reader, 0));
     if (r == LAYOUT_UNSAFE_DIR) *failure += ": " + printable(inspect_directory(set, failed_slot));
     if (r == LAYOUT_TOO_MANY_DIRS) *failure += " (" + std::to_string(set->count) + ")";
     set->count = 0;  // the slots after the failure are not filled
@@ -143,13 +143,13 @@ static inspect_step next_entry(inspect_set *set, layout_entry *entry, std::strin
     // and it is what zero bytes read as, entry after entry, without end.
     bool whole = r == SET_ENTRY_OK || layout_can_go_on(why, *entry);
     if (whole && entry->file_name[0] == '\0') {
-        *failure = "empty file name in " + set_display_name(reader, reader->cursor.current);
+        *failure = "empty file name in " + printable(set_display_name(reader, reader->cursor.current));
         return INSPECT_STOP;
     }
     if (r == SET_ENTRY_OK) return INSPECT_ENTRY;
     *failure = layout_result_words(why);
     if (layout_can_go_on(why, *entry)) return INSPECT_REFUSED;
-    *failure += " in " + set_display_name(reader, reader->cursor.current);
+    *failure += " in " + printable(set_display_name(reader, reader->cursor.current));
     return INSPECT_STOP;
 }
 

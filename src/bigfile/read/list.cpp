@@ -75,7 +75,7 @@ struct list_run {
 };
 
 static std::string big_file_shown(const list_run *l, int index) {
-    return index < 0 ? "-" : set_file_name(&l->set.reader, index);
+    return index < 0 ? "-" : printable(set_file_name(&l->set.reader, index));
 }
 
 static void print_text_row(list_run *l, const list_row &r) {

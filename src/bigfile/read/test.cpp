@@ -62,7 +62,7 @@ struct test_run {
 
 static void report_bad_at(test_run *t, long position, const std::string &name, int big_file,
                           const std::string &why) {
-    std::string where = big_file >= 0 ? " (data in " + set_file_name(&t->set.reader, big_file) + ")" : "";
+    std::string where = big_file >= 0 ? " (data in " + printable(set_file_name(&t->set.reader, big_file)) + ")" : "";
     ++t->bad;
     say(&t->set.progress, "bad entry %ld, %s%s: %s\n", position, name.c_str(), where.c_str(), why.c_str());
 }
