@@ -9,6 +9,7 @@
 #include "bigfile/options.h"
 #include "bigfile/out_of_memory.h"
 #include "bigfile/report.h"
+#include "bigfile/worker_start.h"
 #include "host/process.h"
 
 // Where the summaries begin, and how wide a command's usage may be before
@@ -49,6 +50,7 @@ static void print_help() {
 
 static int run(int argc, char **argv) {
     out_of_memory_catch();
+    workers_bound_memory();
     host_command_line(&argc, &argv, HOST_NAMES_UTF8);
     std::string error;
     int at = skip_global_options(argc, argv, 1, &error);

@@ -3,12 +3,17 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <new>
 #include <thread>
 
 #include "host/host_atomic.h"
 #include "host/process.h"
+
+static std::atomic<void (*)()> also_remove{nullptr};
+
+void out_of_memory_also_remove(void (*remove)()) { also_remove.store(remove); }
 
 // An exception no one catches ends here, on whichever thread threw it.
 static void end_run() {
@@ -25,8 +30,16 @@ static void end_run() {
             memory = true;
         } catch (...) {
         }
+    } else {
+        // Ended with nothing thrown: also when not even the exception for
+        // want of memory could be made, and then a small block cannot be
+        // had either.
+        void *volatile probe = malloc(256);  // kept, not folded away
+        memory = probe == nullptr;
+        free(probe);
     }
     host_abandon_every_pending_in_signal();
+    if (void (*remove)() = also_remove.load()) remove();
     // Unbuffered and whole: the message needs no memory of its own.
     fputs(memory ? "bigfile: out of memory\n" : "bigfile: internal error\n", stderr);
     fflush(stdout);

@@ -6,3 +6,7 @@
 
 // Installs the handler; call at the start of main.
 void out_of_memory_catch();
+
+// Also deletes, at that end, what `remove` deletes (pack's temporary big
+// files); it runs as a signal handler would, so it may only delete.
+void out_of_memory_also_remove(void (*remove)());

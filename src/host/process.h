@@ -2,6 +2,7 @@
 // counted by the failure switch: its number, whether a stream shows on a
 // terminal, its command line, and ending at once.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 #include "host/host.h"
@@ -31,3 +32,18 @@ void host_command_line(int *argc, char ***argv, host_dos_names how);
 // faulted in again stops every CPU to flush its address cache. Nothing
 // where the allocator has no such setting.
 void host_keep_freed_memory();
+
+// Bounds what each thread started from now on takes beside what it
+// allocates: a stack of `stack_size` bytes (written explicitly, so that it
+// is not the size the stack limit happens to give), and no allocator arena
+// of its own, each of which would reserve tens of megabytes of address
+// space. Call before any thread starts. Nothing where the system has no
+// such setting (on Windows a thread's stack is reserved, not committed).
+void host_bound_thread_memory(size_t stack_size);
+
+// Takes `size` bytes of memory from the system, untouched but counted as a
+// limit on address space or commit counts them; null when they cannot be
+// had. For holding room while threads start; host_give_back_memory
+// returns it.
+void *host_take_memory(size_t size);
+void host_give_back_memory(void *block, size_t size);

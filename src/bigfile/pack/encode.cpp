@@ -24,6 +24,13 @@ std::vector<pack_unit> pack_units(const pack_tree &tree, const pack_settings &se
     return units;
 }
 
+// A piece after its history, and the byte past the last piece.
+constexpr size_t BUFFER_SIZE = HISTORY + PACK_PIECE + 1;
+
+void pack_buffer_take(pack_buffer *buffer) {
+    if (buffer->bytes.size() < BUFFER_SIZE) buffer->bytes.resize(BUFFER_SIZE);
+}
+
 // Reads piece `piece` of the file into the buffer, after up to `history`
 // bytes before it: *before bytes of history, then *length of the piece.
 static bool read_piece(const pack_file &file, uint32_t piece, uint64_t history, pack_buffer *buffer, size_t *before,
@@ -35,7 +42,7 @@ static bool read_piece(const pack_file &file, uint32_t piece, uint64_t history, 
     // the walk saw it end.
     const bool last = start + n == file.size;
     const size_t want = h + n + (last ? 1 : 0);
-    if (buffer->bytes.size() < want) buffer->bytes.resize(std::max<size_t>(want, HISTORY + PACK_PIECE + 1));
+    if (buffer->bytes.size() < want) pack_buffer_take(buffer);
     host_file *f = open_tree_file(file, error);
     if (!f) return false;
     bool sought = h == start || host_seek(f, start - h) == 0;

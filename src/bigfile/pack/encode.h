@@ -53,6 +53,9 @@ std::vector<pack_unit> pack_units(const pack_tree &tree, const pack_settings &se
 struct pack_buffer {
     std::vector<uint8_t> bytes;
 };
+// Makes the buffer as large as any piece needs, at once (it may throw
+// std::bad_alloc).
+void pack_buffer_take(pack_buffer *buffer);
 
 // Costs a piece's bytes as ASCII literals (in bits, flag bits included);
 // false with *error when the file cannot be read as the walk saw it.

@@ -2,9 +2,12 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
+#include "bigfile/pack/join.h"
+#include "bigfile/worker_start.h"
 #include "host/process.h"
 
 // Compressed bytes finished and not yet taken, per worker: past it the
@@ -34,6 +37,8 @@ struct job_pool {
     unsigned jobs;
     std::mutex lock;
     std::condition_variable changed;
+    worker_gate gate;
+    bool running = false;   // set once every worker that could start has
     size_t next_unit = 0;   // the next a worker takes
     size_t next_taken = 0;  // the one the taker waits for
     uint64_t queued = 0;    // held bytes of units done, not taken
@@ -60,8 +65,22 @@ static void touch_worker_memory() {
     for (size_t i = 0; i < WORKER_MEMORY; i += 4096) page[i] = 1;
 }
 
+// What a worker takes as it starts: its reading buffer, and the memory its
+// units use. False when it cannot be had: the worker is not started.
+static bool take_worker_memory(pack_buffer *buffer) {
+    try {
+        pack_buffer_take(buffer);
+        touch_worker_memory();
+        return true;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 static bool may_start(const job_pool *p) {
-    if (p->stop || p->next_unit >= p->units.size()) return true;
+    if (p->stop) return true;
+    if (!p->running) return false;
+    if (p->next_unit >= p->units.size()) return true;
     // The unit the taker waits for always goes ahead, or nothing would move.
     if (p->next_unit == p->next_taken) return true;
     return p->next_unit < p->next_taken + p->slots.size() && p->queued < QUEUED_PER_JOB * p->jobs;
@@ -75,9 +94,12 @@ static bool do_unit(const pack_tree &tree, const pack_settings &settings, const 
     return encode_piece(file, settings, coding, u.piece, buffer, &done->stream, &done->error);
 }
 
-static void work(job_pool *p) {
-    touch_worker_memory();
+static void work(void *ctx) {
+    job_pool *p = static_cast<job_pool *>(ctx);
     pack_buffer buffer;
+    bool ready = take_worker_memory(&buffer);
+    worker_ready(&p->gate, ready);
+    if (!ready) return;
     for (;;) {
         size_t index;
         int coding = p->settings->coding;
@@ -141,15 +163,24 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
     pool.units = pack_units(tree, settings);
     keep_freed_memory();
     if (jobs <= 1 || pool.units.size() <= 1) return encode_alone(tree, settings, pool.units, take, take_ctx, error);
-    pool.jobs = jobs;
-    pool.slots.resize(AHEAD_PER_JOB * jobs);
-    if (settings.coding == PACK_CODING_AUTO) {
-        pool.scans.resize(tree.files.size());
-        for (const pack_unit &u : pool.units)
-            if (u.scan) ++pool.scans[u.file].left;
-    }
+    // Beside the workers: the entry held until its length is known, and
+    // the writer; for each worker its units' memory and its share of what
+    // waits to be taken.
+    const worker_needs needs{PACK_HOLD + WORKER_MEMORY, WORKER_MEMORY + QUEUED_PER_JOB};
     std::vector<std::thread> workers;
-    for (unsigned i = 0; i < jobs; ++i) workers.emplace_back(work, &pool);
+    pool.jobs = start_workers(&workers, jobs, needs, work, &pool, &pool.gate);
+    if (pool.jobs == 0) return encode_alone(tree, settings, pool.units, take, take_ctx, error);
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        pool.slots.resize(AHEAD_PER_JOB * pool.jobs);
+        if (settings.coding == PACK_CODING_AUTO) {
+            pool.scans.resize(tree.files.size());
+            for (const pack_unit &u : pool.units)
+                if (u.scan) ++pool.scans[u.file].left;
+        }
+        pool.running = true;
+        pool.changed.notify_all();
+    }
     bool ok = true;
     for (size_t i = 0; i < pool.units.size() && ok; ++i) {
         job_slot slot;

@@ -9,6 +9,7 @@
 
 #include "set/layout_format.h"
 #include "set/paths.h"
+#include "bigfile/out_of_memory.h"
 #include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
@@ -23,8 +24,12 @@
 static char *temp_paths[LAYOUT_MAX_BIG_FILES];
 static volatile sig_atomic_t temp_count;
 
-static void remove_temporaries_on_signal(int sig) {
+static void remove_temporaries_now() {
     for (int i = 0; i < temp_count; ++i) host_delete_in_signal(temp_paths[i]);
+}
+
+static void remove_temporaries_on_signal(int sig) {
+    remove_temporaries_now();
     host_end_by_signal(sig);
 }
 
@@ -87,6 +92,7 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
         }
     }
     host_catch_stop_signals(remove_temporaries_on_signal);
+    out_of_memory_also_remove(remove_temporaries_now);
     return true;
 }
 

@@ -2,16 +2,16 @@
 
 #include "host/stop_signals.h"
 
-#include <system_error>
-
-static void work(decode_pool *p) {
+static void work(void *ctx) {
+    decode_pool *p = static_cast<decode_pool *>(ctx);
     // The stop signals go to the caller's thread, whose handler deletes
     // every temporary on its way: a worker taking one would cut in while
     // it creates one.
     host_block_stop_signals();
-    // Its buffers are part of the stack each worker has anyway.
+    // Its buffers are on its stack, which it has once started.
     entry_source source;
     entry_source_setup(&source, p->set);
+    worker_ready(&p->gate, true);
     for (;;) {
         uint64_t first, end;
         {
@@ -39,35 +39,20 @@ static void work(decode_pool *p) {
     entry_source_close(&source);
 }
 
-size_t decode_pool_capacity(unsigned jobs) {
-    if (jobs <= 1) return 1;
-    return DECODE_JOBS_PER_WORKER * (jobs < DECODE_RING_WORKERS ? jobs : DECODE_RING_WORKERS);
-}
-
-void decode_pool_start(decode_pool *p, unsigned jobs, size_t capacity, const set_reader *set, decode_job_fn run,
-                       void *ctx) {
+void decode_pool_start(decode_pool *p, unsigned jobs, const set_reader *set, decode_job_fn run, void *ctx) {
     p->run = run;
     p->ctx = ctx;
     p->set = set;
-    p->capacity = capacity;
-    p->done.reset(new std::atomic<bool>[capacity]);
-    for (size_t i = 0; i < capacity; ++i) p->done[i].store(false);
-    unsigned want = jobs > 1 ? jobs : 0;
-    // Under a tight limit on address space not every stack can be had:
-    // those that can do the work.
-    {
-        std::lock_guard<std::mutex> hold(p->lock);
-        for (unsigned i = 0; i < want; ++i) {
-            try {
-                p->workers.emplace_back(work, p);
-            } catch (const std::system_error &) {
-                break;
-            }
-        }
-    }
-    if (p->workers.empty()) {
+    // The walk, the reports and the caller's source go on beside the
+    // workers; each adds its share of the ring.
+    const worker_needs needs{DECODE_CALLER_MEMORY, DECODE_JOBS_PER_WORKER * DECODE_JOB_MEMORY};
+    unsigned started = jobs > 1 ? start_workers(&p->workers, jobs, needs, work, p, &p->gate) : 0;
+    unsigned ring = started < DECODE_RING_WORKERS ? started : DECODE_RING_WORKERS;
+    p->capacity = started == 0 ? 1 : DECODE_JOBS_PER_WORKER * ring;
+    p->done.reset(new std::atomic<bool>[p->capacity]);
+    for (size_t i = 0; i < p->capacity; ++i) p->done[i].store(false);
+    if (started == 0) {
         // One at a time on the caller's thread.
-        p->capacity = 1;
         p->own.reset(new entry_source);
         entry_source_setup(p->own.get(), set);
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bigfile/read/entry_decode.h"
+#include "bigfile/worker_start.h"
 
 // Runs the job in `slot` of the caller's ring, reading entry data through
 // `source`, the running thread's own.
@@ -28,6 +29,12 @@ constexpr size_t DECODE_JOBS_PER_WORKER = 1024;
 constexpr unsigned DECODE_RING_WORKERS = 16;
 // Jobs a worker takes at most at once.
 constexpr uint64_t DECODE_JOBS_TAKEN = 16;
+// What a job in flight holds at most beside its slot's own bytes (its
+// names, its open file), and what the caller's thread takes while the
+// workers run: held while the workers start, so that those that start
+// leave room for the rest of the run.
+constexpr size_t DECODE_JOB_MEMORY = 1024;
+constexpr size_t DECODE_CALLER_MEMORY = 1u << 20;
 
 struct decode_pool {
     decode_job_fn run = nullptr;
@@ -47,16 +54,15 @@ struct decode_pool {
     std::unique_ptr<std::atomic<bool>[]> done;
     std::atomic<bool> waiting{false};  // the caller waits for the front
     bool closing = false;
+    worker_gate gate;
     std::vector<std::thread> workers;
 };
 
-// The slots of the ring the caller keeps for `jobs` jobs at once: made
-// before the workers start, whose stacks may take what memory there is.
-size_t decode_pool_capacity(unsigned jobs);
 // Starts up to `jobs` workers (none for 1), each with its own source of
-// entry data on its stack, for a ring of `capacity` slots.
-void decode_pool_start(decode_pool *pool, unsigned jobs, size_t capacity, const set_reader *set, decode_job_fn run,
-                       void *ctx);
+// entry data on its stack: those that can start (worker_start.h). The
+// caller then makes its ring of pool->capacity slots, by the workers that
+// started.
+void decode_pool_start(decode_pool *pool, unsigned jobs, const set_reader *set, decode_job_fn run, void *ctx);
 // The slot the next job goes in, once the caller has room: false while the
 // ring is full (take the oldest first).
 bool decode_pool_room(const decode_pool *pool, size_t *slot);

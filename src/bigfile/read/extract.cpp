@@ -433,8 +433,8 @@ int command_extract(int argc, char **argv) {
     bool every_directory = !x.output && !selection_active(&set->chosen);
     std::string stopped;
     if (inspect_read_header(set, &stopped) && (!every_directory || make_directories(&x))) {
-        x.ring.resize(decode_pool_capacity(x.jobs));
-        decode_pool_start(&x.pool, x.jobs, x.ring.size(), &set->reader, run_extract_job, &x);
+        decode_pool_start(&x.pool, x.jobs, &set->reader, run_extract_job, &x);
+        x.ring.resize(x.pool.capacity);
         stopped = inspect_walk(set, extract_visit, &x);
         extract_ready(&x, true);
         decode_pool_stop(&x.pool);

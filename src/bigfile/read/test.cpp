@@ -139,8 +139,8 @@ int command_test(int argc, char **argv) {
     set->only_prints = true;
 
     std::string stopped;
-    t.ring.resize(decode_pool_capacity(t.jobs));
-    decode_pool_start(&t.pool, t.jobs, t.ring.size(), &set->reader, run_test_job, &t);
+    decode_pool_start(&t.pool, t.jobs, &set->reader, run_test_job, &t);
+    t.ring.resize(t.pool.capacity);
     if (inspect_read_header(set, &stopped)) stopped = inspect_walk(set, test_visit, &t);
     report_ready(&t, true);
     decode_pool_stop(&t.pool);

@@ -1,5 +1,7 @@
 #include "host/process.h"
 
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -31,4 +33,29 @@ void host_keep_freed_memory() {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
+}
+
+void host_bound_thread_memory(size_t stack_size) {
+#ifdef __GLIBC__
+    // One arena for every thread: the workers allocate the same few blocks
+    // per unit, which the threads' caches serve without a lock, and an
+    // arena per thread would reserve 64 MB of address space each.
+    mallopt(M_ARENA_MAX, 1);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return;
+    if (pthread_attr_setstacksize(&attr, stack_size) == 0) pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+#else
+    (void)stack_size;
+#endif
+}
+
+// Beside the allocator's heap, so that giving it back leaves no hole there.
+void *host_take_memory(size_t size) {
+    void *block = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return block == MAP_FAILED ? nullptr : block;
+}
+
+void host_give_back_memory(void *block, size_t size) {
+    if (block) munmap(block, size);
 }

@@ -90,3 +90,13 @@ bool host_environment(const char *name, std::string *value) {
 
 // The heap keeps what it frees already.
 void host_keep_freed_memory() {}
+
+// A thread's stack is reserved, not committed, and the heap is one.
+void host_bound_thread_memory(size_t) {}
+
+// Committed, so that the system's commit limit counts it.
+void *host_take_memory(size_t size) { return VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE); }
+
+void host_give_back_memory(void *block, size_t) {
+    if (block) VirtualFree(block, 0, MEM_RELEASE);
+}

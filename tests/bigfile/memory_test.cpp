@@ -1,0 +1,126 @@
+// pack and extract under a limit on address space, for a table of -j: the
+// workers that can start run and the others are not started, so every -j
+// gives what -j 1 gives where -j 1 succeeds, and a run that cannot get its
+// memory ends with its message, status 1 and no temporary left.
+#include <unistd.h>
+
+#include "bigfile_fixture.h"
+#include "emulation.h"
+
+namespace {
+
+const char *const JOBS[] = {"1", "8", "16", "64"};
+// Megabytes of address space: from where the tool can barely start to where
+// every -j has room for several workers.
+const int LIMITS_MB[] = {5, 6, 7, 8, 10, 12, 14, 16, 20, 24, 32, 48};
+
+class Memory : public BigfileTest {
+protected:
+    void SetUp() override {
+        BigfileTest::SetUp();
+#ifdef TORVASK_INSTRUMENTED
+        GTEST_SKIP() << "the sanitizers' runtimes need more address space than any limit here";
+#endif
+        if (tools_emulated) GTEST_SKIP() << "under the emulator the address-space limit falls on the emulator";
+        SKIP_ON_WINDOWS("needs prlimit to limit the address space");
+        if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limit";
+        // Files of many pieces, whose streams are held while their length
+        // is not known, and many small ones.
+        std::map<std::string, std::string> files = {{"BIG.BIN", noise(3u << 20, 7)}, {"TEXT.TXT", prose(2u << 20)}};
+        for (int i = 1; i <= 150; ++i) files["SMALL/F" + std::to_string(i) + ".DAT"] = noise(size_t(i) * 61, unsigned(i));
+        tree = fresh("tree");
+        make_tree(tree, files);
+    }
+
+    run_result limited(int mb, const std::string &cwd, std::vector<std::string> args) {
+        std::vector<std::string> full = {"--as=" + std::to_string(mb << 20), "--", bigfile_binary()};
+        full.insert(full.end(), args.begin(), args.end());
+        return run_binary("/usr/bin/prlimit", cwd, full, {{"TMP", tmp}});
+    }
+
+    std::string tree;
+};
+
+// A run the limit let not even start: the loader or the C library could not
+// map the program, before any of bigfile's own code ran.
+bool never_started(const run_result &r) { return r.status >= 126 || r.err.find("loading shared") != std::string::npos; }
+
+const char OUT_OF_MEMORY[] = "bigfile: out of memory\n";
+
+// The temporaries of a run left below dir (none may be).
+std::vector<std::string> temporaries(const std::string &dir) {
+    std::vector<std::string> left;
+    for (const std::string &p : list_tree(dir))
+        if (p.find(".bigfile-") != std::string::npos) left.push_back(p);
+    return left;
+}
+
+TEST_F(Memory, PackGivesTheSetOfOneJobOrRunsOutCleanly) {
+    const std::string whole = fresh("whole");
+    ASSERT_EQ(run_binary(bigfile_binary(), whole, {"-q", "pack", "S", tree, "-j", "1"}).status, 0);
+    const std::vector<std::string> expected = read_big_files(whole, "S");
+    int ran_out = 0, packed = 0;
+    for (int mb : LIMITS_MB) {
+        bool one_job_packed = false;
+        for (const char *jobs : JOBS) {
+            SCOPED_TRACE(std::to_string(mb) + " MB, -j " + jobs);
+            const std::string dir = fresh("pack-" + std::to_string(mb) + "-" + jobs);
+            run_result r = limited(mb, dir, {"-q", "pack", "S", tree, "-j", jobs});
+            if (never_started(r)) {
+                EXPECT_FALSE(one_job_packed) << r.err;
+                continue;
+            }
+            if (r.status == 0) {
+                EXPECT_EQ(r.err, "");
+                EXPECT_EQ(read_big_files(dir, "S"), expected);
+                one_job_packed |= jobs == std::string("1");
+                ++packed;
+            } else {
+                EXPECT_FALSE(one_job_packed) << "-j 1 packed the set under this limit";
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err, OUT_OF_MEMORY);
+                // Nothing left: no big file, no temporary.
+                EXPECT_EQ(list_tree(dir), std::vector<std::string>{});
+                ++ran_out;
+            }
+        }
+    }
+    EXPECT_GT(ran_out, 0) << "no limit made pack run out of memory";
+    EXPECT_GT(packed, 0);
+}
+
+TEST_F(Memory, ExtractGivesTheTreeOfOneJobOrRunsOutCleanly) {
+    const std::string set = fresh("set");
+    ASSERT_EQ(run_binary(bigfile_binary(), set, {"-q", "pack", "S", tree}).status, 0);
+    const std::string expected = fresh("expected");
+    run_result one = run_binary(bigfile_binary(), work, {"extract", set + "/S", "-j", "1", "-C", expected});
+    ASSERT_EQ(one.status, 0) << one.err;
+    int extracted = 0;
+    for (int mb : LIMITS_MB) {
+        bool one_job_extracted = false;
+        for (const char *jobs : JOBS) {
+            SCOPED_TRACE(std::to_string(mb) + " MB, -j " + jobs);
+            const std::string out = fresh("extract-" + std::to_string(mb) + "-" + jobs);
+            run_result r = limited(mb, work, {"extract", set + "/S", "-j", jobs, "-C", out});
+            if (never_started(r)) {
+                EXPECT_FALSE(one_job_extracted) << r.err;
+                continue;
+            }
+            EXPECT_EQ(temporaries(out), std::vector<std::string>{});
+            if (r.status == 0) {
+                EXPECT_EQ(r.out, one.out);
+                EXPECT_EQ(r.err, one.err);
+                expect_same_tree(expected, out);
+                one_job_extracted |= jobs == std::string("1");
+                ++extracted;
+            } else {
+                EXPECT_FALSE(one_job_extracted) << "-j 1 extracted the set under this limit";
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.err.substr(r.err.size() > 23 ? r.err.size() - 23 : 0), OUT_OF_MEMORY) << r.err;
+            }
+        }
+    }
+    EXPECT_GT(extracted, 0);
+}
+
+}  // namespace
