@@ -20,7 +20,7 @@ static const char usage[] =
     "       dcl-bench [--reps N] [--decoders LIST] --compress PATH...\n"
     "           the same on plain files or directories, compressed first with\n"
     "           StormLib's implode in both codings, dictionary 4096\n"
-    "       dcl-bench [--reps N] [--dict 1024|2048|4096] --encoders PATH...\n"
+    "       dcl-bench [--reps N] [--dict 1024|2048|4096] [--levels LIST] --encoders PATH...\n"
     "           our encoder's levels against StormLib's implode: size and speed\n"
     "       dcl-bench [--dict N] --emit storm|fast|default|best PATH...\n"
     "           every stream of the --encoders inputs, both codings, on stdout\n"
@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
     bool enabled[DEC_COUNT] = {true, true, true};
     enum { DECODE, COMPRESS, ENCODERS, EMIT, ONCE } mode = DECODE;
     std::vector<std::string> paths;
-    const char *level = nullptr, *cls = nullptr;
+    const char *level = nullptr, *cls = nullptr, *levels = nullptr;
     int coding = 0;
 
     // The single-shot modes take their operands in fixed places.
@@ -124,6 +124,8 @@ int main(int argc, char **argv) {
             if (!parse_decoders(argv[++i], enabled)) return bad_usage();
         } else if (!strcmp(a, "--compress")) {
             mode = COMPRESS;
+        } else if (!strcmp(a, "--levels") && i + 1 < argc) {
+            levels = argv[++i];
         } else if (!strcmp(a, "--encoders")) {
             mode = ENCODERS;
         } else if (!strcmp(a, "--emit") && i + 1 < argc) {
@@ -144,7 +146,7 @@ int main(int argc, char **argv) {
 
     std::vector<std::string> files;
     if (!expand_paths(paths, &files)) return 1;
-    if (mode == ENCODERS) return encode_table(files, reps, dict);
+    if (mode == ENCODERS) return encode_table(files, reps, dict, levels);
     if (mode == EMIT) return emit_streams(files, level, dict);
     if (mode == ONCE) return encode_class(files, level, coding, cls, dict);
     std::vector<bench_stream> streams;

@@ -19,6 +19,7 @@ enum { ENC_STORM, ENC_FAST, ENC_DEFAULT, ENC_BEST, ENC_COUNT };
 const char *const encoder_names[ENC_COUNT] = {"storm", "fast", "default", "best"};
 const char *const coding_names[2] = {"binary", "ascii"};
 unsigned DICT = 4096;  // set by encode_table
+bool ENC_ON[ENC_COUNT] = {true, true, true, true};  // StormLib's always
 
 struct source {
     const uint8_t *p;
@@ -153,8 +154,12 @@ int encode_class(const std::vector<std::string> &files, const char *level, int c
     return encode_class_once(in, enc, coding, cls, &packed);
 }
 
-int encode_table(const std::vector<std::string> &files, int reps, unsigned dict) {
+int encode_table(const std::vector<std::string> &files, int reps, unsigned dict, const char *levels) {
     DICT = dict;
+    if (levels) {
+        for (int enc = ENC_FAST; enc < ENC_COUNT; ++enc)
+            ENC_ON[enc] = strstr(levels, encoder_names[enc]) != nullptr;
+    }
     encoder_inputs in;
     if (!load_inputs(files, &in)) return 1;
     std::vector<std::vector<uint8_t>> &plains = in.plains;
@@ -184,6 +189,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
             for (size_t g : {group[i], nclass, files_total})
                 if (g != files_total || generated[i] == 0) in_bytes[gi(coding, g)] += plains[i].size();
             for (int enc = 0; enc < ENC_COUNT; ++enc) {
+                if (!ENC_ON[enc]) continue;
                 int rc = encode(enc, plains[i], coding, &packed);
                 if (rc != 0) {
                     fprintf(stderr, "dcl-bench: %s encoder failed (%d) on %s\n",
@@ -205,6 +211,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
         for (size_t i = 0; i < plains.size(); ++i)
             for (int coding = 0; coding < 2; ++coding)
                 for (int enc = 0; enc < ENC_COUNT; ++enc) {
+                    if (!ENC_ON[enc]) continue;
                     double t0 = now_seconds();
                     encode(enc, plains[i], coding, &buffers[enc]);
                     double dt = now_seconds() - t0;
@@ -238,7 +245,7 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict)
            "# total: every class; files: the files alone\n");
     printf("class level coding size_ratio speed_ratio ours_MB/s storm_MB/s\n");
     for (int enc = ENC_FAST; enc < ENC_COUNT; ++enc)
-        for (int coding = 0; coding < 2; ++coding) {
+        for (int coding = 0; coding < 2 && ENC_ON[enc]; ++coding) {
             for (const auto &[name, g] : class_index) print_row(name.c_str(), enc, coding, g);
             print_row("total", enc, coding, nclass);
             print_row("files", enc, coding, files_total);

@@ -6,7 +6,8 @@
 
 // Returns the exit status: 1 on a round-trip mismatch (named on stderr).
 // dict is the dictionary size of every stream, ours and StormLib's.
-int encode_table(const std::vector<std::string> &files, int reps, unsigned dict);
+// levels: the list of ours to run ("fast,best"), nullptr for all three.
+int encode_table(const std::vector<std::string> &files, int reps, unsigned dict, const char *levels);
 
 // Every stream of one of our levels ("fast", "default", "best") or
 // StormLib's ("storm"), both codings, on stdout one after another: what a

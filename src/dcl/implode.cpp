@@ -19,6 +19,8 @@ namespace {
 // parser would have on its way past them.
 void prime_chains(encoder &e, size_t n) { mf_skip(e.mf, e.win.buf, 0, n, e.win.end); }
 
+void prime_runs(encoder &e, size_t n) { mf_skip_runs(e.mf, e.runs, e.win.buf, 0, n, e.win.end); }
+
 void prime_trees(encoder &e, size_t n) {
     for (size_t i = 0; i < n; ++i) mf_search_best(e.mf, e.runs, e.win.buf, i, e.win.end, e.dict, e.search, nullptr);
 }
@@ -31,9 +33,9 @@ struct level_setup {
 };
 
 const level_setup LEVELS[] = {
-    {{8, 32}, parse_greedy, prime_chains, DCL_MAX_MATCH + 2},
-    {{512, DCL_MAX_MATCH}, parse_lazy, prime_chains, DCL_MAX_MATCH + 2},
-    {{1024, DCL_MAX_MATCH}, parse_optimal, prime_trees, OPT_SPAN + DCL_MAX_MATCH + 2},
+    {{8, 32, 0}, parse_greedy, prime_chains, DCL_MAX_MATCH + 2},
+    {{512, DCL_MAX_MATCH, 64}, parse_lazy, prime_runs, DCL_MAX_MATCH + 2},
+    {{1024, DCL_MAX_MATCH, RUN_SOURCES}, parse_optimal, prime_trees, OPT_SPAN + DCL_MAX_MATCH + 2},
 };
 
 struct free_deleter {
@@ -90,16 +92,18 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
         return DCL_ENC_BAD_PARAM;
 
     // Zeroed tables are the empty state of the match finder (see
-    // POS_OFFSET); the window's bytes, the bit writers' blocks and the
-    // optimal parser's scratch are written before they are read, so they
-    // are left as they come.
+    // POS_OFFSET); the window's bytes, the bit writers' blocks, the
+    // optimal parser's scratch and the links of chains and trees (a link
+    // is only followed from a position inserted, which wrote it) are
+    // written before they are read, so they are left as they come.
     std::unique_ptr<encoder, free_deleter> owner(static_cast<encoder *>(std::malloc(sizeof(encoder))));
     if (!owner) throw std::bad_alloc();
     std::memset(owner.get(), 0, offsetof(encoder, win) + offsetof(input_window, buf));
-    std::memset(&owner->mf, 0, sizeof owner->mf);
+    std::memset(owner->mf.head, 0, sizeof owner->mf.head);
+    std::memset(owner->mf.last2, 0, sizeof owner->mf.last2);
     owner->opt.done = 0;
     owner->opt.node[0].len = 0;
-    if (level == DCL_LEVEL_BEST) runs_reset(owner->runs);
+    if (level != DCL_LEVEL_FAST) runs_reset(owner->runs);
     encoder &e = *owner;
     const level_setup &ls = LEVELS[level];
     e.coding = coding < 0 ? DCL_CODING_BINARY : dcl_coding(coding);

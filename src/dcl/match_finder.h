@@ -43,6 +43,7 @@ struct match {
 struct search_params {
     unsigned chain; // candidates looked at per position
     unsigned nice;  // a match this long ends the search
+    unsigned stretches; // earlier stretches looked at per periodic position
 };
 
 inline uint32_t hash3(const uint8_t *p) {

@@ -24,12 +24,13 @@ size_t stretch_end(const uint8_t *buf, size_t t, size_t end, unsigned period) {
 
 // The stretches of the current one's key within reach, nearest first, and
 // how far the bytes after their ends agree with those after its end.
-void list_sources(const match_finder &mf, run_finder &rf, const uint8_t *buf, size_t end, unsigned dict) {
+void list_sources(const match_finder &mf, run_finder &rf, const uint8_t *buf, size_t end, unsigned dict,
+                  unsigned depth) {
     const run_record &r = rf.rec[rf.cur & RUN_RING_MASK];
     const size_t e = r.end - mf.base;
     const unsigned cap = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - e));
     unsigned n = 0;
-    for (uint32_t k = r.prev; live(rf, k) && n < RUN_SOURCES;) {
+    for (uint32_t k = r.prev; live(rf, k) && n < std::min(depth, RUN_SOURCES);) {
         const run_record &o = rf.rec[k & RUN_RING_MASK];
         const uint32_t dist = r.end - o.end;
         if (dist > dict || dist > e) break;
@@ -51,12 +52,9 @@ void runs_reset(run_finder &rf) {
     rf.sources_of = 0;
 }
 
-unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
-                        unsigned dict, const search_params &sp, match *out) {
+unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                     unsigned dict, unsigned depth, unsigned period, match *out) {
     const uint8_t *p = buf + i;
-    const unsigned period = end - i < 3 ? 0 : p[0] == p[1] ? 1 : p[0] == p[2] ? 2 : 0;
-    if (period == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
-
     const uint32_t pos = mf.base + static_cast<uint32_t>(i);
     const uint32_t held = mf.base + static_cast<uint32_t>(end);
     unsigned n = 0;
@@ -73,9 +71,9 @@ unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, si
         rf.open = e == end;
         rf.sources_of = 0;
     }
-    if (!r || r->period != period || pos < rf.start || pos + period >= r->end) {
+    if (!r || r->period != period || pos < rf.start || pos + RUN_MIN > r->end) {
         // The first position of a stretch.
-        const size_t e = stretch_end(buf, i + period + 1, end, period);
+        const size_t e = stretch_end(buf, i + RUN_MIN, end, period);
         const uint32_t k = ++rf.made;
         const unsigned s = slot_of(period, p);
         const uint16_t key = period == 1 ? p[0] : static_cast<uint16_t>(buf[e - 2] | buf[e - 1] << 8);
@@ -107,7 +105,7 @@ unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, si
         // One period back matches to the stretch's end; only a stretch as
         // long as that, whose end matches on, does better.
         if (emit(m, period)) return n;
-        if (rf.sources_of != rf.cur || rf.sources_end != held) list_sources(mf, rf, buf, end, dict);
+        if (rf.sources_of != rf.cur || rf.sources_end != held) list_sources(mf, rf, buf, end, dict, depth);
         for (unsigned s = 0; s < rf.nsources; ++s) {
             const run_source &src = rf.sources[s];
             if (src.dist > reach) break;
@@ -121,20 +119,21 @@ unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, si
     // the bytes before its end), the lengths m' up to m, then m + more at
     // m' = m, then m from the nearest m' beyond.
     const uint8_t x = p[0], y = p[1];
-    for (uint32_t k = r->prev; live(rf, k);) {
+    for (uint32_t k = r->prev; live(rf, k) && depth != 0;) {
         const run_record &o = rf.rec[k & RUN_RING_MASK];
         k = o.prev;
         if (o.period != period) continue;
         const unsigned k0 = o.key & 0xFF, k1 = o.key >> 8;
         unsigned first; // the fewest bytes before the end of a position that starts as p does
         if (period == 1) {
-            first = 2;
+            first = RUN_MIN;
         } else {
             if (!((k0 == x && k1 == y) || (k0 == y && k1 == x))) continue;
-            first = k1 == x ? 3 : 4;
+            first = RUN_MIN + ((RUN_MIN & 1) != (k1 == x)); // odd when the key ends on x
         }
         const int64_t back = int64_t(pos) - int64_t(o.end);
-        if (back + period + 1 > reach) break; // older stretches lie further still
+        if (back + RUN_MIN > reach) break; // older stretches lie further still
+        --depth;
         unsigned mm = std::max(best + 1, first);
         mm += (mm - first) % period;
         for (const unsigned top = std::min<unsigned>(o.len, m - 1); mm <= top; mm += period) {
@@ -156,6 +155,13 @@ unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, si
         }
     }
     return n;
+}
+
+unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                        unsigned dict, const search_params &sp, match *out) {
+    const unsigned period = runs_period(buf, i, end);
+    if (period == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
+    return runs_search(mf, rf, buf, i, end, dict, sp.stretches, period, out);
 }
 
 } // namespace dcl_enc

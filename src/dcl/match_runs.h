@@ -1,12 +1,12 @@
-// The best level's match finder: the binary trees, and periodic stretches
-// apart from them.
+// Periodic stretches apart from the trees (best level) and chains
+// (default level).
 //
-// A position whose next two bytes are equal ("bb", period 1) or whose
-// bytes repeat two on ("xyx", period 2) can match only positions of the
-// same kind, and every other position only positions of neither kind
-// beyond length 2. So the trees hold the other positions alone, and the
-// periodic ones never go down a tree: over a run a tree degenerates into
-// a list that each search walks to its depth limit.
+// A position whose next 32 bytes repeat one on (a run, period 1) or two on
+// (period 2) matches a position not of that kind for fewer than 32 bytes.
+// So the trees hold the other positions alone, and the periodic ones never
+// go down a tree or a chain: over a run a tree degenerates into a list
+// that each search walks to its depth limit, and a chain's candidates are
+// the run's own nearest positions, which end before the bytes that differ.
 //
 // A periodic position p has m bytes of its period before the first byte
 // that breaks it, at the stretch's end e = p + m. Another position q of the
@@ -17,12 +17,19 @@
 // a stretch the match one period back already reaches its end, and only
 // stretches whose end matches on beyond it can do better.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "dcl/match_finder.h"
 
 namespace dcl_enc {
+
+// Positions that repeat with their period for this many bytes or more go
+// apart; shorter stretches, many and alike, stay in the trees or chains,
+// since a match between the two kinds is shorter than this.
+constexpr unsigned RUN_MIN = 32;
 
 // Records of stretches: one begins at every first position of a stretch,
 // so a dictionary's reach holds fewer than this many.
@@ -60,6 +67,7 @@ struct run_finder {
     uint32_t sources_end; // stored position of the end of the bytes held then
     unsigned nsources;
     run_source sources[RUN_SOURCES];
+    match found[MAX_CANDIDATES]; // mf_longest_runs' scratch
 };
 
 // The empty state.
@@ -70,5 +78,67 @@ void runs_reset(run_finder &rf);
 // best level, with the periodic positions kept out of the trees.
 unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
                         unsigned dict, const search_params &sp, match *out);
+
+// 1 or 2 when the next RUN_MIN bytes at i repeat with that period, else 0.
+inline unsigned runs_period(const uint8_t *buf, size_t i, size_t end) {
+    const uint8_t *p = buf + i;
+    // The first 7 or 6 bytes against those one or two on, in one word and
+    // one branch that rarely goes the other way (the window's padding
+    // covers the bytes read past its end).
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const bool one = ((w ^ w >> 8) << 8) == 0, two = ((w ^ w >> 16) << 16) == 0;
+    if (!(one | two) || end - i < RUN_MIN) return 0;
+    const unsigned period = one ? 1 : 2;
+    return match_length(p, p + period, RUN_MIN - period) < RUN_MIN - period ? 0 : period;
+}
+
+// mf_search_best at a position of that period; depth: the stretches
+// looked at.
+unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                     unsigned dict, unsigned depth, unsigned period, match *out);
+
+// How often mf_skip_runs looks for a stretch.
+constexpr unsigned RUN_SKIP_STEP = 16;
+
+// The default level's finder: mf_longest over chains of the other
+// positions, the longest match of the stretch records at periodic ones.
+// It inserts i, as mf_skip_runs inserts positions that are not searched;
+// every position goes through one of them once, in order. The chains may
+// hold periodic positions too: mf_skip_runs sees only some.
+inline match mf_longest_runs(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                             unsigned dict, const search_params &sp) {
+    const unsigned period = runs_period(buf, i, end);
+    if (period == 0) {
+        const match m = mf_longest(mf, buf, i, end, dict, sp);
+        mf_insert(mf, buf, i, end);
+        return m;
+    }
+    const unsigned n = runs_search(mf, rf, buf, i, end, dict, sp.stretches, period, rf.found);
+    return n == 0 ? match{0, 0} : rf.found[n - 1];
+}
+
+inline void mf_skip_runs(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t n, size_t end) {
+    for (size_t j = i; j < i + n;) {
+        // Looked at every 16 positions only: a stretch shorter than that
+        // more may go into the chains unseen, which costs a little search.
+        const size_t look = std::min(i + n, j + (RUN_SKIP_STEP - 1 - (mf.base + j - 1) % RUN_SKIP_STEP));
+        for (; j < look; ++j) mf_insert(mf, buf, j, end);
+        if (j == i + n) break;
+        const unsigned period = runs_period(buf, j, end);
+        if (period == 0) {
+            mf_insert(mf, buf, j, end);
+            ++j;
+            continue;
+        }
+        runs_search(mf, rf, buf, j, end, DCL_DICT_SIZE_MAX, 0, period, nullptr);
+        // Further on in the same stretch only the pair table changes, and
+        // only its last position of each phase counts.
+        const size_t stop = std::min(i + n, size_t(rf.rec[rf.cur & RUN_RING_MASK].end - mf.base) - RUN_MIN + 1);
+        for (size_t t = std::max(j + 1, stop > period ? stop - period : 0); t < stop; ++t)
+            mf.last2[buf[t] | unsigned(buf[t + 1]) << 8] = static_cast<uint16_t>(mf.base + t);
+        j = std::max(j + 1, stop);
+    }
+}
 
 } // namespace dcl_enc

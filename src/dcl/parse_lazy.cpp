@@ -40,8 +40,7 @@ void parse_lazy(encoder &e, size_t limit) {
             m0 = e.pending; // searched and inserted already
             e.have_pending = false;
         } else {
-            m0 = mf_longest(e.mf, buf, i, w.end, e.dict, e.search);
-            mf_insert(e.mf, buf, i, w.end);
+            m0 = mf_longest_runs(e.mf, e.runs, buf, i, w.end, e.dict, e.search);
         }
         if (m0.len == 0 || !saves_bits(e, buf + i, m0)) {
             put_literal(e, buf[i]);
@@ -50,8 +49,7 @@ void parse_lazy(encoder &e, size_t limit) {
         }
         size_t inserted = i + 1;
         if (m0.len < e.search.nice && i + 2 < w.end) {
-            const match m1 = mf_longest(e.mf, buf, i + 1, w.end, e.dict, e.search);
-            mf_insert(e.mf, buf, i + 1, w.end);
+            const match m1 = mf_longest_runs(e.mf, e.runs, buf, i + 1, w.end, e.dict, e.search);
             inserted = i + 2;
             if (defer(e, buf + i, m0, m1)) {
                 put_literal(e, buf[i]);
@@ -62,7 +60,7 @@ void parse_lazy(encoder &e, size_t limit) {
             }
         }
         put_match(e, m0.len, m0.dist);
-        mf_skip(e.mf, buf, inserted, i + m0.len - inserted, w.end);
+        mf_skip_runs(e.mf, e.runs, buf, inserted, i + m0.len - inserted, w.end);
         w.cur += m0.len;
     }
 }
