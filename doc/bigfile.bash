@@ -50,7 +50,7 @@ _bigfile() {
     local options
     case $command in
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
-                      --force --quiet --help" ;;
+                      --force --wait --quiet --help" ;;
     list)    options="--count --exclude --json --raw-names --quiet --help" ;;
     test)    options="--count --exclude --jobs -j --raw-names --quiet --help" ;;
     extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --jobs -j --raw-names --verbose --quiet

@@ -7,6 +7,7 @@
 #include "host/fault.h"
 #include "host/host_identity.h"
 #include "host/open_regular.h"
+#include "host/stream.h"
 #include "host/system.h"
 
 int host_open_regular(const char *host_path, bool follow, host_native *file, host_facts *facts) {
@@ -28,8 +29,19 @@ host_file *host_open_by_path(const char *host_path, host_opened *opened) {
     host_native file;
     host_facts facts;
     if (host_open_regular(host_path, false, &file, &facts) != 0) return nullptr;
-    *opened = {facts.id.device, facts.id.inode, facts.size};
+    *opened = {facts.id.device, facts.id.inode, facts.size, facts.modified, facts.changed};
     return host_sys_stream(file, "rb", false, facts);
+}
+
+int host_opened_now(host_file *f, host_opened *now) {
+    if (host_call("stat", "")) {
+        errno = EIO;
+        return -1;
+    }
+    host_facts facts;
+    if (host_sys_stream_facts(f->stream, &facts) != 0) return -1;
+    *now = {facts.id.device, facts.id.inode, facts.size, facts.modified, facts.changed};
+    return 0;
 }
 
 host_file *host_create_by_path(const char *host_path) {

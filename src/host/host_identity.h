@@ -1,8 +1,8 @@
 // Host files reached by their host paths as given, never through the DOS
 // mapping, each opened so that the file it reaches is known: what the
-// packing tool reads and the big files it writes, as streams of host.h. Also the services of
-// replacing a set: hard links, holding off the stop signals, and telling
-// whether a process is gone. Each call is counted by the failure switch.
+// packing tool reads and the big files it writes, as streams of host.h.
+// Also the services of replacing a set: hard links and holding off the stop
+// signals. Each call is counted by the failure switch.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@ struct host_file;
 // What an open found at the path (fstat of the open file).
 struct host_opened {
     uint64_t device, inode, size;
+    uint64_t modified, changed;  // as host_facts (system.h) tells them
 };
 
 // Opens a regular file for reading as a host_file stream, without following
@@ -21,6 +22,10 @@ struct host_opened {
 // anything else that is not a regular file; otherwise as open left it.
 // *opened tells which file.
 host_file *host_open_by_path(const char *host_path, host_opened *opened);
+// What the file a stream of host_open_by_path reads is now, as *opened told
+// it at the open: so that a reader can tell the file held still while it
+// read. 0, or -1 with errno. Counted as a "stat".
+int host_opened_now(host_file *f, host_opened *now);
 // Creates a new file for writing, never through a symlink and never over an
 // entry of that name (errno EEXIST).
 host_file *host_create_by_path(const char *host_path);
@@ -47,7 +52,3 @@ struct host_signal_hold {
 // any of them that came meanwhile is delivered then.
 int host_hold_stop_signals(host_signal_hold *before);
 void host_release_stop_signals(const host_signal_hold *before);
-
-// True when no process has this number (kill(pid, 0) fails with ESRCH);
-// false when one has it or the test fails.
-bool host_process_gone(long pid);

@@ -12,11 +12,11 @@
 #include "host/system.h"
 
 host_info host_stat(const char *host_path, bool follow) {
-    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0};
+    if (host_call("stat", host_path)) return {HOST_KIND_UNKNOWN, 0, 0, 0, 0, 0};
     host_facts facts;
     if (host_sys_stat_at(nullptr, host_path, follow, &facts) != 0)
-        return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0, 0, 0};
-    return {facts.kind, facts.size, facts.id.device, facts.id.inode};
+        return {errno == ENOENT ? HOST_KIND_MISSING : HOST_KIND_UNKNOWN, 0, 0, 0, 0, 0};
+    return {facts.kind, facts.size, facts.id.device, facts.id.inode, facts.modified, facts.changed};
 }
 
 int host_list_directory(const char *host_path, std::vector<std::string> *names) {
@@ -33,9 +33,9 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names) 
     return r;
 }
 
-int host_rename(dos_tree *tree, const char *from, const char *to) {
+int host_rename(dos_tree *tree, const char *from, const char *to, bool replace) {
     if (host_call("rename", to)) return -1;
-    if (host_sys_rename_at(nullptr, from, to, true) != 0) return -1;
+    if (host_sys_rename_at(nullptr, from, to, replace) != 0) return -1;
     // A name goes and another comes; the rest of the listings still hold.
     host_note_deleted(tree, from);
     host_note_created(tree, to);

@@ -14,6 +14,7 @@ struct host_info {
     host_kind kind;
     uint64_t size;  // of a regular file
     uint64_t device, inode;  // which file it is, however it is named
+    uint64_t modified, changed;  // as host_facts (system.h) tells them
 };
 
 // What a host path names; a symlink itself unless `follow` is set.
@@ -27,7 +28,9 @@ int host_list_directory(const char *host_path, std::vector<std::string> *names);
 // whose listings must stay right (dos_tree.h).
 struct dos_tree;
 
-int host_rename(dos_tree *tree, const char *from, const char *to);  // 0 on success
+// 0 on success; without `replace` an entry at `to` is never replaced, not
+// even one that appears at the last moment (errno EEXIST).
+int host_rename(dos_tree *tree, const char *from, const char *to, bool replace = true);
 // Makes a directory at a host path used as it is (mode 0777 less the
 // umask); 0 on success.
 int host_make_directory(dos_tree *tree, const char *host_path);

@@ -31,6 +31,11 @@ struct host_facts {
     uint64_t size;      // of a regular file
     uint64_t links;     // its hard links
     host_identity id;
+    // When its data was last written and when anything of it last changed
+    // (POSIX: st_mtim and st_ctim in nanoseconds; Windows: the last write
+    // time in 100 ns, no change time), which a rewrite in place moves even
+    // where the size stays.
+    uint64_t modified, changed;
 };
 
 // A directory reached level by level, no level a link; opaque.
@@ -74,6 +79,13 @@ int host_sys_open_at(const host_dir *dir, const char *name, int how, host_native
 // The facts of an open file.
 int host_sys_facts(host_native file, host_facts *facts);
 void host_sys_close(host_native file);
+// The facts of the file a stream of host_sys_stream reads or writes.
+int host_sys_stream_facts(FILE *stream, host_facts *facts);
+// Takes an exclusive lock on an open file, one the system drops when the
+// file is closed or the process ends, however it ends (flock, LockFileEx):
+// with `wait` it waits for the lock, else it is refused at once (EAGAIN)
+// while another open of the file holds it.
+int host_sys_lock(host_native file, bool wait);
 // Cuts an open file to nothing.
 int host_sys_truncate(host_native file);
 // Up to `size` bytes from `offset`, the file's position left alone, so that

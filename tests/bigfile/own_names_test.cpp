@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(OwnNames, TheBigFilesOfTheSetAndTheTemporariesAreOwnedAndNothingElse) {
+TEST(OwnNames, TheBigFilesOfTheSetTheTemporariesAndTheLocksAreOwnedAndNothingElse) {
     struct row {
         const char *name;
         bool owned;
@@ -38,6 +38,18 @@ TEST(OwnNames, TheBigFilesOfTheSetAndTheTemporariesAreOwnedAndNothingElse) {
         {".bigfile-12a-000.tmp", false},
         {".BIGFILE-123-000.tmp", false},
         {"bigfile-123-000.tmp", false},
+        // The scratch file's name of a host without unnamed files, and the
+        // locks of a set (any set's) and of a run.
+        {".bigfile-123-scratch-aB3xYz", true},
+        {".bigfile-123-scratch-aB3xY", false},
+        {".bigfile-scratch-aB3xYz", false},
+        {".bigfile-GAME.lock", true},
+        {".bigfile-OTHER-1.lock", true},
+        {".bigfile-A.B.lock", false},
+        {".bigfile-.lock", false},
+        {".bigfile-123.run.lock", true},
+        {".bigfile-123.run.lock.x", false},
+        {"GAME.lock", false},
     };
     for (const row &r : rows) EXPECT_EQ(pack_owns_name("GAME", r.name), r.owned) << r.name;
 }
@@ -51,6 +63,20 @@ TEST(OwnNames, ATemporaryNamesTheProcessThatWritesIt) {
     EXPECT_EQ(temporary_pid(".bigfile-9999999999-000.tmp"), -1);  // no process has a number that long
     EXPECT_EQ(temporary_pid(".bigfile-99999999999999999999-000.tmp"), -1);
     EXPECT_EQ(temporary_pid("GAME.000"), -1);
+}
+
+TEST(OwnNames, WhatARunLeavesNamesItsProcessAndTheKeptOldFilesDoNot) {
+    // What a later run removes once that run's lock is free.
+    EXPECT_EQ(owner_pid(temporary_name(4242, 7)), 4242);
+    EXPECT_EQ(owner_pid(scratch_prefix(4242) + "aB3xYz"), 4242);
+    EXPECT_EQ(owner_pid(run_lock_name(4242)), 4242);
+    EXPECT_EQ(run_lock_name(4242), ".bigfile-4242.run.lock");
+    EXPECT_EQ(owner_pid(aside_name(4242, 7)), -1);  // the user's old big file
+    EXPECT_EQ(owner_pid(set_lock_name("4242")), -1);  // a set's lock, held by whichever run packs it
+    EXPECT_EQ(owner_pid(".bigfile-9999999999.run.lock"), -1);
+    // The spellings of one set share its lock.
+    EXPECT_EQ(set_lock_name("game"), ".bigfile-GAME.lock");
+    EXPECT_EQ(set_lock_name("GaMe"), set_lock_name("GAME"));
 }
 
 TEST(OwnNames, TheSetsSpellingIsTheExactNameElseTheFirstInAnyCase) {

@@ -1,6 +1,6 @@
 // pack --force: only the set the tools read for NAME is replaced, a
-// directory at one of its names is refused and left, stale temporaries of
-// dead runs go, a failure at any step of the swap puts the old set back (or,
+// directory at one of its names is refused and left, stale files of runs
+// whose lock is free go and a live run's stay, a failure at any step of the swap puts the old set back (or,
 // once the new set is whole, names what is left), and a real SIGINT,
 // SIGTERM or SIGHUP at any phase finds the old set or the new one whole.
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "bigfile_fixture.h"
+#include "host/host_lock.h"
 #include "trace_hold.h"
 
 namespace {
@@ -121,27 +122,38 @@ TEST_F(PackForce, OnlyTheSetTheToolsReadIsReplaced) {
     SKIP_PASSED_OVER(passed_over);
 }
 
-TEST_F(PackForce, StaleTemporariesOfRunsThatAreGoneAreRemoved) {
-    int gone = ended_process_id();
-    ASSERT_GT(gone, 0);
-    std::string dead = std::to_string(gone), live = std::to_string(getpid());
+TEST_F(PackForce, StaleFilesOfRunsThatAreGoneAreRemoved) {
+    // A run that is gone left its lock file, free now, or none at all; a
+    // live run holds its lock (here this process, as another machine's run
+    // would, whatever its number means here).
+    std::string dead = "4001", lockless = "4002", live = "4003";
     make_tree(tree, {{"A", "a"}});
     make_tree(out, {{".bigfile-" + dead + "-000.tmp", "stale"},
                     {".bigfile-" + dead + "-017.tmp", "stale"},
+                    {".bigfile-" + dead + "-scratch-a1B2c3", "a scratch file left"},
+                    {".bigfile-" + dead + ".run.lock", ""},
+                    {".bigfile-" + lockless + "-000.tmp", "stale"},
                     {".bigfile-" + live + "-000.tmp", "a live run's"},
+                    {".bigfile-" + live + "-scratch-a1B2c3", "a live run's"},
                     {".bigfile-" + dead + "-old-000.tmp", "an old big file kept"},
                     {".bigfile-" + dead + "-00.tmp", "not a temporary's name"},
+                    {".bigfile-" + dead + "-scratch-a1B2c", "not a scratch file's name"},
                     {".bigfile-" + dead + "-000.tmp.x", "not a temporary's name"}},
               {".bigfile-" + dead + "-001.tmp"});
+    host_lock *held = nullptr;
+    ASSERT_EQ(host_take_lock((out + "/.bigfile-" + live + ".run.lock").c_str(), false, &held), HOST_LOCK_TAKEN);
     tree_state before = tree_snapshot(root);
     run_result r = bigfile({"pack", "../out/NEW", "../tree"});
-    EXPECT_EQ(r.status, 0) << r.err;
     tree_state after = tree_snapshot(root);
+    host_drop_lock(held);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(after.count("out/NEW.000"));
     after.erase("out/NEW.000");
-    before.erase("out/.bigfile-" + dead + "-000.tmp");
-    before.erase("out/.bigfile-" + dead + "-017.tmp");
+    for (const std::string &name : {dead + "-000.tmp", dead + "-017.tmp", dead + "-scratch-a1B2c3", dead + ".run.lock",
+                                    lockless + "-000.tmp"})
+        before.erase("out/.bigfile-" + name);
     EXPECT_EQ(after, before);
+    EXPECT_FALSE(path_exists(out + "/.bigfile-" + live + ".run.lock")) << "the lock file goes with its lock";
 }
 
 // What a run that fails at a traced call of the swap leaves.

@@ -1,12 +1,13 @@
 // What pack makes of a prepared tree: names that a DOS directory cannot
-// tell apart are all listed and refused, a file swapped after the walk is
-// refused, the set being written is never packed into itself, and a base
+// tell apart are all listed and refused, a file swapped or rewritten in
+// place after the walk is refused, the set being written is never packed into itself, and a base
 // name DOS cannot hold is refused. Each row checks the status, every line
 // on standard error, the set written (or the old one byte for byte), and
 // that nothing else changed.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "bigfile_fixture.h"
@@ -130,13 +131,26 @@ const TreeCase tree_cases[] = {
      {"../out/OLD", "../tree/\x1B]0;OWNED\x07", "--force"},
      [](auto &r) { write_file(r + "/tree/\x1B]0;OWNED\x07/B", std::string(101, 'b')); }, 1,
      "bigfile: ../tree/\\x1B]0;OWNED\\x07/B changed while it was packed; nothing written\n"},
+    {"B rewritten in place to its own size after the walk",
+     [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
+     [](auto &r) {
+         // Its modification time set apart too, so that the change shows on
+         // a clock of any grain.
+         FILE *f = fopen((r + "/tree/B").c_str(), "r+b");
+         ASSERT_NE(f, nullptr);
+         fputs("rewritten", f);
+         fclose(f);
+         std::filesystem::path b = r + "/tree/B";
+         std::filesystem::last_write_time(b, std::filesystem::last_write_time(b) - std::chrono::hours(24));
+     },
+     1, "bigfile: ../tree/B changed while it was packed; nothing written\n"},
     {"the set written inside the tree it packs",
      [](auto &r) {
-         // The old set of the name in two spellings, a temporary of a live
-         // run and a kept old big file: none of them is packed. A big file's
-         // name one level down is an ordinary file.
+         // The old set of the name in two spellings and a kept old big
+         // file: none of them is packed. A big file's name one level down
+         // is an ordinary file.
          make_tree(r + "/tree", {{"A", "a"}, {"S.000", "old"}, {"s.001", "other"}, {"S.999", "far"},
-                                 {".bigfile-1-000.tmp", "live"}, {".bigfile-1-old-000.tmp", "kept"},
+                                 {".bigfile-1-old-000.tmp", "kept"},
                                  {"sub/S.000", "packed"}, {"S.0000", "packed too"}});
      },
      {"../tree/S", "../tree", "--force"}, nullptr, 0, "bigfile: warning: name DOS could not hold (not 8.3): ../tree/S.0000\n",
@@ -177,6 +191,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         {"B swapped for another file of its size after the walk", "needs a FIFO to hold the run"},
         {"B grown in place after the walk", "needs a FIFO to hold the run"},
         {"B grown after the walk, in a tree whose path retitles the terminal", "needs a FIFO to hold the run"},
+        {"B rewritten in place to its own size after the walk", "needs a FIFO to hold the run"},
         {"a directory part of NAME that DOS could not hold", "\\, : and * cannot be in a name"},
         {"a base name with a backslash", "\\ separates directories"},
         {"the set written inside the tree it packs", "names that differ only in case cannot both exist"},

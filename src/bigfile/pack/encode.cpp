@@ -50,8 +50,12 @@ static bool read_piece(const pack_file &file, uint32_t piece, uint64_t history, 
     bool ended = got == want || host_eof(f);
     // Why, before the close can change it.
     failure unread = sought && ended ? failure{} : failed_call("read error in", file.path);
+    // The file held still from the walk to the end of this read: what was
+    // read is one version of it. Every piece is checked so, in whatever
+    // order the workers read them.
+    bool still = sought && ended && tree_file_held_still(f, file, &unread);
     host_close(f);  // read only: the result says nothing
-    if (!sought || !ended) {
+    if (!still) {
         *error = unread;
         return false;
     }

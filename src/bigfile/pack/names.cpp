@@ -36,6 +36,17 @@ static size_t pid_digits(const std::string &name) {
     return end - prefix_size;
 }
 
+// The number of the digits after the prefix, or -1 when it is too long for
+// a process's.
+static long pid_of(const std::string &name, size_t n) {
+    long pid = 0;
+    for (size_t i = prefix_size; i < prefix_size + n; ++i) {
+        if (pid > 99999999) return -1;  // no process has a number that long
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid;
+}
+
 // `tail` after ".bigfile-PID-": "NNN.tmp" or "old-NNN.tmp".
 static bool temporary_tail(const std::string &name, size_t at, bool old) {
     if (old) {
@@ -50,12 +61,38 @@ long temporary_pid(const std::string &name) {
     if (n == 0 || name.size() <= prefix_size + n || name[prefix_size + n] != '-' ||
         !temporary_tail(name, prefix_size + n + 1, false))
         return -1;
-    long pid = 0;
-    for (size_t i = prefix_size; i < prefix_size + n; ++i) {
-        if (pid > 99999999) return -1;  // no process has a number that long
-        pid = pid * 10 + (name[i] - '0');
-    }
-    return pid;
+    return pid_of(name, n);
+}
+
+// Folded as ASCII alone, the same on every host: a key folded as a code
+// page's letters might be no name the host can make.
+std::string set_lock_name(const std::string &base) { return prefix + host_name_key(base, HOST_FOLD_ASCII) + ".lock"; }
+
+std::string run_lock_name(long pid) { return prefix + std::to_string(pid) + ".run.lock"; }
+
+std::string scratch_prefix(long pid) { return prefix + std::to_string(pid) + "-scratch-"; }
+
+static bool scratch_name(const std::string &name, size_t n) {
+    static const char tail[] = "-scratch-";
+    const size_t tail_size = sizeof tail - 1;
+    return name.size() == prefix_size + n + tail_size + 6 && name.compare(prefix_size + n, tail_size, tail) == 0;
+}
+
+static bool run_lock(const std::string &name, size_t n) {
+    return name.size() == prefix_size + n + 9 && name.compare(prefix_size + n, 9, ".run.lock") == 0;
+}
+
+long owner_pid(const std::string &name) {
+    if (temporary_pid(name) >= 0) return temporary_pid(name);
+    size_t n = pid_digits(name);
+    return n > 0 && (scratch_name(name, n) || run_lock(name, n)) ? pid_of(name, n) : -1;
+}
+
+// ".bigfile-KEY.lock", KEY without a "." (set_lock_name).
+static bool set_lock(const std::string &name) {
+    return name.size() > prefix_size + 5 && name.compare(0, prefix_size, prefix) == 0 &&
+           name.compare(name.size() - 5, 5, ".lock") == 0 &&
+           name.find('.', prefix_size) == name.size() - 5;
 }
 
 // As the host mapping matches names.
@@ -65,6 +102,7 @@ bool pack_owns_name(const std::string &base, const std::string &name) {
     if (name.size() == base.size() + 4 && same_file_name(name.substr(0, base.size()), base) &&
         name[base.size()] == '.' && digits(name, base.size() + 1, 3))
         return true;
+    if (set_lock(name) || owner_pid(name) >= 0) return true;
     size_t n = pid_digits(name);
     return n > 0 && name.size() > prefix_size + n && name[prefix_size + n] == '-' &&
            (temporary_tail(name, prefix_size + n + 1, false) || temporary_tail(name, prefix_size + n + 1, true));

@@ -18,9 +18,26 @@ std::string aside_name(long pid, int index);
 // The PID of a temporary's name, or -1 when `name` is not one.
 long temporary_pid(const std::string &name);
 
+// ".bigfile-KEY.lock": the lock a pack of `base` holds for its whole run,
+// KEY the base name with a to z in upper case, so that the spellings of one
+// set share it. KEY holds no ".".
+std::string set_lock_name(const std::string &base);
+// ".bigfile-PID.run.lock": the lock a pack holds while it has files in the
+// directory, which tells a later run that they are not stale.
+std::string run_lock_name(long pid);
+// ".bigfile-PID-scratch-": what a scratch file's name begins with where
+// the host must name it for a moment (host_create_scratch).
+std::string scratch_prefix(long pid);
+
+// The PID of a name that a run has only while it is alive, and that a
+// later run removes once that run's lock (run_lock_name) is free: a
+// temporary, a scratch file, the run's lock file itself; -1 for any other
+// name (an old big file kept aside is the user's).
+long owner_pid(const std::string &name);
+
 // Whether `name` is one of pack's own in a directory it writes a set
 // `base` in: a big file of the name in any case (NAME.000 to NAME.999), a
-// temporary or an old big file kept aside.
+// temporary, an old big file kept aside, a scratch file or a lock file.
 bool pack_owns_name(const std::string &base, const std::string &name);
 
 // The entry of `names` (sorted by byte order) that the host mapping finds

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,23 +14,33 @@
 #include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
+#include "host/host_lock.h"
 #include "host/host_paths.h"
 #include "host/host_tree.h"
 #include "host/process.h"
 #include "host/stop_signals.h"
+#include "bigfile/report.h"
 
 // Host paths of the temporary big files; filled before the count grows, so
 // that the signal handler only ever sees whole names. They are at file
 // scope because the handler can reach nothing else.
 static char *temp_paths[LAYOUT_MAX_BIG_FILES];
 static volatile sig_atomic_t temp_count;
+// The locks' files, set before the locks are taken and cleared before
+// they are let go: removed while held, they hold nobody off once the
+// process has ended.
+static char *lock_paths[2];
+static volatile sig_atomic_t locks_held;
 
-static void remove_temporaries_now() {
+// The temporaries and the locks' files, as a process that ends next
+// leaves nothing of its own.
+static void remove_run_files_now() {
     for (int i = 0; i < temp_count; ++i) host_delete_in_signal(temp_paths[i]);
+    for (int i = 0; i < locks_held; ++i) host_delete_in_signal(lock_paths[i]);
 }
 
 static void remove_temporaries_on_signal(int sig) {
-    remove_temporaries_now();
+    remove_run_files_now();
     host_end_by_signal(sig);
 }
 
@@ -39,41 +50,66 @@ std::string output_shown_dir(const pack_output *o) {
     return o->dir.size() > 1 ? o->dir.substr(0, o->dir.size() - 1) : listed_dir(o);
 }
 
-// Temporaries of a run that was killed outright (kill -9, a crash): their
-// process is gone, so nothing else will ever remove them.
-static void remove_stale_temporaries(const pack_output *o, const std::vector<std::string> &names) {
+// Files of runs that were killed outright (kill -9, a crash): their run's
+// lock is free, so nothing else will ever remove them. Whether a process
+// of that number lives says nothing where processes of other namespaces or
+// machines share the directory; the lock does.
+static void remove_stale_files(const pack_output *o, const std::vector<std::string> &names) {
+    std::map<long, std::vector<std::string>> by_run;
     for (const std::string &name : names) {
-        long pid = temporary_pid(name);
-        if (pid <= 0 || pid == host_process_id()) continue;
-        std::string path = o->dir + name;
-        if (host_stat(path.c_str()).kind == HOST_KIND_FILE && host_process_gone(pid))
-            host_delete(nullptr, path.c_str());
+        long pid = owner_pid(name);
+        if (pid > 0 && pid != host_process_id()) by_run[pid].push_back(name);
+    }
+    for (const auto &[pid, owned] : by_run) {
+        std::string lock_path = o->dir + run_lock_name(pid);
+        host_lock *lock;
+        if (host_take_lock(lock_path.c_str(), false, &lock) != HOST_LOCK_TAKEN) continue;  // alive, or untold
+        for (const std::string &name : owned) {
+            std::string path = o->dir + name;
+            if (name != run_lock_name(pid) && host_stat(path.c_str()).kind == HOST_KIND_FILE)
+                host_delete(nullptr, path.c_str());
+        }
+        host_drop_lock(lock);
     }
 }
 
-bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace,
-                    failure *error) {
-    *o = pack_output{};
-    o->dir = host_join_path(dir, "");
-    o->base = base;
-    o->replacing = replace;
-    temp_count = 0;
-    host_info info = host_stat(listed_dir(o).c_str(), true);
-    if (info.kind != HOST_KIND_DIRECTORY) {
-        std::string shown = output_shown_dir(o);
-        bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
-        *error = looked ? failure{"cannot write the set into", shown, ENOTDIR}
-                        : failed_call("cannot write the set into", shown);
+// What a lock of the run is for, in its messages.
+struct lock_use {
+    std::string name;       // the lock file's
+    std::string busy;       // why the run cannot go on while another holds it
+    std::string unlocked;   // what could not be locked (its file's name means nothing to the user)
+};
+
+// Takes one of the run's locks, its file named for the signal's handler
+// first; false with *error. In a directory where nothing of ours can be
+// made the run goes on without it: no set can be written there either, and
+// the first file it makes says why.
+static bool take(pack_output *o, const lock_use &use, bool wait, host_lock **lock, failure *error) {
+    std::string path = o->dir + use.name;
+    free(lock_paths[locks_held]);
+    lock_paths[locks_held] = strdup(path.c_str());
+    host_lock_result r = host_take_lock(path.c_str(), wait, lock);
+    if (r == HOST_LOCK_TAKEN) {
+        locks_held = locks_held + 1;
+        return true;
+    }
+    if (r == HOST_LOCK_BUSY) {
+        *error = refused(use.busy);
         return false;
     }
-    o->device = info.device;
-    o->inode = info.inode;
+    *error = failed_call("cannot lock", use.unlocked);
+    return (error->code == EACCES || error->code == EPERM || error->code == EROFS) &&
+           host_stat(path.c_str()).kind == HOST_KIND_MISSING;
+}
+
+// Under the set's lock: stale files removed, then the set's names checked.
+static bool check_directory(const pack_output *o, const std::string &base, bool replace, failure *error) {
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
         *error = failed_call("cannot read directory", output_shown_dir(o));
         return false;
     }
-    remove_stale_temporaries(o, names);
+    remove_stale_files(o, names);
     if (!replace && name_match(names, big_file_name(base, 0))) {
         *error = refused(o->dir + big_file_name(base, 0) + " exists (use --force to replace the set)");
         return false;
@@ -91,8 +127,61 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
             }
         }
     }
+    return true;
+}
+
+void output_release(pack_output *o) {
+    // The signal's handler forgets them first: it must never remove a
+    // lock file once another run may hold it.
+    locks_held = 0;
+    host_drop_lock(o->run_lock);
+    host_drop_lock(o->set_lock);
+    o->run_lock = o->set_lock = nullptr;
+}
+
+// Both locks of the run, the set's first: a run of another number that
+// waits for the set has no files here yet.
+static bool take_locks(pack_output *o, bool wait, failure *error) {
+    std::string shown = printable(output_shown_dir(o));
+    const lock_use set = {set_lock_name(o->base), "another pack of " + printable(o->base) + " is running in " + shown,
+                          "the set " + printable(o->dir + o->base)};
+    if (!take(o, set, wait, &o->set_lock, error)) return false;
+    long pid = host_process_id();
+    const lock_use run = {run_lock_name(pid),
+                          "another process numbered " + std::to_string(pid) + " is packing in " + shown,
+                          "this run's files in " + shown};
+    if (take(o, run, false, &o->run_lock, error)) return true;
+    output_release(o);
+    return false;
+}
+
+bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace, bool wait,
+                    failure *error) {
+    *o = pack_output{};
+    o->dir = host_join_path(dir, "");
+    o->base = base;
+    o->replacing = replace;
+    temp_count = 0;
+    locks_held = 0;
+    host_info info = host_stat(listed_dir(o).c_str(), true);
+    if (info.kind != HOST_KIND_DIRECTORY) {
+        std::string shown = output_shown_dir(o);
+        bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
+        *error = looked ? failure{"cannot write the set into", shown, ENOTDIR}
+                        : failed_call("cannot write the set into", shown);
+        return false;
+    }
+    o->device = info.device;
+    o->inode = info.inode;
     host_catch_stop_signals(remove_temporaries_on_signal);
-    out_of_memory_also_remove(remove_temporaries_now);
+    out_of_memory_also_remove(remove_run_files_now);
+    if (!take_locks(o, wait, error)) return false;
+    // What follows is checked under the lock, and so holds until the set
+    // is put in place, but for what is not a pack of this set.
+    if (!check_directory(o, base, replace, error)) {
+        output_release(o);
+        return false;
+    }
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "bigfile/failure.h"
 
 struct host_file;
+struct host_lock;
 
 struct pack_output {
     std::string dir;  // ends in a separator unless empty or a drive alone
@@ -19,15 +20,23 @@ struct pack_output {
     host_file *current = nullptr;  // the big file being written
     failure failed;                // why output_start or output_write failed
     uint64_t written = 0;          // bytes of the set written so far
+    host_lock *set_lock = nullptr;  // one pack of the set at a time (set_lock_name)
+    host_lock *run_lock = nullptr;  // this run's files are not stale (run_lock_name)
 };
 
 // `dir` is the output directory as given ("" for the current one), `base`
-// the set's base name. Removes temporaries left by processes that are gone.
-// Refuses an existing NAME.000 (matched without regard to case) unless
-// `replace`; with it, a directory at a name of the set to replace. From
-// here on SIGINT, SIGTERM and SIGHUP remove the temporaries.
-bool output_prepare(pack_output *out, const std::string &dir, const std::string &base, bool replace,
+// the set's base name. Takes the set's lock for the run, refusing to go on
+// while another pack of the set holds it unless `wait`, which waits for it;
+// then, under it, removes the files left by runs whose lock is free,
+// refuses an existing NAME.000 (matched without regard to case) unless
+// `replace`, and with it a directory at a name of the set to replace. From
+// here on SIGINT, SIGTERM and SIGHUP remove the temporaries and the locks'
+// files. On a failure nothing is held.
+bool output_prepare(pack_output *out, const std::string &dir, const std::string &base, bool replace, bool wait,
                     failure *error);
+
+// Lets the locks go, removing their files, at the end of the run.
+void output_release(pack_output *out);
 
 // The output directory as messages name it: as given, without the "/"
 // that ends it, "." for the current one.

@@ -48,6 +48,8 @@ static const char pack_help[] =
     "                        file over 256k is shared in pieces of 256k; the\n"
     "                        set is the same for every N)\n"
     "  --force               replace an existing set of that name\n"
+    "  --wait                wait for another pack of NAME into that directory to\n"
+    "                        end, instead of stopping (one runs at a time)\n"
     "  --quiet               errors and warnings alone: no progress, no summary\n"
     "\n"
     "Names DOS could not hold (not 8.3, or holding * ? \" < > | + , ; = [ ] :,\n"
@@ -62,13 +64,17 @@ static const char pack_help[] =
     "Refused as well: files that change while they are packed, more than 1000\n"
     "big files, entries longer than 2147483647 bytes, a directory list larger\n"
     "than one big file. The set's own big files and temporaries are left out\n"
-    "when the set is written inside DIR.\n";
+    "when the set is written inside DIR.\n"
+    "\n"
+    "One pack of NAME runs in its directory at a time: another one says so and\n"
+    "stops, or with --wait waits for its turn. A big file of the name that\n"
+    "appears while the set is written is never replaced.\n";
 
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
     {"exclude", 0, true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"jobs", 'j', true},
-    {"help", 'h', false},
+    {"wait", 0, false},       {"help", 'h', false},
     {nullptr, 0, false}};
 
 constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
@@ -233,33 +239,12 @@ static bool write_set(pack_run *p, const pack_tree &tree, const pack_settings &s
     return true;
 }
 
-int command_pack(int argc, char **argv) {
-    parsed_options opts;
-    std::string error;
-    if (!parse_options(argc, argv, 0, pack_options, &opts, &error)) return usage_error("pack", error);
-    if (opts.has("help")) {
-        fputs(pack_help, stdout);
-        return 0;
-    }
-    if (opts.positional.size() != 2) return usage_error("pack", "pack takes NAME and DIR");
-    pack_settings settings;
-    uint64_t big_file_size;
-    unsigned jobs;
-    if (!parse_settings(opts, &settings, &big_file_size, &jobs, &error)) return usage_error("pack", error);
-
-    const std::string &name = opts.positional[0];
-    host_path_parts parts = host_split_path(name);
-    const std::string &dir = parts.directory, &base = parts.last;
-    if (!check_base_name(base, &error)) return usage_error("pack", error);
-    pack_run p;
+// The run once the set's lock is held: the walk, the writing, the swap.
+static int pack_locked(pack_run *run, const parsed_options &opts, const std::string &base, const std::string &dir,
+                       const pack_settings &settings, uint64_t big_file_size, unsigned jobs) {
+    pack_run &p = *run;
     progress_display *shown = &p.progress;
-    progress_setup(shown, opts.has("quiet"));
-
     failure failed;
-    if (!output_prepare(&p.output, dir, base, opts.has("force"), &failed)) {
-        complain(shown, "%s\n", failure_words(failed).c_str());
-        return EXIT_DATA_ERROR;
-    }
     pack_walk_rules rules;
     rules.leave_out = output_leaves_out;
     rules.leave_out_ctx = &p.output;
@@ -307,4 +292,36 @@ int command_pack(int argc, char **argv) {
             count_of(report.warnings.size(), "name DOS could not hold", "names DOS could not hold").c_str());
     say(shown, "%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;
+}
+
+int command_pack(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, pack_options, &opts, &error)) return usage_error("pack", error);
+    if (opts.has("help")) {
+        fputs(pack_help, stdout);
+        return 0;
+    }
+    if (opts.positional.size() != 2) return usage_error("pack", "pack takes NAME and DIR");
+    pack_settings settings;
+    uint64_t big_file_size;
+    unsigned jobs;
+    if (!parse_settings(opts, &settings, &big_file_size, &jobs, &error)) return usage_error("pack", error);
+
+    const std::string &name = opts.positional[0];
+    host_path_parts parts = host_split_path(name);
+    const std::string &dir = parts.directory, &base = parts.last;
+    if (!check_base_name(base, &error)) return usage_error("pack", error);
+    pack_run p;
+    progress_display *shown = &p.progress;
+    progress_setup(shown, opts.has("quiet"));
+
+    failure failed;
+    if (!output_prepare(&p.output, dir, base, opts.has("force"), opts.has("wait"), &failed)) {
+        complain(shown, "%s\n", failure_words(failed).c_str());
+        return EXIT_DATA_ERROR;
+    }
+    int status = pack_locked(&p, opts, base, dir, settings, big_file_size, jobs);
+    output_release(&p.output);
+    return status;
 }

@@ -5,6 +5,7 @@
 #include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
+#include "host/process.h"
 
 constexpr size_t REPLAY_BLOCK = 256u << 10;
 
@@ -16,7 +17,7 @@ static bool fail(pack_spill *s, const char *what) {
 
 bool spill_append(pack_spill *s, const uint8_t *data, size_t n) {
     if (!s->file) {
-        s->file = host_create_scratch(s->dir.c_str(), (std::string(BIGFILE_PREFIX) + "scratch-").c_str());
+        s->file = host_create_scratch(s->dir.c_str(), scratch_prefix(host_process_id()).c_str());
         if (!s->file) return fail(s, "cannot create");
     } else if (s->size == 0 && s->reused && host_seek(s->file, 0) != 0) {
         return fail(s, "cannot seek in");

@@ -113,7 +113,9 @@ static bool put_in_place(swap *s) {
             }
             step.old = OLD_MOVED;
         }
-        if (host_rename(nullptr, output_temporary((int)i), step.final.c_str()) != 0) {
+        // Only an old big file linked aside is replaced: whatever else
+        // stands at the name appeared meanwhile and is not ours to replace.
+        if (host_rename(nullptr, output_temporary((int)i), step.final.c_str(), step.old == OLD_LINKED) != 0) {
             s->messages->push_back(failed_call("cannot put in place", step.final));
             put_back(s);
             return false;

@@ -1,7 +1,9 @@
 // Putting a written set in place under its names. Each new big file is
 // renamed over its name, so a name never stands empty; the old big files
 // are kept aside (a hard link, or moved where the file system has none)
-// until the new set is whole, and put back if any step fails. SIGINT,
+// until the new set is whole, and put back if any step fails. A name the
+// plan found free is taken only while it still is: a file that appeared
+// there meanwhile is never replaced. SIGINT,
 // SIGTERM and SIGHUP are held off from the first step to the last
 // removal, so a signal finds either the whole old set or the whole new one.
 #pragma once

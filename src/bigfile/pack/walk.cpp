@@ -40,6 +40,13 @@ static bool carried(const std::string &name) {
 
 std::string changed_message(const pack_file &file) { return file.path + " changed while it was packed"; }
 
+// The file as the walk saw it: the same file, of the same size, with the
+// same times.
+static bool as_walked(const host_opened &now, const pack_file &file) {
+    return now.device == file.device && now.inode == file.inode && now.size == file.size &&
+           now.modified == file.modified && now.changed == file.changed;
+}
+
 host_file *open_tree_file(const pack_file &file, failure *error) {
     host_opened opened;
     host_file *f = host_open_by_path(file.path.c_str(), &opened);
@@ -47,10 +54,21 @@ host_file *open_tree_file(const pack_file &file, failure *error) {
         *error = failed_call("cannot read file", printable(file.path));
         return nullptr;
     }
-    if (f && opened.device == file.device && opened.inode == file.inode && opened.size == file.size) return f;
+    if (f && as_walked(opened, file)) return f;
     if (f) host_close(f);  // read only: the result says nothing
     *error = refused(printable(changed_message(file)));
     return nullptr;
+}
+
+bool tree_file_held_still(host_file *f, const pack_file &file, failure *error) {
+    host_opened now;
+    if (host_opened_now(f, &now) != 0) {
+        *error = failed_call("cannot read file", printable(file.path));
+        return false;
+    }
+    if (as_walked(now, file)) return true;
+    *error = refused(printable(changed_message(file)));
+    return false;
 }
 
 // A DOS directory holds one of names that differ only in case, and the
@@ -139,7 +157,8 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
             refuse(w, "destination path longer than 259 characters", e->path);
         return;
     }
-    pack_file f{e->path, e->stored, index, e->info.size, e->info.device, e->info.inode};
+    pack_file f{e->path, e->stored, index, e->info.size, e->info.device, e->info.inode, e->info.modified,
+                e->info.changed};
     failure error;
     host_file *readable = open_tree_file(f, &error);
     if (!readable) {

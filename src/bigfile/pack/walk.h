@@ -19,6 +19,7 @@ struct pack_file {
     uint8_t directory_index;   // 0: the tree's top; else the list number
     uint64_t size;
     uint64_t device, inode;    // the file the walk saw, which is the one packed
+    uint64_t modified, changed;  // its times then: a file is packed only if they hold
 };
 
 struct pack_tree {
@@ -66,9 +67,14 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
 
 // Opens a file of the tree for reading, as the walk saw it: null with
 // *error when it cannot be read, or when what its name reaches now is not
-// that file (a symlink, a FIFO, another file swapped in, a changed size).
+// that file as it was (a symlink, a FIFO, another file swapped in, a
+// changed size, a write since, even one that kept the size).
 struct host_file;
 host_file *open_tree_file(const pack_file &file, failure *error);
+// After a read of the file open_tree_file opened: false with *error when
+// the file was written meanwhile, so that what was read may be of two
+// versions, or when that cannot be told.
+bool tree_file_held_still(host_file *f, const pack_file &file, failure *error);
 
 // A file of the tree is no longer the one the walk saw.
 std::string changed_message(const pack_file &file);

@@ -65,10 +65,3 @@ void host_release_stop_signals(const host_signal_hold *before) {
     memcpy(&old, before->saved, sizeof old);
     sigprocmask(SIG_SETMASK, &old, nullptr);
 }
-
-bool host_process_gone(long pid) {
-    char name[24];
-    snprintf(name, sizeof name, "%ld", pid);
-    if (host_call("process", name)) return false;
-    return pid > 0 && kill((pid_t)pid, 0) != 0 && errno == ESRCH;
-}

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,8 +76,13 @@ void host_sys_close_dir(host_dir *dir) {
     delete dir;
 }
 
+static uint64_t nanoseconds(const struct timespec &t) {
+    return (uint64_t)t.tv_sec * 1000000000u + (uint64_t)t.tv_nsec;
+}
+
 static host_facts facts_of(const struct stat &st) {
-    host_facts f = {HOST_KIND_OTHER, 0, (uint64_t)st.st_nlink, {(uint64_t)st.st_dev, (uint64_t)st.st_ino}};
+    host_facts f = {HOST_KIND_OTHER, 0, (uint64_t)st.st_nlink, {(uint64_t)st.st_dev, (uint64_t)st.st_ino},
+                    nanoseconds(st.st_mtim), nanoseconds(st.st_ctim)};
     if (S_ISLNK(st.st_mode)) f.kind = HOST_KIND_SYMLINK;
     if (S_ISDIR(st.st_mode)) f.kind = HOST_KIND_DIRECTORY;
     if (S_ISREG(st.st_mode)) {
@@ -128,6 +134,16 @@ int host_sys_facts(host_native file, host_facts *facts) {
 }
 
 void host_sys_close(host_native file) { close((int)file); }
+
+int host_sys_stream_facts(FILE *stream, host_facts *facts) { return host_sys_facts(fileno(stream), facts); }
+
+int host_sys_lock(host_native file, bool wait) {
+    for (;;) {
+        if (flock((int)file, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return 0;
+        if (errno == EWOULDBLOCK) return failed(EAGAIN);
+        if (errno != EINTR) return -1;
+    }
+}
 
 int host_sys_truncate(host_native file) { return ftruncate((int)file, 0); }
 

@@ -64,16 +64,3 @@ void host_release_stop_signals(const host_signal_hold *before) {
     if (host_call("release", "")) return;
     host_gate_set_held(before->saved[0] != 0);
 }
-
-bool host_process_gone(long pid) {
-    char name[24];
-    snprintf(name, sizeof name, "%ld", pid);
-    if (host_call("process", name)) return false;
-    if (pid <= 0) return false;
-    HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, (DWORD)pid);
-    if (!p) return GetLastError() == ERROR_INVALID_PARAMETER;  // no process has the number
-    DWORD code = 0;
-    bool ended = GetExitCodeProcess(p, &code) && code != STILL_ACTIVE;
-    CloseHandle(p);
-    return ended;
-}

@@ -4,6 +4,8 @@
 // unless links are to be followed, so that a reparse point is met itself.
 #include "host/system.h"
 
+#include <io.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -56,7 +58,9 @@ static host_kind kind_of(const host_handle_info &facts, bool follow) {
 }
 
 static host_facts facts_of(const host_handle_info &info, bool follow) {
-    host_facts f = {kind_of(info, follow), 0, info.info.nNumberOfLinks, info.id()};
+    const FILETIME &written = info.info.ftLastWriteTime;
+    host_facts f = {kind_of(info, follow), 0, info.info.nNumberOfLinks, info.id(),
+                    ((uint64_t)written.dwHighDateTime << 32) | written.dwLowDateTime, 0};
     if (f.kind == HOST_KIND_FILE) f.size = ((uint64_t)info.info.nFileSizeHigh << 32) | info.info.nFileSizeLow;
     return f;
 }
@@ -112,6 +116,19 @@ int host_sys_facts(host_native file, host_facts *facts) {
 }
 
 void host_sys_close(host_native file) { CloseHandle((HANDLE)file); }
+
+int host_sys_stream_facts(FILE *stream, host_facts *facts) {
+    return host_sys_facts((host_native)_get_osfhandle(_fileno(stream)), facts);
+}
+
+int host_sys_lock(host_native file, bool wait) {
+    // The first byte stands for the file: every taker locks that one.
+    OVERLAPPED at = {};
+    DWORD how = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);
+    if (LockFileEx((HANDLE)file, how, 0, 1, 0, &at)) return 0;
+    DWORD error = GetLastError();
+    return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? failed(EAGAIN) : host_fail_with_last_error();
+}
 
 int host_sys_truncate(host_native file) {
     LARGE_INTEGER start = {};
