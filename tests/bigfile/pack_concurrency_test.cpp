@@ -125,28 +125,33 @@ TEST_F(PackConcurrency, TwoPacksOfOneSetAtOnceLeaveTheFirstOnesSet) {
 
 TEST_F(PackConcurrency, ABigFileThatAppearsMeanwhileIsNeverReplaced) {
     SKIP_ON_WINDOWS("needs a FIFO to hold the run");
-    // Held as the set is about to be put in place, after its last look at
-    // the directory: someone else's S.000 then is left as it is. Many big
-    // files, so that the run has many renames to make past the hold.
+    // Held as the set is put in place, after its last look at the
+    // directory; someone else's file then appears at the name of the last
+    // big file, which the run reaches far past the hold (a held run goes
+    // on for as many calls as the held trace takes).
     make_tree(tree, {{"A", noise(30000, 1)}});
+    const std::vector<std::string> args = {"pack", "../out/S", "../tree", "--volume-size", "100"};
+    std::string ref = fresh("ref");
+    ASSERT_EQ(run_binary(bigfile_binary(), ref, {"pack", "S", "../tree", "--volume-size", "100"}, {{"TMP", tmp}}).status, 0);
+    size_t count = read_big_files(ref, "S").size();
+    ASSERT_GT(count, 250u);
+    char last[16];
+    snprintf(last, sizeof last, "S.%03zu", count - 1);
     trace_hold h;
     const auto deadline = std::chrono::steady_clock::now() + a_minute;
     ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
-    launched l = launch_binary(bigfile_binary(), work, {"pack", "../out/S", "../tree", "--volume-size", "100"},
-                               {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+    launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
     bool reached = read_trace_until(&h, [](const traced_call &c) { return c.service == "hold"; }, deadline);
     hold_trace(&h);
     bool held = reached && wait_until_asleep(l.pid, deadline);
-    write_file(out + "/S.000", "someone else's");
-    auto before = tree_snapshot(out);
+    write_file(out + "/" + last, "someone else's");
     read_trace_to_end(&h, deadline);
     run_result r = collect_run(&l, a_minute);
     ASSERT_TRUE(held) << "the run was not held";
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bigfile: cannot put in place ../out/S.000: File exists; nothing written\n");
-    for (auto it = before.begin(); it != before.end();)  // the run's own files, which go
-        it = it->first.find(".bigfile-") != std::string::npos ? before.erase(it) : std::next(it);
-    EXPECT_EQ(tree_snapshot(out), before);
+    EXPECT_EQ(r.err, "bigfile: cannot put in place ../out/" + std::string(last) + ": File exists; nothing written\n");
+    // The big files put in place before it are taken back.
+    EXPECT_EQ(tree_snapshot(out), (std::map<std::string, std::string>{{last, "file someone else's"}}));
 }
 
 TEST_F(PackConcurrency, AFileRewrittenWhileItIsReadIsNeverPackedAsAMix) {
