@@ -68,3 +68,18 @@ inline void forked_coverage_hand_back(const forked_coverage *c) {
 inline void forked_coverage_take_back(const forked_coverage *c) {
     if (c->shared) memcpy(c->counters, c->shared, c->bytes);
 }
+
+// Where the child was forked from another process than the parent (which
+// cleared its counters before the fork, see forked_coverage_clear): its
+// counts are added to the parent's own, saturating.
+inline void forked_coverage_add_back(const forked_coverage *c) {
+    if (!c->shared) return;
+    for (size_t i = 0; i < c->bytes; ++i) {
+        unsigned sum = (unsigned)c->counters[i] + c->shared[i];
+        c->counters[i] = (uint8_t)(sum > 255 ? 255 : sum);
+    }
+}
+
+inline void forked_coverage_clear(const forked_coverage *c) {
+    if (c->counters) memset(c->counters, 0, c->bytes);
+}
