@@ -11,14 +11,26 @@
 #include "host/system.h"
 
 int host_open_regular(const char *host_path, bool follow, host_native *file, host_facts *facts) {
+    return host_open_regular_at(nullptr, host_path, follow, file, facts);
+}
+
+int host_open_regular_at(const host_dir *dir, const char *name, bool follow, host_native *file, host_facts *facts) {
     int how = HOST_OPEN_READ | (follow ? HOST_OPEN_FOLLOW : 0);
-    if (host_sys_open_at(nullptr, host_path, how, file, facts) != 0) return -1;
+    if (host_sys_open_at(dir, name, how, file, facts) != 0) return -1;
     if (facts->kind == HOST_KIND_FILE) return 0;
     host_sys_close(*file);
     errno = facts->kind == HOST_KIND_SYMLINK     ? ELOOP
             : facts->kind == HOST_KIND_DIRECTORY ? EISDIR
                                                  : HOST_ERROR_NOT_REGULAR;
     return -1;
+}
+
+int host_open_regular_counted(const host_dir *dir, const char *name, host_native *file, host_facts *facts) {
+    if (host_call("open", name)) {
+        errno = EIO;
+        return -1;
+    }
+    return host_open_regular_at(dir, name, true, file, facts);
 }
 
 host_file *host_open_by_path(const char *host_path, host_opened *opened) {

@@ -5,6 +5,7 @@
 
 #include "host/error_text.h"
 #include "host/fault.h"
+#include "host/held_directory.h"
 #include "host/host.h"
 #include "host/open_regular.h"
 #include "host/system.h"
@@ -14,14 +15,11 @@ struct host_reader {
     bool failed;
 };
 
-host_reader *host_open_reader(const char *host_path, const host_identity *expect) {
-    if (host_call("open", host_path)) {
-        errno = EIO;
-        return nullptr;
-    }
+// The reader of `name` in `dir` (a host path used as it is without one).
+static host_reader *open_reader(const host_dir *dir, const char *name, const host_identity *expect) {
     host_native file;
     host_facts facts;
-    if (host_open_regular(host_path, true, &file, &facts) != 0) return nullptr;
+    if (host_open_regular_counted(dir, name, &file, &facts) != 0) return nullptr;
     // A file swapped in under the name since the caller found it is not
     // the one meant.
     if (expect && (facts.id.device != expect->device || facts.id.inode != expect->inode)) {
@@ -30,6 +28,14 @@ host_reader *host_open_reader(const char *host_path, const host_identity *expect
         return nullptr;
     }
     return new host_reader{file, false};
+}
+
+host_reader *host_open_reader(const char *host_path, const host_identity *expect) {
+    return open_reader(nullptr, host_path, expect);
+}
+
+host_reader *host_open_reader_held(const host_dir *dir, const char *name, const host_identity *expect) {
+    return open_reader(dir, name, expect);
 }
 
 size_t host_read_at(host_reader *r, uint64_t offset, void *buffer, size_t size) {

@@ -51,6 +51,10 @@ struct host_dir;
 // user's own and is followed as the host follows it. Null with errno.
 host_dir *host_sys_open_parent(const std::string &host_path, std::string *last);
 void host_sys_close_dir(host_dir *dir);
+// host_sys_open_parent, for a directory that is to stay the one named when
+// the current directory changes since: on Windows, where a directory is
+// held by its path, that path is made whole now.
+host_dir *host_sys_hold_parent(const std::string &host_path, std::string *last);
 
 // The calls "at" take a name in `dir`, or with a null `dir` a host path
 // used as it is.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "host/held_directory.h"
 #include "host/host.h"
 #include "host/host_tree.h"
 
@@ -29,12 +30,17 @@ static part_opened open_stream(big_file_source *s, int index, uint64_t offset) {
     close_stream(s);
     s->index = index;
     if (index >= count_of(s)) return PART_NONE;
-    // Found paths are absolute, so the current directory may have changed
-    // since; they are reached from where it is now.
-    std::string name = s->found ? host_reach_as_dos((*s->found)[(size_t)index].path) : s->dos_names[(size_t)index];
+    // Found big files are reached through their held directory, so the
+    // current directory may have changed since.
     std::string opened;
-    host_file *f = name.empty() ? nullptr : host_open_dos(s->tree, name.c_str(), "rb", &opened);
-    if (!f) return failed_open(s, name.empty() ? ENOENT : errno);
+    host_file *f;
+    if (s->found) {
+        opened = (*s->found)[(size_t)index].name;
+        f = host_open_held(s->directory, opened.c_str());
+    } else {
+        f = host_open_dos(s->tree, s->dos_names[(size_t)index].c_str(), "rb", &opened);
+    }
+    if (!f) return failed_open(s, errno);
     if (s->opened) s->opened(s->opened_ctx, f, opened);
     if (host_setvbuf(f, s->buffer, s->buffer_size) != 0) {
         int error = errno;
@@ -57,7 +63,7 @@ static part_opened open_at(big_file_source *s, int index, uint64_t offset) {
         close_reader(s);
         const set_big_file &f = (*s->found)[(size_t)index];
         host_identity id{f.device, f.inode};
-        s->reader = host_open_reader(f.path.c_str(), &id);
+        s->reader = host_open_reader_held(s->directory, f.name.c_str(), &id);
         if (!s->reader) return failed_open(s, errno);
         s->index = index;
     }

@@ -11,14 +11,14 @@
 #include "set/byte_source.h"
 
 struct dos_tree;
+struct host_dir;
 struct host_file;
 struct host_reader;
 
 // A big file found on the host (see set_find).
 struct set_big_file {
-    std::string path;     // absolute host path
     std::string display;  // for messages
-    std::string name;     // spelling found on disk
+    std::string name;     // spelling found on disk, in the set's directory
     uint64_t size;
     uint64_t before;  // the sizes of the big files before it
     uint64_t device, inode;
@@ -27,9 +27,11 @@ struct set_big_file {
 struct big_file_source {
     // The big files, given one of two ways: by their DOS paths, opened as
     // they are named then (the unpacker's), or as found, each reached by its
-    // host path and read only while it is the file found.
+    // name in the set's directory, held, and read only while it is the file
+    // found.
     std::vector<std::string> dos_names;
     const std::vector<set_big_file> *found = nullptr;
+    const host_dir *directory = nullptr;  // with `found`
     // The tree the streams are opened through (dos_tree.h).
     dos_tree *tree = nullptr;
     bool at_offsets = false;  // only with `found`: read at offsets, no stream

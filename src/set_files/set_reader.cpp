@@ -31,11 +31,10 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
     set->source.tree = tree;
     set->files.clear();
     set->beyond_gap = -1;
+    set->directory.reset();
     std::string text = name;
     std::string dir = host_split_path(text).directory;
     if (text.size() == dir.size()) return SET_BAD_NAME;
-    std::string cwd = host_current_directory();
-    if (cwd.empty()) return SET_BAD_NAME;
     int limit = count > 0 ? count : LAYOUT_MAX_BIG_FILES;
     for (int i = 0; i < limit; ++i) {
         std::string reach = host_reach_as_dos(big_file_name(text, i));
@@ -53,8 +52,16 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
             break;
         }
         set_big_file f;
-        f.path = cwd + mapped.substr(1);
         f.name = last_level(mapped);
+        if (!set->directory) {
+            // Held from here on: the set's big files are all in it.
+            set->directory.reset(host_hold_parent(mapped, &f.name));
+            if (!set->directory) {
+                *missing = i;
+                *code = errno;
+                return SET_CANNOT_TELL;
+            }
+        }
         f.display = dir + f.name;
         host_info info = host_stat(mapped.c_str(), true);
         // Its size and identity are what later reads are checked against.
@@ -104,6 +111,7 @@ uint64_t set_total_size(const set_reader *set) {
 bool set_start(set_reader *set) {
     set_close(set);
     set->source.found = &set->files;
+    set->source.directory = set->directory.get();
     set->source.buffer = set->stream_buffer;
     set->source.buffer_size = sizeof set->stream_buffer;
     set->cursor.source = big_file_source_of(&set->source);
@@ -111,6 +119,12 @@ bool set_start(set_reader *set) {
 }
 
 void set_close(set_reader *set) { set_cursor_close(&set->cursor); }
+
+void set_source_at_offsets(big_file_source *files, const set_reader *set) {
+    files->found = &set->files;
+    files->directory = set->directory.get();
+    files->at_offsets = true;
+}
 
 uint64_t set_bytes_done(const set_reader *set) {
     int at = set->cursor.current;

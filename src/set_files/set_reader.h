@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "set/set_cursor.h"
+#include "host/held_directory.h"
 #include "set_files/big_file_source.h"
 
 // One set being read. Set up by set_find; every set_* call takes it.
@@ -15,6 +16,9 @@ struct set_reader {
     // The big files found.
     std::vector<set_big_file> files;
     int beyond_gap = -1;
+    // Their directory, held from the first found on: every big file is
+    // opened through it.
+    host_held_dir directory;
 
     // The walk over them: one stream, from the start of NAME.000.
     big_file_source source;
@@ -52,11 +56,15 @@ bool set_holds(const set_reader *set, uint64_t device, uint64_t inode);
 // gap, which the set does not include; -1 when there is none.
 int set_beyond_gap(const set_reader *set);
 
-// Reading, from the start of NAME.000, through set->cursor. Paths are
-// absolute once found, so the current directory may change between
-// set_find and set_start.
+// Reading, from the start of NAME.000, through set->cursor. The big files
+// are reached through their held directory, so the current directory may
+// change between set_find and set_start.
 bool set_start(set_reader *set);  // false: NAME.000 could not be opened
 void set_close(set_reader *set);
+// Makes `files` read the set's big files at offsets, as each decoding
+// thread reads entries' data through a source of its own; the set outlives
+// it.
+void set_source_at_offsets(big_file_source *files, const set_reader *set);
 
 
 // Bytes of the set read so far (entry fields aside), for progress.

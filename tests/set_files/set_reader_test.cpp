@@ -40,8 +40,7 @@ std::string read_data(set_reader *set, int32_t length, size_t piece) {
 std::string read_again(const set_reader *set, int big_file, uint64_t offset, int32_t length,
                        set_data_state *state) {
     big_file_source files;
-    files.found = &set->files;
-    files.at_offsets = true;
+    set_source_at_offsets(&files, set);
     set_cursor cursor;
     cursor.source = big_file_source_of(&files);
     set_data_begin_at(&cursor, big_file, offset, length);

@@ -111,8 +111,7 @@ std::string set_data_words(const set_reader *set) {
 }
 
 void entry_source_setup(entry_source *source, const set_reader *set) {
-    source->files.found = &set->files;
-    source->files.at_offsets = true;
+    set_source_at_offsets(&source->files, set);
     source->cursor.source = big_file_source_of(&source->files);
 }
 

@@ -70,6 +70,11 @@ host_dir *host_sys_open_parent(const std::string &host_path, std::string *last) 
     return fd < 0 ? nullptr : new host_dir{fd};
 }
 
+// A descriptor names its directory whatever the current directory is.
+host_dir *host_sys_hold_parent(const std::string &host_path, std::string *last) {
+    return host_sys_open_parent(host_path, last);
+}
+
 void host_sys_close_dir(host_dir *dir) {
     if (!dir) return;
     close(dir->fd);

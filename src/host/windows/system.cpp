@@ -44,6 +44,24 @@ host_dir *host_sys_open_parent(const std::string &host_path, std::string *last) 
     return dir;
 }
 
+// The held directory's path, whole: a climb to another drive ("../D:/SET/")
+// names that drive's path already, a rooted path stays, and a relative one
+// goes below the current directory as it is now.
+static std::string whole_prefix(const std::string &prefix) {
+    size_t at = 0;
+    while (prefix.compare(at, 3, "../") == 0 || prefix.compare(at, 3, "..\\") == 0) at += 3;
+    if (prefix.size() >= at + 2 && prefix[at + 1] == ':') return prefix.substr(at);
+    if (!prefix.empty() && (prefix[0] == '/' || prefix[0] == '\\')) return prefix;
+    std::string cwd = host_current_directory();
+    return cwd.empty() ? prefix : cwd + "\\" + prefix;
+}
+
+host_dir *host_sys_hold_parent(const std::string &host_path, std::string *last) {
+    host_dir *dir = host_sys_open_parent(host_path, last);
+    if (dir) dir->prefix = whole_prefix(dir->prefix);
+    return dir;
+}
+
 void host_sys_close_dir(host_dir *dir) {
     if (!dir) return;
     for (HANDLE h : dir->held) CloseHandle(h);
