@@ -52,30 +52,102 @@ static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX
 // + 2 the edge to y costs what the one to x did; else the token into y is a
 // match from before x' that the path can take from x' on instead, at least
 // 3 long at the same distance, which costs no more.
-void plan(encoder &e, size_t j) {
-    input_window &w = e.win;
-    opt_scratch &o = e.opt;
-    const uint8_t *buf = w.buf;
-    const size_t i = w.cur + j;
-    const unsigned count = mf_search_best(e.mf, e.runs, buf, i, w.end, e.dict, e.search, o.cand);
-    o.longest[j] = count == 0 ? 0 : o.cand[count - 1].len | uint32_t(o.cand[count - 1].dist) << 16;
-    const uint32_t here = o.node[j].cost;
-    opt_node *const at = o.node + j;
-    relax_from(at, 1, here + literal_cost(e.coding, buf[i]), 0);
+// From candidates cand[0..count), only the edges of length `shortest` or
+// more.
+void relax_edges(encoder &e, size_t j, const match *cand, unsigned count, unsigned shortest) {
+    const uint32_t here = e.opt.node[j].cost;
+    opt_node *const at = e.opt.node + j;
+    if (shortest <= 1) relax_from(at, 1, here + literal_cost(e.coding, e.win.buf[e.win.cur + j]), 0);
     unsigned len = 2;
     for (unsigned c = 0; c < count; ++c) {
-        const unsigned d = o.cand[c].dist;
+        const unsigned d = cand[c].dist;
         if (len == 2) {
-            if (d <= DCL_MAX_LEN2_DIST) relax_from(at, 2, here + match_cost(2, d, e.k), d);
+            if (d <= DCL_MAX_LEN2_DIST && shortest <= 2) relax_from(at, 2, here + match_cost(2, d, e.k), d);
             len = 3;
         }
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
-        const unsigned top = o.cand[c].len;
+        const unsigned top = cand[c].len;
         while (len <= top) {
             const unsigned last = std::min<unsigned>(top, CODE_END[len]);
             const uint32_t cost = dist_bits + LENGTH_TOKENS[len].len;
-            for (unsigned l = last > len + 2 ? last - 2 : len; l <= last; ++l) relax_from(at, l, cost, d);
+            for (unsigned l = std::max(last > len + 2 ? last - 2 : len, shortest); l <= last; ++l)
+                relax_from(at, l, cost, d);
             len = last + 1;
+        }
+    }
+}
+
+unsigned search(encoder &e, size_t j) {
+    opt_scratch &o = e.opt;
+    const unsigned count = mf_search_best(e.mf, e.runs, e.win.buf, e.win.cur + j, e.win.end, e.dict, e.search, o.cand);
+    o.longest[j] = count == 0 ? 0 : o.cand[count - 1].len | uint32_t(o.cand[count - 1].dist) << 16;
+    return count;
+}
+
+// Over a stretch where every node has the same edges out (a run longer
+// than the longest match, a block repeated), the cheapest costs repeat
+// every DCL_MAX_MATCH nodes with one increment once they have done so for
+// that many nodes: each is the cheapest of the same edges from nodes that
+// repeat. The nodes from there are then copied from one span back, and
+// their edges, owed only to the nodes after the stretch, are relaxed when
+// it ends. Only candidate lists of one or two matches, the last of the
+// longest length, are taken for such a stretch.
+struct repeat_state {
+    match ref[2];
+    unsigned ref_count = 0;
+    size_t streak = 0; // nodes up to the last planned with ref's edges and literal costs as one span back
+    bool copying = false;
+    size_t copied_from = 0; // first node copied
+    uint32_t step = 0;      // cost increment over one span
+};
+
+constexpr size_t SPAN = DCL_MAX_MATCH;
+
+// Relaxes the edges the copied nodes owe to nodes from `upto` on.
+void settle_copies(encoder &e, repeat_state &r, size_t upto) {
+    for (size_t t = std::max(r.copied_from, upto > SPAN ? upto - SPAN : 0); t < upto; ++t)
+        relax_edges(e, t, r.ref, r.ref_count, static_cast<unsigned>(upto - t));
+    r.copying = false;
+    r.streak = 0;
+}
+
+// Whether node j's costs are already copied; else plans it.
+void plan_node(encoder &e, repeat_state &r, size_t j) {
+    opt_scratch &o = e.opt;
+    const uint8_t *buf = e.win.buf;
+    const size_t i = e.win.cur + j;
+    const unsigned count = search(e, j);
+    const bool fits = count != 0 && count <= 2 && o.cand[count - 1].len == DCL_MAX_MATCH;
+    const bool same = fits && count == r.ref_count && o.cand[0].len == r.ref[0].len &&
+                      o.cand[0].dist == r.ref[0].dist && o.cand[count - 1].dist == r.ref[count - 1].dist;
+    const bool repeats = fits && j >= SPAN && i >= SPAN &&
+                         literal_cost(e.coding, buf[i]) == literal_cost(e.coding, buf[i - SPAN]);
+    if (r.copying) {
+        if (same && repeats) {
+            const opt_node &p = o.node[j - SPAN];
+            o.node[j] = {p.cost + r.step, p.len, p.dist};
+            return;
+        }
+        settle_copies(e, r, j);
+    }
+    relax_edges(e, j, o.cand, count, 0);
+    if (!same && fits) {
+        r.ref[0] = o.cand[0];
+        r.ref[1] = o.cand[count - 1];
+        r.ref_count = count;
+    }
+    r.streak = repeats ? (same ? r.streak + 1 : 1) : 0;
+    if (r.streak >= 2 * SPAN && r.streak % SPAN == 0) {
+        const uint32_t step = o.node[j].cost - o.node[j - SPAN].cost;
+        bool periodic = true;
+        for (size_t t = j + 1 - SPAN; t <= j && periodic; ++t) {
+            const opt_node &a = o.node[t], &b = o.node[t - SPAN];
+            periodic = a.cost == b.cost + step && a.len == b.len && a.dist == b.dist;
+        }
+        if (periodic) {
+            r.copying = true;
+            r.copied_from = j + 1;
+            r.step = step;
         }
     }
 }
@@ -154,6 +226,24 @@ size_t settle(encoder &e) {
     return to;
 }
 
+// How many nodes from `done` on are inside the current run, at least a
+// longest match before its end, while nodes are copied: their candidates
+// are the pair and the longest match one period back, as the copied
+// ones', so they need no search either.
+size_t run_copies(const encoder &e, const repeat_state &r, size_t limit) {
+    const run_finder &rf = e.runs;
+    if (!r.copying || rf.cur == 0) return 0;
+    const run_record &rec = rf.rec[rf.cur & RUN_RING_MASK];
+    const unsigned period = rec.period;
+    if (r.ref_count != 2 || r.ref[0].len != 2 || r.ref[0].dist != period || r.ref[1].dist != period) return 0;
+    const size_t j = e.opt.done, i = e.win.cur + j;
+    const uint32_t pos = e.mf.base + static_cast<uint32_t>(i);
+    // Literals as one span back: from the run's first span on, or always in binary.
+    const uint32_t from = rf.start + (e.coding == DCL_CODING_ASCII ? SPAN : period);
+    if (pos < from || pos + SPAN > rec.end) return 0;
+    return std::min({size_t(rec.end - SPAN + 1 - pos), limit - i, OPT_SPAN - j});
+}
+
 } // namespace
 
 void parse_optimal(encoder &e, size_t limit) {
@@ -165,11 +255,27 @@ void parse_optimal(encoder &e, size_t limit) {
         o.node[0] = {0, 1, 0};
         for (size_t j = 1; j <= DCL_MAX_MATCH; ++j) o.node[j].cost = UNREACHED;
     }
+    repeat_state r;
     while (w.cur + o.done < limit && o.done < OPT_SPAN) {
-        plan(e, o.done);
+        plan_node(e, r, o.done);
         ++o.done;
         o.node[o.done + DCL_MAX_MATCH].cost = UNREACHED;
+        const size_t copies = run_copies(e, r, limit);
+        if (copies == 0) continue;
+        for (size_t k = 0; k < copies; ++k) {
+            const opt_node &p = o.node[o.done - SPAN];
+            o.node[o.done] = {p.cost + r.step, p.len, p.dist};
+            o.longest[o.done] = o.longest[o.done - 1];
+            ++o.done;
+            o.node[o.done + DCL_MAX_MATCH].cost = UNREACHED;
+        }
+        // Of the match finder's tables only the pair table changes for the
+        // positions inside a run passed over: its last position of each phase.
+        const size_t end = w.cur + o.done;
+        for (size_t t = end - e.runs.rec[e.runs.cur & RUN_RING_MASK].period; t < end; ++t)
+            e.mf.last2[w.buf[t] | unsigned(w.buf[t + 1]) << 8] = static_cast<uint16_t>(e.mf.base + t);
     }
+    if (r.copying) settle_copies(e, r, o.done);
     if (w.eof && w.cur + o.done == w.end) {
         commit(e, o.done);
         return;
