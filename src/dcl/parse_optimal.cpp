@@ -43,6 +43,22 @@ constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_code_ends() {
     return t;
 }
 constexpr auto CODE_END = build_code_ends();
+// The lengths plan() relaxes at most: 2, and the last three of each code.
+constexpr unsigned count_planned() {
+    unsigned n = 1;
+    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l) n += l + 2 >= CODE_END[l];
+    return n;
+}
+constexpr unsigned PLANNED_COUNT = count_planned();
+constexpr std::array<uint16_t, PLANNED_COUNT> build_planned() {
+    std::array<uint16_t, PLANNED_COUNT> t{};
+    unsigned n = 0;
+    t[n++] = 2;
+    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l)
+        if (l + 2 >= CODE_END[l]) t[n++] = static_cast<uint16_t>(l);
+    return t;
+}
+constexpr auto PLANNED = build_planned();
 static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX_MATCH && CODE_END[263] == 263);
 
 // The edges out of node j (window position win.cur + j). Of the lengths of
@@ -203,7 +219,8 @@ size_t join_point(opt_scratch &o) {
 // longer than the span, where many paths cost the same): a node on the
 // path of the cheapest of the last nodes, before them, becomes the point
 // every path goes through. The nodes from there to `done` are planned again
-// from it alone, over every length of the longest match at each node; each
+// from it alone, over the lengths plan() takes of the longest match at each
+// node (the last three of each length code lose nothing, as there); each
 // of the last nodes that costs no more than before loses nothing, and on a
 // run it is each of them, its match reaching every length. The nodes beyond
 // `done` keep their edges, which start at the last nodes.
@@ -216,8 +233,12 @@ size_t settle(encoder &e) {
     while (to >= first) to -= o.node[to].len;
     for (size_t j = to + 1; j <= d; ++j) {
         opt_node best = {o.node[j - 1].cost + literal_cost(e.coding, e.win.buf[e.win.cur + j - 1]), 1, 0};
-        for (size_t i = j > to + DCL_MAX_MATCH ? j - DCL_MAX_MATCH : to; i + 2 <= j; ++i) {
-            const unsigned len = o.longest[i] & 0xFFFF, dist = o.longest[i] >> 16, l = unsigned(j - i);
+        // The lengths plan() takes, longest first (nearest start last).
+        for (unsigned n = PLANNED_COUNT; n-- > 0;) {
+            const unsigned l = PLANNED[n];
+            if (l > j - to) continue;
+            const size_t i = j - l;
+            const unsigned len = o.longest[i] & 0xFFFF, dist = o.longest[i] >> 16;
             if (len < l || (l == 2 && dist > DCL_MAX_LEN2_DIST)) continue;
             relax(best, o.node[i].cost + match_cost(l, dist, e.k), l, dist);
         }
