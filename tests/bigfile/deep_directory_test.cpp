@@ -76,7 +76,9 @@ TEST_F(DeepDirectory, ListTestAndExtractWorkBelowPathMax) {
     const std::string expected = fresh("expected");
     const std::vector<std::vector<std::string>> commands = {
         {"list", "S"}, {"list", "S", "--json"}, {"test", "S", "-j", "1"}, {"test", "S", "-j", "3"},
-        {"extract", "S", "-p"}, {"list", "IN/S"}, {"test", "IN/S"}};
+        {"extract", "S", "-p"}, {"list", "IN/S"}, {"test", "IN/S"},
+        // A NAME from the root: the levels up to it are counted by climbing.
+        {"list", work + "/IN/S"}, {"test", work + "/IN/S", "-j", "2"}};
     std::vector<run_result> shallow;
     make_directory(at("IN"), 0755);
     for (size_t i = 0; i < big_files.size(); ++i) write_file(at("IN/S.00" + std::to_string(i)), big_files[i]);
@@ -101,16 +103,17 @@ TEST_F(DeepDirectory, ListTestAndExtractWorkBelowPathMax) {
     // by several.
     for (const std::vector<std::string> &c : {std::vector<std::string>{"extract", "S", "-j", "1"},
                                               {"extract", "S", "-j", "4", "-C", "OUT"},
-                                              {"extract", "IN/S", "-C", "OUT2/DEEPER"}}) {
+                                              {"extract", "IN/S", "-C", "OUT2/DEEPER"},
+                                              {"extract", work + "/IN/S", "-C", root + "/from-root"}}) {
         SCOPED_TRACE(c.back());
         run_result r = run_binary(bigfile_binary(), ".", c, {{"TMP", tmp}});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, extracted.out);
         EXPECT_EQ(r.err, extracted.err);
     }
-    for (const char *out : {".", "OUT", "OUT2/DEEPER"})
+    for (const std::string &out : {std::string("."), std::string("OUT"), std::string("OUT2/DEEPER"), root + "/from-root"})
         for (const char *file : {"A.TXT", "SUB/B.BIN", "SUB/C.TXT"})
-            EXPECT_EQ(read_file(std::string(out) + "/" + file), read_file(expected + "/" + file)) << out << " " << file;
+            EXPECT_EQ(read_file(out + "/" + file), read_file(expected + "/" + file)) << out << " " << file;
 }
 
 }  // namespace
