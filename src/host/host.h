@@ -11,6 +11,7 @@
 
 struct host_file;  // a binary stdio stream, opaque to the callers
 struct dos_tree;   // what a run knows of the files below it (dos_tree.h)
+struct host_dir;   // a directory held open (system.h)
 
 // Which file a name reaches, however it is named.
 struct host_identity {
@@ -52,7 +53,21 @@ enum host_dos_names { HOST_NAMES_UTF8, HOST_NAMES_CP437 };
 // host keeps for a device or a stream (reserved_names.h) is refused with
 // HOST_ERROR_DEVICE_NAME or HOST_ERROR_STREAM_NAME (error_text.h), as the
 // makings of a directory and of a pending file refuse it.
-host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened = nullptr);
+// With "wb" and `written`, where the file lies is stored there for a
+// signal's handler (host_delete_written_in_signal).
+struct host_written;
+host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened = nullptr,
+                         host_written *written = nullptr);
+// A file opened for writing as a signal's handler reaches it: its directory,
+// which the tree holds, and its name there, in plain storage since the
+// handler may not allocate (no directory when the name does not fit).
+struct host_written {
+    const host_dir *dir = nullptr;
+    char name[256] = "";
+};
+// Deletes it from a signal handler, through its directory: no counting, no
+// allocation.
+void host_delete_written_in_signal(const host_written *written);
 // Opens a file of the tool's own by its host name (used as it is), never
 // through a symlink and never blocking. "wb" without `expect` creates it
 // exclusively, refusing any entry of that name, readable and writable by us

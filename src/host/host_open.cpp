@@ -37,10 +37,12 @@ static int closed_with(host_native file, int error) {
 // A regular file of one link at the host path, its directory reached
 // without a link at any level: made anew when a link or a file of several
 // links stands there, emptied when it is ours alone; anything else refused.
-static int open_for_writing(dos_tree *tree, const std::string &path, host_native *file, host_facts *facts) {
+static int open_for_writing(dos_tree *tree, const std::string &path, host_native *file, host_facts *facts,
+                            host_written *written) {
     std::string name;
     host_dir *dir = host_walked_parent(tree, path, &name);
     if (!dir) return -1;
+    if (written) *written = host_written{};
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
     host_facts there, target;
     bool existed = host_sys_stat_at(dir, name.c_str(), false, &there) == 0;
@@ -62,10 +64,20 @@ static int open_for_writing(dos_tree *tree, const std::string &path, host_native
         ((existed || facts->size != 0) && host_sys_truncate(*file) != 0))
         return closed_with(*file, EEXIST);
     facts->size = 0;
+    if (written && name.size() < sizeof written->name) {
+        written->dir = dir;
+        name.copy(written->name, name.size());
+        written->name[name.size()] = '\0';
+    }
     return 0;
 }
 
-host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened) {
+void host_delete_written_in_signal(const host_written *written) {
+    if (written->dir && written->name[0]) host_sys_unlink_at_in_signal(written->dir, written->name);
+}
+
+host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode, std::string *opened,
+                         host_written *written) {
     std::string path = host_map_dos_path(tree, dos_path);
     if (host_call("open", path.c_str())) {
         errno = EIO;
@@ -79,7 +91,7 @@ host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode,
     }
     host_native file;
     host_facts facts;
-    int r = writing ? open_for_writing(tree, path, &file, &facts)
+    int r = writing ? open_for_writing(tree, path, &file, &facts, written)
                     : host_open_regular(path.c_str(), true, &file, &facts);
     if (r != 0) return nullptr;
     host_file *f = host_sys_stream(file, writing ? "wb" : "rb", false, facts);

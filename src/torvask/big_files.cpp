@@ -78,9 +78,9 @@ bool names_big_file_of_set(const char *dos_path) {
                               host_dos_path_key(run_tree, big_file_name(base_name, 0).c_str()), number_of_big_files);
 }
 
-host_file *create_outside_set(const char *dos_path) {
+host_file *create_outside_set(const char *dos_path, host_written *written) {
     if (names_big_file_of_set(dos_path)) return nullptr;
-    return host_open_dos(run_tree, dos_path, "wb");
+    return host_open_dos(run_tree, dos_path, "wb", nullptr, written);
 }
 
 void delete_read_big_files() {

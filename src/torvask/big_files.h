@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct host_file;
+struct host_written;
 
 // Notes which files the set's big files are, and opens NAME.000, buffered
 // on working block 0; returns only on success.
@@ -26,8 +27,9 @@ bool names_big_file_of_set(const char *dos_path);
 
 // Creates a destination that is none of the set's big files by name, nor by
 // identity, whatever path or link reaches it (nor the temporary working
-// file); null when it is one or cannot be created.
-host_file *create_outside_set(const char *dos_path);
+// file); null when it is one or cannot be created. *written tells where it
+// lies, for the stop signals' handler.
+host_file *create_outside_set(const char *dos_path, host_written *written);
 
 // Deletes every big file that was opened, in order; called only once the
 // whole set has been unpacked, so a failed run leaves the set as it was.

@@ -6,6 +6,7 @@
 #include "dcl/explode.h"
 #include "torvask/shown.h"
 #include "torvask/state.h"
+#include "torvask/stop_signals.h"
 #include "torvask/temporary.h"
 #include "host/host.h"
 
@@ -19,7 +20,12 @@ static bool output_failed;  // recorded here, reported once the decoder returns
 // working block 2; returns only on success.
 static host_file *open_destination(const char *path) {
     // A big file of the set is never truncated: the set must survive a run.
-    destination_stream = create_outside_set(path);
+    // Held, so that no signal comes between the open and the record.
+    static host_written where;
+    hold_stop_signals();
+    destination_stream = create_outside_set(path, &where);
+    if (destination_stream) destination_begun(&where);
+    release_stop_signals();
     if (!destination_stream) {
         printf("Could not open destination file -> %s\n", shown(path));
         fatal_exit();
@@ -62,4 +68,5 @@ void decode_entry(const char *destination_path) {
         fatal_exit();
     }
     close_written(&destination_stream, destination_path);
+    destination_done();
 }

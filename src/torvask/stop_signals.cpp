@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "host/host.h"
 #include "host/host_tree.h"
 #include "host/process.h"
 #include "host/stop_signals.h"
@@ -9,8 +10,11 @@
 // Built before the handler may need it: a handler may not allocate.
 static char *volatile made_name = nullptr;
 
+static const host_written *volatile begun = nullptr;
+
 static void stop(int sig) {
     if (char *name = made_name) host_delete_in_signal(name);
+    if (const host_written *where = begun) host_delete_written_in_signal(where);
     host_exit_now(128 + sig);
 }
 
@@ -26,3 +30,7 @@ void temporary_made(const char *host_name) {
 }
 
 void temporary_gone() { made_name = nullptr; }
+
+void destination_begun(const host_written *where) { begun = where; }
+
+void destination_done() { begun = nullptr; }

@@ -1,8 +1,9 @@
 // SIGINT, SIGTERM and SIGHUP, sent for real at a phase of a run: the run
-// ends with status 128 + the signal, its temporary file deleted, every big
-// file as it was, and every line it printed whole. During the final
-// deletions a signal waits: the run ends done, the set wholly deleted. The
-// run is held still at its phase through its call trace (trace_hold.h).
+// ends with status 128 + the signal, its temporary file deleted, each
+// destination whole or absent, every big file as it was, and every line it
+// printed whole. During the final deletions a signal waits: the run ends
+// done, the set wholly deleted. The run is held still at its phase through
+// its call trace (trace_hold.h).
 #include <csignal>
 
 #include "guarded.h"
@@ -76,6 +77,20 @@ bool destination_open(const traced_call &c, const std::string &temp) {
     return c.service == "open" && c.name != temp && c.name.rfind("./G.", 0) != 0;
 }
 
+// The destinations that stand in the work directory but are not whole.
+std::string part_written(const guarded_dirs &d, const signal_set &s) {
+    const std::map<std::string, std::string> whole = {
+        {"SUB/A", "first"}, {"SUB/BIG", s.big}, {"SUB/C", "third"}, {"SUB/LAST", "last"}};
+    std::string found;
+    for (const auto &[path, what] : tree_snapshot(d.work)) {
+        if (what.rfind("file ", 0) != 0 || path.rfind("G.", 0) == 0) continue;
+        auto it = whole.find(path);
+        if (it == whole.end() || what != "file " + it->second)
+            found += path + " (" + std::to_string(what.size() - 5) + " bytes) ";
+    }
+    return found;
+}
+
 class Signals : public GuardedTest, public ::testing::WithParamInterface<SignalCase> {};
 
 TEST_P(Signals, EndTheRunWithTheSetWholeAndTheTemporaryFileGone) {
@@ -132,6 +147,7 @@ TEST_P(Signals, EndTheRunWithTheSetWholeAndTheTemporaryFileGone) {
     }
     EXPECT_EQ(list_tree(d.tmp), std::vector<std::string>{}) << "the temporary file is deleted";
     EXPECT_EQ(list_tree(d.tmp2), std::vector<std::string>{});
+    EXPECT_EQ(part_written(d, s), "") << "each destination is whole or absent";
 
     // The hold fell in its phase.
     size_t opened = 0, temp_opens = 0, deletions = 0;
@@ -177,7 +193,8 @@ namespace {
 
 #ifdef SIGPIPE  // which Windows has not
 // "torvask S 4 | head -1": standard output's reader gone. SIGPIPE ends the
-// run as SIGINT does, the working file deleted and the set whole; ignored,
+// run as SIGINT does, the working file and the destination it had begun
+// deleted and the set whole; ignored,
 // it changes nothing, as a console that shows nothing would.
 TEST_F(GuardedTest, AClosedStandardOutputStopsTheRunAsSigintDoes) {
     SKIP_ON_WINDOWS("needs POSIX signals and pipes");
@@ -191,6 +208,7 @@ TEST_F(GuardedTest, AClosedStandardOutputStopsTheRunAsSigintDoes) {
     EXPECT_TRUE(big_files_in(d.work, "G") == before) << "the set stays whole";
     EXPECT_EQ(list_tree(d.tmp), std::vector<std::string>{}) << "the temporary file is deleted";
     EXPECT_EQ(list_tree(d.tmp2), std::vector<std::string>{});
+    EXPECT_EQ(part_written(d, s), "") << "the destination it had begun is deleted";
     EXPECT_EQ(outside_damage(d), "");
 
     closed.sigpipe_ignored = true;
