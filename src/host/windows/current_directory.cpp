@@ -81,12 +81,28 @@ std::string host_reach_as_dos(const std::string &given_path) {
     return (up.empty() ? std::string("./") : up) + (rest == std::string::npos ? std::string() : host_path.substr(rest));
 }
 
+// "\\?\" or a device's "\\.\" before a path: the services take it as it is.
+static bool already_marked(const wchar_t *path) {
+    return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
+}
+
 void host_delete_in_signal(const char *host_path) {
-    // No allocation: the wide name is made on the stack.
-    wchar_t wide[4096];
-    int n = MultiByteToWideChar(CP_UTF8, 0, host_path, -1, wide, (int)(sizeof wide / sizeof wide[0]));
-    if (n <= 0) return;
-    for (int i = 0; i < n; ++i)
-        if (wide[i] == L'/') wide[i] = L'\\';
-    DeleteFileW(wide);
+    // The console's handler runs on a thread of its own while the others run
+    // on (stop_signals.cpp), one handler at a time, so it may ask for the
+    // whole path, which a path past MAX_PATH needs; the buffers are static,
+    // as it may not allocate.
+    static wchar_t typed[HOST_WIDE_PATH_MOST], whole[HOST_WIDE_PATH_MOST + 8];
+    if (host_wide_in_signal(nullptr, host_path, typed, HOST_WIDE_PATH_MOST) <= 0) return;
+    // The whole path is made 6 characters in, room for "\\?\UNC" before
+    // the "\\" of a share or for "\\?\" before a drive.
+    DWORD n = GetFullPathNameW(typed, HOST_WIDE_PATH_MOST - 8, whole + 6, nullptr);
+    const wchar_t *path = typed;
+    if (n > 0 && n < HOST_WIDE_PATH_MOST - 8 && n >= MAX_PATH - 12 && !already_marked(typed)) {
+        bool share = whole[6] == L'\\' && whole[7] == L'\\';
+        const wchar_t *mark = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
+        wchar_t *start = share ? whole : whole + 2;
+        for (int i = 0; mark[i]; ++i) start[i] = mark[i];
+        path = start;
+    }
+    DeleteFileW(path);
 }

@@ -78,7 +78,7 @@ void host_exit_now(int status) {
 
 bool host_environment(const char *name, std::string *value) {
     std::wstring wide_name;
-    if (!host_wide_path(name, &wide_name)) return false;
+    if (!host_wide_text(name, &wide_name)) return false;
     DWORD n = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
     if (n == 0) return false;
     std::wstring v(n, L'\0');

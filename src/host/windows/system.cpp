@@ -19,9 +19,12 @@ const bool host_names_reserved = true;
 
 // The levels held, and the directory's host path with its separator, which
 // the names in it are put after: Windows names a file by its whole path.
+// And that path whole and marked, for a signal's handler, which may not
+// allocate to make it.
 struct host_dir {
     std::string prefix;
     std::vector<HANDLE> held;
+    std::wstring whole;
 };
 
 static std::string path_at(const host_dir *dir, const char *name) {
@@ -36,9 +39,11 @@ static int failed(int error) {
 host_dir *host_sys_open_parent(const std::string &host_path, std::string *last) {
     size_t slash = host_path.find_last_of("/\\");
     last->assign(host_path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
-    host_dir *dir = new host_dir{host_path.substr(0, slash == std::string::npos ? 0 : slash + 1), {}};
-    if (host_hold_levels(host_path, &dir->held) != 0) {
-        delete dir;
+    host_dir *dir = new host_dir{host_path.substr(0, slash == std::string::npos ? 0 : slash + 1), {}, {}};
+    if (host_hold_levels(host_path, &dir->held) != 0 || !host_whole_wide_directory(dir->prefix, &dir->whole)) {
+        int error = errno;
+        host_sys_close_dir(dir);
+        errno = error;
         return nullptr;
     }
     return dir;
@@ -191,19 +196,11 @@ int host_sys_unlink_at(const host_dir *dir, const char *name) {
 }
 
 void host_sys_unlink_at_in_signal(const host_dir *dir, const char *name) {
-    // No allocation: the wide name is made on the stack.
-    wchar_t wide[4096];
-    const int size = (int)(sizeof wide / sizeof wide[0]);
-    int n = 0;
-    if (dir && !dir->prefix.empty()) {
-        n = MultiByteToWideChar(CP_UTF8, 0, dir->prefix.c_str(), (int)dir->prefix.size(), wide, size - 1);
-        if (n <= 0) return;
-    }
-    int m = MultiByteToWideChar(CP_UTF8, 0, name, -1, wide + n, size - n);
-    if (m <= 0) return;
-    for (int i = 0; i < n + m; ++i)
-        if (wide[i] == L'/') wide[i] = L'\\';
-    DeleteFileW(wide);
+    // No allocation: the wide name is made on the stack, after the
+    // directory's whole path made when it was opened.
+    wchar_t wide[HOST_WIDE_PATH_MOST];
+    if (host_wide_in_signal(dir ? dir->whole.c_str() : nullptr, name, wide, HOST_WIDE_PATH_MOST) > 0)
+        DeleteFileW(wide);
 }
 
 int host_sys_rename_at(const host_dir *dir, const char *from, const char *to, bool replace) {

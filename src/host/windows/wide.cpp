@@ -62,6 +62,37 @@ static bool levels_kept_as_spelled(const std::string &path) {
     return true;
 }
 
+bool host_wide_text(const std::string &utf8, std::wstring *wide) {
+    wide->clear();
+    if (utf8.empty()) return true;
+    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), nullptr, 0);
+    if (n <= 0) {
+        errno = EILSEQ;
+        return false;
+    }
+    wide->resize((size_t)n);
+    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), (int)utf8.size(), wide->data(), n);
+    return true;
+}
+
+// A whole path ("C:\...", "\\server\share\...") in the form that
+// reaches past MAX_PATH: "\\?\" before it, "\\?\UNC\" for a share.
+// A device's path ("\\.\...") and one already marked stay as they are.
+static std::wstring marked(const std::wstring &whole) {
+    if (whole.compare(0, 4, L"\\\\?\\") == 0 || whole.compare(0, 4, L"\\\\.\\") == 0) return whole;
+    if (whole.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + whole.substr(2);
+    return L"\\\\?\\" + whole;
+}
+
+bool host_whole_wide_path(const std::wstring &wide, std::wstring *whole) {
+    DWORD size = GetFullPathNameW(wide.empty() ? L"." : wide.c_str(), 0, nullptr, nullptr);
+    whole->assign(size, L'\0');
+    DWORD made = size ? GetFullPathNameW(wide.empty() ? L"." : wide.c_str(), size, whole->data(), nullptr) : 0;
+    if (made == 0 || made >= size) return host_fail_with_last_error() == 0;
+    whole->resize(made);
+    return true;
+}
+
 bool host_wide_path(const std::string &given_path, std::wstring *wide) {
     wide->clear();
     if (given_path.empty()) return true;
@@ -70,27 +101,37 @@ bool host_wide_path(const std::string &given_path, std::wstring *wide) {
         errno = EINVAL;
         return false;
     }
-    int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), nullptr, 0);
-    if (n <= 0) {
-        errno = EILSEQ;
-        return false;
-    }
-    wide->resize((size_t)n);
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, host_path.data(), (int)host_path.size(), wide->data(), n);
+    if (!host_wide_text(host_path, wide)) return false;
     for (wchar_t &c : *wide)
         if (c == L'/') c = L'\\';
-    // Past MAX_PATH the services take a path only whole and marked as such.
-    if (wide->size() >= MAX_PATH - 12) {
-        DWORD size = GetFullPathNameW(wide->c_str(), 0, nullptr, nullptr);
-        std::wstring full(size, L'\0');
-        size = size ? GetFullPathNameW(wide->c_str(), size, full.data(), nullptr) : 0;
-        if (size == 0 || size >= full.size()) return host_fail_with_last_error() == 0;
-        full.resize(size);
-        if (full.compare(0, 4, L"\\\\?\\") != 0)
-            *wide = full.compare(0, 2, L"\\\\") == 0 ? L"\\\\?\\UNC\\" + full.substr(2) : L"\\\\?\\" + full;
-        else *wide = full;
-    }
+    // Past MAX_PATH (less the 12 characters a directory keeps for the short
+    // names of its files) the services take a path only whole and marked.
+    // The whole path decides: a short path below a deep current directory
+    // passes the limit as surely as a long one typed out.
+    std::wstring whole;
+    if (!host_whole_wide_path(*wide, &whole)) return false;
+    if (whole.size() >= MAX_PATH - 12) *wide = marked(whole);
     return true;
+}
+
+bool host_whole_wide_directory(const std::string &host_dir, std::wstring *whole) {
+    std::wstring wide;
+    if (!host_wide_path(host_dir, &wide) || !host_whole_wide_path(wide, whole)) return false;
+    *whole = marked(*whole);
+    if (whole->back() != L'\\') *whole += L'\\';
+    return true;
+}
+
+int host_wide_in_signal(const wchar_t *prefix, const char *name, wchar_t *out, int capacity) {
+    int n = 0;
+    for (; prefix && prefix[n]; ++n)
+        if (n + 1 >= capacity) return 0;
+        else out[n] = prefix[n];
+    int m = MultiByteToWideChar(CP_UTF8, 0, name, -1, out + n, capacity - n);
+    if (m <= 0) return 0;
+    for (int i = n; i < n + m; ++i)
+        if (out[i] == L'/') out[i] = L'\\';
+    return n + m - 1;
 }
 
 std::string host_utf8(const wchar_t *wide, size_t size) {

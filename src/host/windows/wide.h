@@ -9,11 +9,28 @@
 
 #include "host/host.h"
 
-// A host path in UTF-16 with "\\" between levels; false with errno EILSEQ
+// A host path in UTF-16 with "\\" between levels, made whole and marked
+// "\\?\" when the whole path would pass MAX_PATH; false with errno EILSEQ
 // when it is not UTF-8, EINVAL when a ":" past the drive would name a
 // stream of a file or a level ends in a dot or a blank (which Windows
 // drops).
 bool host_wide_path(const std::string &host_path, std::wstring *wide);
+// UTF-8 text in UTF-16, as it is; false with errno EILSEQ when it is not
+// UTF-8.
+bool host_wide_text(const std::string &utf8, std::wstring *wide);
+// The whole path that a wide path names from the current directory ("."
+// for an empty one); false with errno set.
+bool host_whole_wide_path(const std::wstring &wide, std::wstring *whole);
+// A host directory whole, marked and ending in "\\": what a signal's
+// handler puts a name after (host_wide_in_signal) to reach a file there
+// however long the path and wherever the current directory is by then.
+bool host_whole_wide_directory(const std::string &host_dir, std::wstring *whole);
+// prefix (none when null), then a UTF-8 name with "\\" for "/", into out:
+// no allocation, for a signal's handler. The length made, 0 when it does
+// not fit in `capacity` characters with the ending zero.
+int host_wide_in_signal(const wchar_t *prefix, const char *name, wchar_t *out, int capacity);
+// The most characters a path may have, "\\?\" and the ending zero counted.
+constexpr int HOST_WIDE_PATH_MOST = 32768;
 // UTF-16 as UTF-8.
 std::string host_utf8(const wchar_t *wide, size_t size);
 inline std::string host_utf8(const std::wstring &wide) { return host_utf8(wide.data(), wide.size()); }
