@@ -69,16 +69,18 @@ static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX
 // match from before x' that the path can take from x' on instead, at least
 // 3 long at the same distance, which costs no more.
 // From candidates cand[0..count), only the edges of length `shortest` or
-// more.
-void relax_edges(encoder &e, size_t j, const match *cand, unsigned count, unsigned shortest) {
+// more when Part.
+template <bool Part>
+inline void relax_edges(encoder &e, size_t j, const match *cand, unsigned count, unsigned shortest) {
     const uint32_t here = e.opt.node[j].cost;
     opt_node *const at = e.opt.node + j;
-    if (shortest <= 1) relax_from(at, 1, here + literal_cost(e.coding, e.win.buf[e.win.cur + j]), 0);
+    if (!Part || shortest <= 1) relax_from(at, 1, here + literal_cost(e.coding, e.win.buf[e.win.cur + j]), 0);
     unsigned len = 2;
     for (unsigned c = 0; c < count; ++c) {
         const unsigned d = cand[c].dist;
         if (len == 2) {
-            if (d <= DCL_MAX_LEN2_DIST && shortest <= 2) relax_from(at, 2, here + match_cost(2, d, e.k), d);
+            if (d <= DCL_MAX_LEN2_DIST && (!Part || shortest <= 2))
+                relax_from(at, 2, here + match_cost(2, d, e.k), d);
             len = 3;
         }
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
@@ -86,14 +88,15 @@ void relax_edges(encoder &e, size_t j, const match *cand, unsigned count, unsign
         while (len <= top) {
             const unsigned last = std::min<unsigned>(top, CODE_END[len]);
             const uint32_t cost = dist_bits + LENGTH_TOKENS[len].len;
-            for (unsigned l = std::max(last > len + 2 ? last - 2 : len, shortest); l <= last; ++l)
-                relax_from(at, l, cost, d);
+            unsigned l = last > len + 2 ? last - 2 : len;
+            if (Part) l = std::max(l, shortest);
+            for (; l <= last; ++l) relax_from(at, l, cost, d);
             len = last + 1;
         }
     }
 }
 
-unsigned search(encoder &e, size_t j) {
+inline unsigned search(encoder &e, size_t j) {
     opt_scratch &o = e.opt;
     const unsigned count = mf_search_best(e.mf, e.runs, e.win.buf, e.win.cur + j, e.win.end, e.dict, e.search, o.cand);
     o.longest[j] = count == 0 ? 0 : o.cand[count - 1].len | uint32_t(o.cand[count - 1].dist) << 16;
@@ -122,18 +125,24 @@ constexpr size_t SPAN = DCL_MAX_MATCH;
 // Relaxes the edges the copied nodes owe to nodes from `upto` on.
 void settle_copies(encoder &e, repeat_state &r, size_t upto) {
     for (size_t t = std::max(r.copied_from, upto > SPAN ? upto - SPAN : 0); t < upto; ++t)
-        relax_edges(e, t, r.ref, r.ref_count, static_cast<unsigned>(upto - t));
+        relax_edges<true>(e, t, r.ref, r.ref_count, static_cast<unsigned>(upto - t));
     r.copying = false;
     r.streak = 0;
 }
 
 // Whether node j's costs are already copied; else plans it.
-void plan_node(encoder &e, repeat_state &r, size_t j) {
+inline void plan_node(encoder &e, repeat_state &r, size_t j) {
     opt_scratch &o = e.opt;
     const uint8_t *buf = e.win.buf;
     const size_t i = e.win.cur + j;
     const unsigned count = search(e, j);
     const bool fits = count != 0 && count <= 2 && o.cand[count - 1].len == DCL_MAX_MATCH;
+    if (!fits && !r.copying) {
+        // The usual node, nothing repeating.
+        relax_edges<false>(e, j, o.cand, count, 0);
+        r.streak = 0;
+        return;
+    }
     const bool same = fits && count == r.ref_count && o.cand[0].len == r.ref[0].len &&
                       o.cand[0].dist == r.ref[0].dist && o.cand[count - 1].dist == r.ref[count - 1].dist;
     const bool repeats = fits && j >= SPAN && i >= SPAN &&
@@ -146,7 +155,7 @@ void plan_node(encoder &e, repeat_state &r, size_t j) {
         }
         settle_copies(e, r, j);
     }
-    relax_edges(e, j, o.cand, count, 0);
+    relax_edges<false>(e, j, o.cand, count, 0);
     if (!same && fits) {
         r.ref[0] = o.cand[0];
         r.ref[1] = o.cand[count - 1];
