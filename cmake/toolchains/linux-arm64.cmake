@@ -1,5 +1,5 @@
 # Linux arm64 (aarch64), cross-compiled with Debian's aarch64 g++. The tools
-# are static as natively (torvask always, bigfile under TORVASK_STATIC, as the
+# are static as natively (both under TORVASK_STATIC, as the
 # presets have it); the test programs are not, since glibc's static name
 # lookups (which GoogleTest's result streaming links in) warn at every link,
 # and they run under qemu's user-mode emulator with the sysroot's libraries.

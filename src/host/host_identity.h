@@ -33,8 +33,10 @@ host_file *host_create_by_path(const char *host_path);
 // A new file to write and read back (through host_seek), in the directory
 // at the host path: no name reaches it and no one else may open it, and it
 // is gone once closed or once the process ends, however it ends. Where the
-// host must name it for a moment, its name begins with `prefix`, the tool's
-// own. Null on failure, with errno. Counted as an "open" of the directory.
+// host must name it, its name begins with `prefix`, the tool's own; where it
+// names it only for a moment (a POSIX host without unnamed files), a process
+// killed in that moment leaves it. Null on failure, with errno. Counted as an
+// "open" of the directory.
 host_file *host_create_scratch(const char *dir_host_path, const char *prefix);
 
 // A second name for a file (never following a symlink at `from`); 0 on

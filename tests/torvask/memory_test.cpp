@@ -16,12 +16,15 @@ TEST_F(SetTest, RunningOutOfMemoryGivesItsMessage) {
     set_description set;
     set.entries = {{0, "A", literal_stream("some data")}};
     int messages = 0, successes = 0;
-    for (unsigned long kb = 800; kb <= 4000 && successes < 3; kb += 20) {
+    // A static torvask starts in under 1 MB; one linked dynamically first
+    // maps its libraries, some 5 MB.
+    for (unsigned long kb = 800; kb <= 16000 && successes < 3; kb += 20) {
         write_set(work, "G", set);
         std::string out, err;
         int status = run_with_address_limit(torvask_binary(), work, tmp, kb, {"G", "1"}, &out, &err);
-        // Below some limit the C library cannot even start the program.
-        if (out.empty() && (status >= 128 || err.find("glibc") != std::string::npos)) continue;
+        // Below some limit the C library cannot even start the program, nor
+        // the dynamic loader (status 127, which torvask never gives).
+        if (out.empty() && (status >= 127 || err.find("glibc") != std::string::npos)) continue;
         if (status == 0) {
             ++successes;
             EXPECT_EQ(out, "Uncompressing A\nAll done!\n\n") << kb << " KB";

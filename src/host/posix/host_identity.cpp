@@ -11,26 +11,49 @@
 #include <string>
 
 #include "host/fault.h"
+#include "host/posix/features.h"
 #include "host/posix/signal_set.h"
 #include "host/system.h"
+
+// Portable: a file of a fresh name (mode 0600, made exclusively) that is
+// removed at once; a process killed in between leaves it.
+static int named_scratch(const char *dir_host_path, const char *prefix) {
+    std::string name = std::string(dir_host_path) + "/" + prefix + "XXXXXX";
+#if HOST_HAVE_MKOSTEMP
+    int fd = mkostemp(&name[0], O_CLOEXEC);
+#else
+    // Without mkostemp the descriptor is open to a program started in the
+    // moment before FD_CLOEXEC is set; neither tool starts one.
+    int fd = mkstemp(&name[0]);
+    if (fd >= 0 && fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        int error = errno;
+        unlink(name.c_str());
+        close(fd);
+        errno = error;
+        return -1;
+    }
+#endif
+    if (fd >= 0 && unlink(name.c_str()) != 0) {
+        int error = errno;
+        close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
 
 host_file *host_create_scratch(const char *dir_host_path, const char *prefix) {
     if (host_call("open", dir_host_path)) {
         errno = EIO;
         return nullptr;
     }
+#if HOST_HAVE_O_TMPFILE
     int fd = open(dir_host_path, O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-        // A file system without unnamed files: a fresh name, gone at once.
-        std::string name = std::string(dir_host_path) + "/" + prefix + "XXXXXX";
-        fd = mkostemp(&name[0], O_CLOEXEC);
-        if (fd >= 0 && unlink(name.c_str()) != 0) {
-            int error = errno;
-            close(fd);
-            errno = error;
-            return nullptr;
-        }
-    }
+    // A file system without unnamed files takes the named way.
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) fd = named_scratch(dir_host_path, prefix);
+#else
+    int fd = named_scratch(dir_host_path, prefix);
+#endif
     host_facts facts;
     if (fd >= 0 && host_sys_facts(fd, &facts) != 0) {
         close(fd);

@@ -3,7 +3,9 @@
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
-#ifdef __GLIBC__
+
+#include "host/posix/features.h"
+#if HOST_HAVE_MALLOPT
 #include <malloc.h>
 #endif
 
@@ -28,19 +30,24 @@ bool host_environment(const char *name, std::string *value) {
     return true;
 }
 
+// Elsewhere the allocator keeps or returns memory as it does.
 void host_keep_freed_memory() {
-#ifdef __GLIBC__
+#if HOST_HAVE_MALLOPT
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 128 << 20);
 #endif
 }
 
+// Elsewhere a thread has the system's default stack (512 KB on macOS, more
+// on the BSDs) and the allocator's own arenas.
 void host_bound_thread_memory(size_t stack_size) {
-#ifdef __GLIBC__
+#if HOST_HAVE_MALLOPT
     // One arena for every thread: the workers allocate the same few blocks
     // per unit, which the threads' caches serve without a lock, and an
     // arena per thread would reserve 64 MB of address space each.
     mallopt(M_ARENA_MAX, 1);
+#endif
+#if HOST_HAVE_PTHREAD_SETATTR_DEFAULT_NP
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return;
     if (pthread_attr_setstacksize(&attr, stack_size) == 0) pthread_setattr_default_np(&attr);

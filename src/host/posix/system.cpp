@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "host/platform.h"
+#include "host/posix/features.h"
 #include "host/stream.h"
 
 const char host_path_separators[] = "/";
@@ -18,8 +19,21 @@ const bool host_paths_have_drives = false;
 const bool host_names_reserved = false;
 
 struct host_dir {
-    int fd;  // O_PATH
+    int fd;  // opened as a directory level
 };
+
+// How a directory level is opened: only to name what is below it.
+#if HOST_HAVE_O_PATH
+static const int level_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#elif HOST_HAVE_O_SEARCH
+static const int level_flags = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
+#else
+// Portable: opened for reading, so a level the user may search but not read
+// (mode 0111) is refused (EACCES) where O_PATH or O_SEARCH passes through
+// it. No link is followed either way; O_NONBLOCK, in case a system opens
+// what is not a directory before O_DIRECTORY refuses it.
+static const int level_flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
+#endif
 
 static int at(const host_dir *dir) { return dir ? dir->fd : AT_FDCWD; }
 
@@ -31,6 +45,21 @@ static int failed(int error) {
 static int closed_with(int fd, int error) {
     close(fd);
     return failed(error);
+}
+
+// A link met by an open that follows none: ELOOP, as Linux and macOS say it;
+// FreeBSD says EMLINK (which open gives for nothing else) and NetBSD EFTYPE.
+static int link_refused(int error) {
+#ifdef EFTYPE
+    if (error == EFTYPE) return ELOOP;
+#endif
+    return error == EMLINK ? ELOOP : error;
+}
+
+static int open_nofollow(int dir, const char *name, int flags, mode_t mode) {
+    int fd = openat(dir, name, flags | O_NOFOLLOW, mode);
+    if (fd < 0) errno = link_refused(errno);
+    return fd;
 }
 
 // A path the user named, followed as the host follows it.
@@ -47,9 +76,9 @@ static int open_parent_fd(const std::string &host_path, std::string *last) {
     last->assign(host_path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
     if (climbs(host_path)) {
         std::string dir(host_path, 0, end);
-        return open(slash == 0 ? "/" : dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return open(slash == 0 ? "/" : dir.c_str(), level_flags);
     }
-    int fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(".", level_flags);
     std::string level;
     for (size_t at = 0; fd >= 0 && at < end;) {
         size_t stop = host_path.find('/', at);
@@ -57,7 +86,7 @@ static int open_parent_fd(const std::string &host_path, std::string *last) {
         level.assign(host_path, at, stop - at);
         at = stop + 1;
         if (level.empty() || level == ".") continue;
-        int next = openat(fd, level.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int next = open_nofollow(fd, level.c_str(), level_flags, 0);
         if (next < 0) return closed_with(fd, errno);
         close(fd);
         fd = next;
@@ -116,10 +145,10 @@ int host_sys_open_at(const host_dir *dir, const char *name, int how, host_native
     // another open might meet a FIFO or a device that would block it.
     bool fresh = how & HOST_OPEN_NEW;
     int flags = ((how & HOST_OPEN_WRITE) ? O_WRONLY : O_RDONLY) | (fresh ? 0 : O_NONBLOCK) | O_NOCTTY | O_CLOEXEC;
-    if (!(how & HOST_OPEN_FOLLOW)) flags |= O_NOFOLLOW;
     if (how & HOST_OPEN_CREATE) flags |= O_CREAT;
     if (how & HOST_OPEN_NEW) flags |= O_CREAT | O_EXCL;
-    int fd = openat(at(dir), name, flags, (how & HOST_OPEN_PRIVATE) ? 0600 : 0666);
+    mode_t mode = (how & HOST_OPEN_PRIVATE) ? 0600 : 0666;
+    int fd = (how & HOST_OPEN_FOLLOW) ? openat(at(dir), name, flags, mode) : open_nofollow(at(dir), name, flags, mode);
     if (fd < 0) return -1;
     struct stat st;
     if (fstat(fd, &st) != 0) return closed_with(fd, errno);
@@ -185,15 +214,44 @@ int host_sys_unlink_at(const host_dir *dir, const char *name) { return unlinkat(
 
 void host_sys_unlink_at_in_signal(const host_dir *dir, const char *name) { unlinkat(at(dir), name, 0); }
 
-int host_sys_rename_at(const host_dir *dir, const char *from, const char *to, bool replace) {
-    if (replace) return renameat(at(dir), from, at(dir), to);
-    if (renameat2(at(dir), from, at(dir), to, RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS) return -1;
-    // A file system without RENAME_NOREPLACE: the test and the rename are
-    // two steps.
+// What linkat says where the file system makes no hard link (FAT), or not
+// of this entry (a directory, one at the most links).
+static bool no_hard_link(int error) {
+#if ENOTSUP != EOPNOTSUPP
+    if (error == ENOTSUP) return true;
+#endif
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Portable: the file gets its new name as a second link, which no entry of
+// that name lets be made, and then loses the old one; for a moment it has
+// both, and a process killed then leaves the old name too (a temporary's,
+// which its clean-up knows). Where the file system has no hard links, or
+// for a directory, the test and the rename are two steps, and an entry
+// made between them is replaced.
+static int rename_by_link(const host_dir *dir, const char *from, const char *to) {
+    if (linkat(at(dir), from, at(dir), to, 0) == 0) {
+        if (unlinkat(at(dir), from, 0) == 0) return 0;
+        int error = errno;
+        unlinkat(at(dir), to, 0);  // as it was: the caller still has `from`
+        return failed(error);
+    }
+    if (!no_hard_link(errno)) return -1;
     struct stat st;
     if (fstatat(at(dir), to, &st, AT_SYMLINK_NOFOLLOW) == 0) return failed(EEXIST);
     return renameat(at(dir), from, at(dir), to);
+}
+
+int host_sys_rename_at(const host_dir *dir, const char *from, const char *to, bool replace) {
+    if (replace) return renameat(at(dir), from, at(dir), to);
+#if HOST_HAVE_RENAMEAT2
+    if (renameat2(at(dir), from, at(dir), to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return -1;  // else a file system without it
+#elif HOST_HAVE_RENAMEATX_NP
+    if (renameatx_np(at(dir), from, at(dir), to, RENAME_EXCL) == 0) return 0;
+    if (errno != EINVAL && errno != ENOTSUP) return -1;
+#endif
+    return rename_by_link(dir, from, to);
 }
 
 int host_sys_change_directory(const char *host_path) { return chdir(host_path); }
