@@ -1,6 +1,7 @@
 #include "bigfile/pack/jobs.h"
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -23,6 +24,14 @@ struct job_slot {
     failure error;
 };
 
+// What a worker needs, taken for it before it starts: its reading buffer,
+// and the memory its units use, which it writes once started, beside the
+// others.
+struct worker_memory {
+    pack_buffer buffer;
+    std::unique_ptr<uint8_t[]> units;
+};
+
 // The scans of a file of several pieces, which its pieces wait for under
 // --auto.
 struct file_scan {
@@ -37,7 +46,7 @@ struct job_pool {
     unsigned jobs;
     std::mutex lock;
     std::condition_variable changed;
-    worker_gate gate;
+    std::vector<worker_memory> memory;  // by worker
     bool running = false;   // set once every worker that could start has
     size_t next_unit = 0;   // the next a worker takes
     size_t next_taken = 0;  // the one the taker waits for
@@ -53,28 +62,28 @@ struct job_pool {
 // return stops every thread's CPU to flush its address cache.
 static void keep_freed_memory() { host_keep_freed_memory(); }
 
-// Writes, once as a worker starts, as much memory as its units will use
+// Written once as a worker starts, as much memory as its units will use
 // (the encoder's state, the reading buffer, the output): kept once freed,
-// it is in the worker's heap already faulted in, so no unit's first write
-// to a page stops for a fault.
+// it is in the heap already faulted in, so no unit's first write to a page
+// stops for a fault.
 constexpr size_t WORKER_MEMORY = 2u << 20;
 
-static void touch_worker_memory() {
-    std::vector<uint8_t> touched(WORKER_MEMORY);
-    volatile uint8_t *page = touched.data();  // writes the compiler keeps
-    for (size_t i = 0; i < WORKER_MEMORY; i += 4096) page[i] = 1;
-}
-
-// What a worker takes as it starts: its reading buffer, and the memory its
-// units use. False when it cannot be had: the worker is not started.
-static bool take_worker_memory(pack_buffer *buffer) {
+static bool take_worker_memory(void *ctx, unsigned i) {
+    worker_memory *m = &static_cast<job_pool *>(ctx)->memory[i];
     try {
-        pack_buffer_take(buffer);
-        touch_worker_memory();
+        pack_buffer_take(&m->buffer);
+        m->units.reset(new uint8_t[WORKER_MEMORY]);
         return true;
     } catch (const std::bad_alloc &) {
+        *m = worker_memory{};
         return false;
     }
+}
+
+static void touch_worker_memory(worker_memory *m) {
+    volatile uint8_t *page = m->units.get();  // writes the compiler keeps
+    for (size_t i = 0; i < WORKER_MEMORY; i += 4096) page[i] = 1;
+    m->units.reset();
 }
 
 static bool may_start(const job_pool *p) {
@@ -94,12 +103,12 @@ static bool do_unit(const pack_tree &tree, const pack_settings &settings, const 
     return encode_piece(file, settings, coding, u.piece, buffer, &done->stream, &done->error);
 }
 
-static void work(void *ctx) {
+static void work(void *ctx, unsigned i) {
     job_pool *p = static_cast<job_pool *>(ctx);
-    pack_buffer buffer;
-    bool ready = take_worker_memory(&buffer);
-    worker_ready(&p->gate, ready);
-    if (!ready) return;
+    // Its own from now on: the vector does not grow while workers run.
+    worker_memory &memory = p->memory[i];
+    touch_worker_memory(&memory);
+    pack_buffer &buffer = memory.buffer;
     for (;;) {
         size_t index;
         int coding = p->settings->coding;
@@ -168,7 +177,8 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
     // waits to be taken.
     const worker_needs needs{PACK_HOLD + WORKER_MEMORY, WORKER_MEMORY + QUEUED_PER_JOB};
     std::vector<std::thread> workers;
-    pool.jobs = start_workers(&workers, jobs, needs, work, &pool, &pool.gate);
+    pool.memory.resize(jobs);
+    pool.jobs = start_workers(&workers, jobs, needs, take_worker_memory, work, &pool);
     if (pool.jobs == 0) return encode_alone(tree, settings, pool.units, take, take_ctx, error);
     {
         std::lock_guard<std::mutex> hold(pool.lock);

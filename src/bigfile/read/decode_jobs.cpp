@@ -2,16 +2,15 @@
 
 #include "host/stop_signals.h"
 
-static void work(void *ctx) {
+static void work(void *ctx, unsigned) {
     decode_pool *p = static_cast<decode_pool *>(ctx);
     // The stop signals go to the caller's thread, whose handler deletes
     // every temporary on its way: a worker taking one would cut in while
     // it creates one.
     host_block_stop_signals();
-    // Its buffers are on its stack, which it has once started.
+    // Its buffers are on its stack, which it had before it started.
     entry_source source;
     entry_source_setup(&source, p->set);
-    worker_ready(&p->gate, true);
     for (;;) {
         uint64_t first, end;
         {
@@ -46,7 +45,7 @@ void decode_pool_start(decode_pool *p, unsigned jobs, const set_reader *set, dec
     // The walk, the reports and the caller's source go on beside the
     // workers; each adds its share of the ring.
     const worker_needs needs{DECODE_CALLER_MEMORY, DECODE_JOBS_PER_WORKER * DECODE_JOB_MEMORY};
-    unsigned started = jobs > 1 ? start_workers(&p->workers, jobs, needs, work, p, &p->gate) : 0;
+    unsigned started = jobs > 1 ? start_workers(&p->workers, jobs, needs, nullptr, work, p) : 0;
     unsigned ring = started < DECODE_RING_WORKERS ? started : DECODE_RING_WORKERS;
     p->capacity = started == 0 ? 1 : DECODE_JOBS_PER_WORKER * ring;
     p->done.reset(new std::atomic<bool>[p->capacity]);

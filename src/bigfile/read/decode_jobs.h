@@ -54,7 +54,6 @@ struct decode_pool {
     std::unique_ptr<std::atomic<bool>[]> done;
     std::atomic<bool> waiting{false};  // the caller waits for the front
     bool closing = false;
-    worker_gate gate;
     std::vector<std::thread> workers;
 };
 
