@@ -51,23 +51,23 @@ host_file *open_tree_file(const pack_file &file, failure *error) {
     host_opened opened;
     host_file *f = host_open_by_path(file.path.c_str(), &opened);
     if (!f && errno != ELOOP && errno != HOST_ERROR_NOT_REGULAR && errno != EISDIR) {
-        *error = failed_call("cannot read file", printable(file.path));
+        *error = failed_call("cannot read file", file.path);
         return nullptr;
     }
     if (f && as_walked(opened, file)) return f;
     if (f) host_close(f);  // read only: the result says nothing
-    *error = refused(printable(changed_message(file)));
+    *error = refused(changed_message(file));
     return nullptr;
 }
 
 bool tree_file_held_still(host_file *f, const pack_file &file, failure *error) {
     host_opened now;
     if (host_opened_now(f, &now) != 0) {
-        *error = failed_call("cannot read file", printable(file.path));
+        *error = failed_call("cannot read file", file.path);
         return false;
     }
     if (as_walked(now, file)) return true;
-    *error = refused(printable(changed_message(file)));
+    *error = refused(changed_message(file));
     return false;
 }
 
@@ -81,8 +81,8 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
         const std::vector<const std::string *> &group = groups[host_name_key(name)];
         if (group.front() != &name) continue;
         for (size_t i = 1; i < group.size(); ++i)
-            w->report->problems.push_back(refused("names differ only in case: " + printable(host_join_path(host, name)) +
-                                                  " and " + printable(host_join_path(host, *group[i]))));
+            w->report->problems.push_back(refused("names differ only in case: " + host_join_path(host, name) +
+                                                  " and " + host_join_path(host, *group[i])));
     }
 }
 
@@ -139,7 +139,7 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
     if (e->info.kind == HOST_KIND_SYMLINK) return refuse(w, "symlink in the tree", e->path, hint);
     if (e->info.kind == HOST_KIND_OTHER) return refuse(w, "special file in the tree", e->path, hint);
     if (e->info.kind != HOST_KIND_FILE && e->info.kind != HOST_KIND_DIRECTORY) {
-        w->report->problems.push_back(failure{"cannot read", printable(e->path), e->stat_error});
+        w->report->problems.push_back(failure{"cannot read", e->path, e->stat_error});
         return;
     }
     check_name(w, e);
@@ -177,7 +177,7 @@ static void walk(walk_context *w, const std::string &host, const std::string &re
                  const host_info &self) {
     std::vector<std::string> listed, names;
     if (host_list_directory(host.c_str(), &listed) != 0) {
-        w->report->problems.push_back(failed_call("cannot read directory", printable(host)));
+        w->report->problems.push_back(failed_call("cannot read directory", host));
         return;
     }
     for (const std::string &name : listed) {
@@ -218,8 +218,8 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
     if (info.kind != HOST_KIND_DIRECTORY) {
         // A tree that could not be looked at is not said to be no directory.
         bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
-        report->problems.push_back(looked ? failure{"cannot pack", printable(root), ENOTDIR}
-                                          : failed_call("cannot pack", printable(root)));
+        report->problems.push_back(looked ? failure{"cannot pack", root, ENOTDIR}
+                                          : failed_call("cannot pack", root));
         return WALK_NO_TREE;
     }
     walk(&w, host_trim_separators(root), "", "", info);

@@ -145,7 +145,7 @@ static bool make_listed_directory(extract_run *x, int slot, failure *why) {
     std::string path = written_as(x, inspect_directory(&x->set, slot));
     if (make_directory_path(&x->set.tree, path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
     // The path is left cut behind the level that failed.
-    *why = failed_call("cannot create directory", printable(path.c_str()));
+    *why = failed_call("cannot create directory", path.c_str());
     return false;
 }
 
