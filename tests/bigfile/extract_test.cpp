@@ -9,6 +9,9 @@
 #include <sstream>
 
 #include "bigfile_fixture.h"
+#ifndef _WIN32
+#include "host/posix/features.h"
+#endif
 #include "trace.h"
 #include "trace_hold.h"
 
@@ -244,6 +247,31 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
     if (!skipped.empty()) GTEST_SKIP() << "the read-only row: " << skipped;
 }
 
+// A level of the tree that the user may enter but not list (mode 0111, a
+// directory someone else made) is passed through, as the kernel passes
+// through it by path: the host opens each level only to name what is below.
+TEST_F(Extract, ALevelThatMayBeEnteredButNotListedIsPassedThrough) {
+#if !defined(_WIN32) && !HOST_HAVE_O_PATH && !HOST_HAVE_O_SEARCH
+    GTEST_SKIP() << "a portable build opens each level for reading (no O_PATH or O_SEARCH here): "
+                    "such a level is refused, Permission denied";
+#endif
+    set_description set;
+    set.directories = {"OUT", "OUT\\IN"};
+    set.entries = {{2, "F.TXT", literal_stream("inside")}};
+    write_set(work, "S", set);
+    std::string dest = fresh("dest");
+    make_tree(dest, {}, {"OUT/IN"});
+    chmod((dest + "/OUT/IN").c_str(), 0777);
+    chmod((dest + "/OUT").c_str(), 0111);
+    std::string why_not;
+    run_result r = bigfile_unprivileged({"extract", "S", "-C", "../dest", "--skip-existing"}, &why_not);
+    chmod((dest + "/OUT").c_str(), 0755);
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file(dest + "/OUT/IN/F.TXT"), "inside");
+}
+
 // The mode open(2) gives a new file of mode 0666, as the tool sees the umask.
 mode_t new_file_mode() {
     mode_t mask = umask(0);
@@ -390,6 +418,63 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
         EXPECT_EQ(read_file(dest + "/SUB/BIG"), big);
         EXPECT_EQ(canary_damage(), "");
         EXPECT_EQ(read_big_files(work, "S"), parts);
+        remove_tree(dest);
+    }
+}
+
+// A file made at the entry's name while the entry is decoded (after the
+// run found the name free) is never replaced without --overwrite: the
+// finished copy stays unnamed and is deleted. The host takes Linux's
+// renameat2(RENAME_NOREPLACE) or, in a portable build, a hard link made at
+// the name and the temporary's removed after.
+TEST_F(Extract, AFileMadeAtTheNameWhileTheEntryIsWrittenIsReplacedOnlyWhenAsked) {
+    SKIP_ON_WINDOWS("needs a FIFO to hold the run");
+    const std::string big = noise(12u << 20, 7);
+    set_description set;
+    set.directories = {"SUB"};
+    set.entries = {{1, "BIG", literal_stream(big)}, {1, "LAST", literal_stream("last")}};
+    write_set(work, "S", set);
+    struct Case {
+        const char *what;
+        std::vector<std::string> options;
+        int status;
+        std::string err;
+        bool theirs_kept;
+    } cases[] = {
+        {"refused", {}, 1, "bigfile: SUB\\BIG: cannot move the finished file into place: File exists\n", true},
+        {"--overwrite", {"--overwrite"}, 0, "", false},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string dest = fresh("dest");
+        std::vector<std::string> args = {"extract", "S", "-C", "../dest", "-j", "1", "-q"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Held at a write into the big entry's temporary: its rename, after
+        // the last write, is still to come.
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, args, {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
+        bool temp_opened = false;
+        bool reached = read_trace_until(&h, [&](const traced_call &call) {
+            if (call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos) temp_opened = true;
+            return temp_opened && call.service == "write";
+        }, deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
+        bool free_at_hold = !path_exists(dest + "/SUB/BIG");
+        write_file(dest + "/SUB/BIG", "theirs");
+        read_trace_to_end(&h, deadline);
+        run_result r = collect_run(&l, std::chrono::seconds(60));
+        unlink(h.fifo.c_str());
+        ASSERT_TRUE(reached) << "the run never reached the big entry";
+        EXPECT_TRUE(held) << "the run was not held in the big entry";
+        EXPECT_TRUE(free_at_hold) << "the entry had its name before the hold";
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(read_file(dest + "/SUB/BIG"), c.theirs_kept ? "theirs" : big);
+        EXPECT_EQ(read_file(dest + "/SUB/LAST"), "last");
+        EXPECT_EQ(temporaries(dest), std::vector<std::string>{});
         remove_tree(dest);
     }
 }
