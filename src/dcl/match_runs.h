@@ -98,6 +98,14 @@ inline unsigned runs_period(const uint8_t *buf, size_t i, size_t end) {
 unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
                      unsigned dict, unsigned depth, unsigned period, match *out);
 
+// Positions from..to - 1 inside one stretch, passed over: of the match
+// finder's tables only the pair table changes, at its last position of each
+// phase.
+inline void runs_pass_over(match_finder &mf, const uint8_t *buf, size_t from, size_t to, unsigned period) {
+    for (size_t t = std::max(from, to > period ? to - period : 0); t < to; ++t)
+        mf.last2[buf[t] | unsigned(buf[t + 1]) << 8] = static_cast<uint16_t>(mf.base + t);
+}
+
 // How often mf_skip_runs looks for a stretch.
 constexpr unsigned RUN_SKIP_STEP = 16;
 
@@ -132,11 +140,8 @@ inline void mf_skip_runs(match_finder &mf, run_finder &rf, const uint8_t *buf, s
             continue;
         }
         runs_search(mf, rf, buf, j, end, DCL_DICT_SIZE_MAX, 0, period, nullptr);
-        // Further on in the same stretch only the pair table changes, and
-        // only its last position of each phase counts.
         const size_t stop = std::min(i + n, size_t(rf.rec[rf.cur & RUN_RING_MASK].end - mf.base) - RUN_MIN + 1);
-        for (size_t t = std::max(j + 1, stop > period ? stop - period : 0); t < stop; ++t)
-            mf.last2[buf[t] | unsigned(buf[t + 1]) << 8] = static_cast<uint16_t>(mf.base + t);
+        runs_pass_over(mf, buf, j + 1, stop, period);
         j = std::max(j + 1, stop);
     }
 }

@@ -299,11 +299,8 @@ void parse_optimal(encoder &e, size_t limit) {
             ++o.done;
             o.node[o.done + DCL_MAX_MATCH].cost = UNREACHED;
         }
-        // Of the match finder's tables only the pair table changes for the
-        // positions inside a run passed over: its last position of each phase.
-        const size_t end = w.cur + o.done;
-        for (size_t t = end - e.runs.rec[e.runs.cur & RUN_RING_MASK].period; t < end; ++t)
-            e.mf.last2[w.buf[t] | unsigned(w.buf[t + 1]) << 8] = static_cast<uint16_t>(e.mf.base + t);
+        runs_pass_over(e.mf, w.buf, w.cur + o.done - copies, w.cur + o.done,
+                       e.runs.rec[e.runs.cur & RUN_RING_MASK].period);
     }
     if (r.copying) settle_copies(e, r, o.done);
     if (w.eof && w.cur + o.done == w.end) {
