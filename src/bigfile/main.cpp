@@ -2,6 +2,7 @@
 // test, extract) without changing it. It shares the layout readers, the
 // decoder and the host layer with torvask.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,8 +44,9 @@ static void print_help() {
           "  -q, --quiet        errors alone: no progress display and no summary\n"
           "  --raw-names        names byte for byte, not through code page 437\n"
           "\n"
-          "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
-          "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n",
+          "\"bigfile COMMAND --help\" tells more (on Windows \"/?\" is \"--help\" too);\n"
+          "\"bigfile --version\" prints the version. Exit status: 0 done, 1 a data\n"
+          "error, 2 a usage error.\n",
           stdout);
 }
 
@@ -52,6 +54,11 @@ static int run(int argc, char **argv) {
     out_of_memory_catch();
     workers_bound_memory();
     host_command_line(&argc, &argv, HOST_NAMES_UTF8);
+    // "/?" asks for help where the system's own programs take it so, before
+    // a command ("bigfile /?") or after one ("bigfile extract /?").
+    static char help[] = "--help";
+    for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i)
+        if (host_asks_for_help(argv[i])) argv[i] = help;
     std::string error;
     int at = skip_global_options(argc, argv, 1, &error);
     if (at < 0) return usage_error(nullptr, error);

@@ -38,6 +38,15 @@ std::string host_map_dos_path(dos_tree *tree, const char *dos_path);
 // are the host's own either way.
 enum host_dos_names { HOST_NAMES_UTF8, HOST_NAMES_CP437 };
 
+// A stored path to be written with its bytes as they are (bigfile's
+// --raw-names), as the host can name it: as it is where names are bytes
+// (POSIX). Where names are characters (Windows) no name is bytes that spell
+// none, so each level that is not UTF-8 is read in code page 437, as every
+// level is without --raw-names; a UTF-8 level stays as it is. Levels are
+// mapped one by one, so that an entry lands in the directory its listed
+// directory was made as.
+std::string host_raw_name(const char *stored);
+
 // --- Streams ----------------------------------------------------------------
 // Opens a DOS path as a binary stream; mode is "rb" or "wb". On success the
 // host path that was opened is stored in *opened (when given).

@@ -1,6 +1,7 @@
 // Tests, creations and deletions of names, each call counted by the failure
 // switch.
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "host/fault.h"
@@ -10,6 +11,28 @@
 #include "host/reserved_names.h"
 #include "host/system.h"
 #include "host/walked.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
+
+static bool whole_utf8(const char *p, size_t size) {
+    uint32_t code_point;
+    for (size_t at = 0, n; at < size; at += n)
+        if ((n = utf8_decode(p + at, size - at, &code_point)) == 0) return false;
+    return true;
+}
+
+std::string host_raw_name(const char *stored) {
+    if (host_names_are_bytes) return stored;
+    std::string out;
+    for (const char *level = stored;; ++level) {
+        size_t size = strcspn(level, "\\/");
+        const std::string bytes(level, size);
+        out += whole_utf8(level, size) ? bytes : cp437_to_utf8(bytes);
+        level += size;
+        if (!*level) return out;
+        out += *level;
+    }
+}
 
 static host_presence presence(host_kind kind) {
     return kind == HOST_KIND_MISSING ? HOST_MISSING : kind == HOST_KIND_UNKNOWN ? HOST_UNKNOWN : HOST_PRESENT;

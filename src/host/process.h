@@ -22,6 +22,11 @@ bool host_is_terminal(FILE *stream);
 // process ends.
 void host_command_line(int *argc, char ***argv, host_dos_names how);
 
+// Whether an argument is the system's own way to ask a program for help:
+// "/?" on Windows (where no file is named so); none elsewhere, where "/?"
+// is a path.
+bool host_asks_for_help(const char *arg);
+
 // Ends the process at once with `status`: no buffer is flushed and no exit
 // handler runs, so a signal handler may call it.
 [[noreturn]] void host_exit_now(int status);

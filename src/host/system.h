@@ -23,6 +23,8 @@ extern const bool host_paths_have_drives;
 // Whether names of devices and names with ':' reach something else than a
 // file of that name (reserved_names.h): on Windows alone.
 extern const bool host_names_reserved;
+// Whether a name is any bytes (POSIX) rather than characters (Windows).
+extern const bool host_names_are_bytes;
 
 // What an entry or an open file is.
 struct host_facts {

@@ -15,6 +15,7 @@
 #include "torvask/temporary.h"
 #include "host/dos_tree.h"
 #include "host/host.h"
+#include "host/process.h"
 
 static const char usage_text[] =
     "    USAGE:\n"
@@ -59,6 +60,13 @@ int torvask_run(int argc, char **argv) {
     // every entry it started.
     setvbuf(stdout, nullptr, _IOLBF, 0);
     catch_stop_signals();
+    // "/?", where the system's own programs take it for a request for help,
+    // is answered with the usage, and the request is no failure.
+    for (int i = 1; i < argc; ++i)
+        if (host_asks_for_help(argv[i])) {
+            fputs(usage_text, stdout);
+            return 0;
+        }
     if (argc != 3) {
         fputs(usage_text, stdout);
         return 1;

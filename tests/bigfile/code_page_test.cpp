@@ -1,7 +1,9 @@
 // Names in code page 437: list and extract take each byte of a stored name
 // from 0x80 up as the letter or sign the code page gives it, and show and
 // write it in UTF-8, a listed directory and the entries in it alike; the
-// JSON gives the names as text. --raw-names keeps the bytes as stored.
+// JSON gives the names as text. --raw-names keeps the bytes as stored; on
+// Windows, where a name is characters, extract writes a level that is not
+// UTF-8 through the code page all the same.
 #include <algorithm>
 
 #include "bigfile_fixture.h"
@@ -46,11 +48,7 @@ TEST_F(CodePage, EveryByteFromTheHighHalfIsShownAndWrittenInUtf8OrAsStored) {
     write_set(work, "H", set);
     std::vector<std::string> parts = read_big_files(work, "H");
 
-    std::string passed_over;
     for (bool raw : {false, true}) {
-        if (passed_over_on_windows({{"--raw-names", "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file"}},
-                                   raw ? "--raw-names" : "", &passed_over))
-            continue;
         SCOPED_TRACE(raw ? "--raw-names" : "in UTF-8");
         auto run = [&](std::vector<std::string> args) {
             if (raw) args.push_back("--raw-names");
@@ -70,7 +68,8 @@ TEST_F(CodePage, EveryByteFromTheHighHalfIsShownAndWrittenInUtf8OrAsStored) {
                 if (byte < 0xA0) snprintf(shown_byte, sizeof shown_byte, "\\x%02X", byte);
                 else snprintf(shown_byte, sizeof shown_byte, "%c", byte);
                 snprintf(json_byte, sizeof json_byte, "\\u%04x", byte);
-                name += raw ? std::string(1, (char)byte) : utf8[byte - 0x80];
+                // No run of eight of these bytes is UTF-8.
+                name += raw && !on_windows ? std::string(1, (char)byte) : utf8[byte - 0x80];
                 shown += raw ? shown_byte : utf8[byte - 0x80];
                 json += raw ? json_byte : utf8[byte - 0x80];
             }
@@ -89,7 +88,6 @@ TEST_F(CodePage, EveryByteFromTheHighHalfIsShownAndWrittenInUtf8OrAsStored) {
         remove_tree(dest);
     }
     EXPECT_EQ(read_big_files(work, "H"), parts);
-    SKIP_PASSED_OVER(passed_over);
 }
 
 // Each level of a listed directory and of an entry's path is turned alike,
@@ -113,9 +111,12 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
          on_windows ? std::vector<std::string>{"DäR/", "DäR/FÖLE", "DäR/ÜBER/", "DäR/ÜBER/ä.TXT"}
                     : std::vector<std::string>{"DäR/", "DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"},
          "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+        // On Windows no level of these is UTF-8: each is read in the code page.
         {"--raw-names", {"--raw-names"}, {},
-         {"D\x8E" "R/", "D\x8E" "R/F\x99" "LE", "D\x8E" "R/\x9A" "BER/", "D\x8E" "R/\x9A" "BER/\x84.TXT"},
-         "D\\x8ER\\F\\x99LE\nD\\x8ER\\\\x9ABER\\\\x84.TXT\n"},
+         on_windows ? std::vector<std::string>{"DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"}
+                    : std::vector<std::string>{"D\x8E" "R/", "D\x8E" "R/F\x99" "LE", "D\x8E" "R/\x9A" "BER/",
+                                               "D\x8E" "R/\x9A" "BER/\x84.TXT"},
+         on_windows ? "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n" : "D\\x8ER\\F\\x99LE\nD\\x8ER\\\\x9ABER\\\\x84.TXT\n"},
     };
     set_description set;
     set.directories = {"D\x8E" "R", "D\x8E" "R\\\x9A" "BER"};
@@ -127,10 +128,7 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
     EXPECT_NE(l.out.find("\nDÄR\\ÜBER\\ä.TXT "), std::string::npos) << l.out;
     EXPECT_NE(l.out.find("\ndirectories (2):\n   1  DÄR\n   2  DÄR\\ÜBER\n"), std::string::npos) << l.out;
 
-    const windows_rows posix_only = {{"--raw-names", "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file"}};
-    std::string passed_over;
     for (auto &c : cases) {
-        if (passed_over_on_windows(posix_only, c.what, &passed_over)) continue;
         SCOPED_TRACE(c.what);
         std::string dest = fresh("dest");
         for (auto &d : c.existing) make_directory((dest + "/" + d), 0755);
@@ -142,7 +140,33 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
         EXPECT_EQ(list_tree(dest), sorted(c.tree));
         remove_tree(dest);
     }
-    SKIP_PASSED_OVER(passed_over);
+}
+
+// --raw-names where a level is UTF-8 and the next is not: on Windows each
+// level is taken on its own, the UTF-8 one as it is and the other through
+// the code page, so that the entry lands in the directory made for its
+// listed directory; elsewhere every byte is the name's. (Refusing the run
+// for one such name would leave every other entry unwritten; the code page
+// gives the form the same level takes without --raw-names.)
+TEST_F(CodePage, RawNamesThatAreNotUtf8AreWrittenThroughTheCodePageOnWindows) {
+    set_description set;
+    set.directories = {"UTF\xC3\xA9", "RAW\x82"};
+    set.entries = {{1, "A\xC3\xA9.TXT", literal_stream("a")},
+                   {1, "B\x82.TXT", literal_stream("b")},
+                   {2, "C\xC3\xA9.TXT", literal_stream("c")}};
+    write_set(work, "R", set);
+    std::string dest = fresh("dest");
+    run_result x = bigfile({"extract", "R", "-C", "../dest", "--verbose", "--raw-names"});
+    EXPECT_EQ(x.status, 0) << x.err;
+    if (on_windows) {
+        EXPECT_EQ(x.out, "UTFé\\Aé.TXT\nUTFé\\Bé.TXT\nRAWé\\Cé.TXT\n3 entries extracted (3 bytes)\n");
+        EXPECT_EQ(list_tree(dest), sorted({"RAWé/", "RAWé/Cé.TXT", "UTFé/", "UTFé/Aé.TXT", "UTFé/Bé.TXT"}));
+    } else {
+        EXPECT_EQ(x.out, "UTFé\\Aé.TXT\nUTFé\\B\\x82.TXT\nRAW\\x82\\Cé.TXT\n3 entries extracted (3 bytes)\n");
+        EXPECT_EQ(list_tree(dest),
+                  sorted({"RAW\x82/", "RAW\x82/Cé.TXT", "UTFé/", "UTFé/Aé.TXT", "UTFé/B\x82.TXT"}));
+    }
+    EXPECT_EQ(read_file(dest + (on_windows ? "/UTFé/Bé.TXT" : "/UTFé/B\x82.TXT")), "b");
 }
 
 }  // namespace

@@ -31,6 +31,30 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
     }
 }
 
+// On Windows "/?" is "--help" wherever "--help" may stand; elsewhere it is
+// a path, and a command line holding it means what it says.
+TEST_F(CommandLine, SlashQuestionMarkAsksForHelpOnWindows) {
+    const std::vector<std::vector<std::string>> asked = {
+        {"/?"}, {"-q", "/?"}, {"pack", "/?"}, {"list", "/?"}, {"test", "/?"}, {"extract", "/?"}, {"extract", "SET", "/?"},
+    };
+    for (const auto &args : asked) {
+        std::vector<std::string> with_help = args;
+        std::replace(with_help.begin(), with_help.end(), std::string("/?"), std::string("--help"));
+        SCOPED_TRACE(with_help.back());
+        run_result help = bigfile(with_help), slash = bigfile(args);
+        if (on_windows) {
+            EXPECT_EQ(slash.status, 0);
+            EXPECT_EQ(slash.out, help.out);
+            EXPECT_EQ(slash.err, "");
+        } else {
+            EXPECT_NE(slash.out, help.out);
+            EXPECT_NE(slash.status, 0);
+        }
+    }
+    // After "--" it is a name on every host.
+    EXPECT_NE(bigfile({"list", "--", "/?"}).status, 0);
+}
+
 TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
     run_result r = bigfile({"--help"});
     EXPECT_EQ(r.out,
@@ -54,8 +78,9 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "  -q, --quiet        errors alone: no progress display and no summary\n"
               "  --raw-names        names byte for byte, not through code page 437\n"
               "\n"
-              "\"bigfile COMMAND --help\" tells more; \"bigfile --version\" prints the\n"
-              "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n");
+              "\"bigfile COMMAND --help\" tells more (on Windows \"/?\" is \"--help\" too);\n"
+              "\"bigfile --version\" prints the version. Exit status: 0 done, 1 a data\n"
+              "error, 2 a usage error.\n");
 }
 
 TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {

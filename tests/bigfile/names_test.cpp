@@ -3,6 +3,8 @@
 // \xNN; with --raw-names they show every byte of a control or a
 // bidirectional control as \xNN and the rest as stored, and the JSON keeps
 // the exact bytes.
+#include <set>
+
 #include "bigfile_fixture.h"
 
 namespace {
@@ -45,16 +47,12 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
         {"the bidirectional marks just outside the ranges", "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5",
          "\xE2\x80\xA9\xE2\x80\xAF\xE2\x81\xA5", "ΓÇ⌐ΓÇ»ΓüÑ"},
     };
-    // A Windows name is UTF-16: the bytes of these are not UTF-8.
-    const std::string not_utf8 = "a name is UTF-16 there: bytes that are not UTF-8 cannot name a file";
-    const windows_rows posix_only = {{"C1 as a raw byte (CSI), --raw-names", not_utf8},
-                                     {"a UTF-8 sequence cut off before a C1 byte, --raw-names", not_utf8},
-                                     {"a code page letter from 0xA0 up, --raw-names", not_utf8}};
-    std::string passed_over;
+    // A Windows name is characters: extract writes these, which are not
+    // UTF-8, through the code page with --raw-names too, and names them so.
+    const std::set<std::string> not_utf8 = {"C1 as a raw byte (CSI)", "a UTF-8 sequence cut off before a C1 byte",
+                                            "a code page letter from 0xA0 up"};
     for (auto &c : cases) {
         for (bool raw : {true, false}) {
-            if (passed_over_on_windows(posix_only, std::string(c.what) + (raw ? ", --raw-names" : ""), &passed_over))
-                continue;
             SCOPED_TRACE(std::string(c.what) + (raw ? ", --raw-names" : ""));
             remove_tree(work);
             make_directory(work, 0755);
@@ -79,7 +77,8 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
             std::string dest = fresh("dest");
             run_result x = bigfile(with_mode({"extract", "N", "-C", "../dest"}));
             EXPECT_EQ(x.status, 1);
-            EXPECT_EQ(x.err, "bigfile: " + shown + ": compressed data truncated or corrupt\n");
+            const std::string &written = on_windows && not_utf8.count(c.what) ? c.utf8 : shown;
+            EXPECT_EQ(x.err, "bigfile: " + written + ": compressed data truncated or corrupt\n");
             EXPECT_EQ(list_tree(dest), std::vector<std::string>{});
             remove_tree(dest);
 
@@ -92,7 +91,6 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
             EXPECT_EQ(read_big_files(work, "N"), parts);
         }
     }
-    SKIP_PASSED_OVER(passed_over);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <random>
 #include <stdexcept>
@@ -199,14 +200,20 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
     std::wstring dir = wide(cwd);
     // Under wine a start now and then fails at once while many programs start
     // and end together (seen with several tests a CPU); it is the emulator's,
-    // not the tool's, so a few more tries follow before it counts.
+    // not the tool's, so a few more tries follow before it counts. Each one
+    // is told in the test's output, so a run shows how often it was needed;
+    // the test itself runs once, and fails when it fails.
     BOOL made = FALSE;
     DWORD why = 0;
     for (int attempt = 0; attempt < 5 && !made; ++attempt) {
         if (attempt > 0) Sleep(200);
         made = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
                               block.data(), dir.c_str(), &si, &pi);
-        if (!made) why = GetLastError();
+        if (!made) {
+            why = GetLastError();
+            fprintf(stderr, "[wine start retry] %s refused to start (error %lu), try %d of 5\n", binary.c_str(),
+                    (unsigned long)why, attempt + 1);
+        }
     }
     // The child holds its own copies: the pipes end when it does.
     CloseHandle(out_write);

@@ -24,6 +24,23 @@ TEST_P(Arguments, RefusedOrAcceptedWithTheExactMessage) {
     EXPECT_EQ(r.status, 1);
 }
 
+// "/?" is a request for help on Windows, answered with the usage and status
+// 0 wherever it stands; elsewhere it is a name like any other.
+TEST_F(SetTest, SlashQuestionMarkShowsTheUsageOnWindows) {
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"/?"}, {"/?", "1"}, {"GAME", "/?"}}) {
+        run_result r = torvask(args);
+        if (on_windows) {
+            EXPECT_EQ(r.out, usage);
+            EXPECT_EQ(r.status, 0);
+        } else {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, args.size() == 1 ? usage
+                             : args[0] == "/?" ? "Could not open -> /?.000 <- for reading\n"
+                                               : out_of_range);
+        }
+    }
+}
+
 // An accepted command line goes on to open NAME.000, which is missing here.
 INSTANTIATE_TEST_SUITE_P(
     Table, Arguments,

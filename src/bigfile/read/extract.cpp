@@ -63,7 +63,9 @@ static const char extract_help[] =
     "                           --stdout decodes on one)\n"
     "  --overwrite              replace an existing file\n"
     "  --skip-existing          keep an existing file and pass over its entry\n"
-    "  --raw-names              write and show names with the bytes as stored\n"
+    "  --raw-names              write and show names with the bytes as stored (on\n"
+    "                           Windows, where a name is characters, a level that\n"
+    "                           is not UTF-8 still through code page 437)\n"
     "  -v, --verbose            print each destination path\n"
     "  -q, --quiet              only the failures: no summary, no progress\n";
 
@@ -137,7 +139,7 @@ struct extract_run {
 // UTF-8 of the code page holds no separator and no NUL, so the levels
 // stay as stored.
 static std::string written_as(const extract_run *x, const char *stored) {
-    return x->raw_names ? std::string(stored) : cp437_to_utf8(stored);
+    return x->raw_names ? host_raw_name(stored) : cp437_to_utf8(stored);
 }
 
 // Makes a listed directory and the levels above it; false with *why.
@@ -335,7 +337,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     size_t slot;
     while (!decode_pool_room(&x->pool, &slot)) extract_ready(x, false, x->pool.taken + 1);
     extract_job *job = &x->ring[slot];
-    job->shown = shown_name(entry.destination, x->raw_names);
+    job->shown = printable(path);  // as written
     job->path = std::move(path);
     job->refusal.clear();
     job->data_failure.clear();

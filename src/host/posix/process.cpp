@@ -21,6 +21,8 @@ bool host_is_terminal(FILE *stream) { return isatty(fileno(stream)) == 1; }
 
 void host_command_line(int *, char ***, host_dos_names) {}  // argv is what the user typed
 
+bool host_asks_for_help(const char *) { return false; }
+
 void host_exit_now(int status) { _exit(status); }
 
 bool host_environment(const char *name, std::string *value) {

@@ -17,6 +17,7 @@
 const char host_path_separators[] = "/";
 const bool host_paths_have_drives = false;
 const bool host_names_reserved = false;
+const bool host_names_are_bytes = true;
 
 struct host_dir {
     int fd;  // opened as a directory level

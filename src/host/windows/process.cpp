@@ -6,6 +6,7 @@
 #include <io.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -67,6 +68,8 @@ void host_command_line(int *argc, char ***argv, host_dos_names how) {
     *argc = count;
     *argv = pointers.data();
 }
+
+bool host_asks_for_help(const char *arg) { return strcmp(arg, "/?") == 0; }
 
 void host_exit_now(int status) {
     // As _exit on POSIX: no buffer flushed, no exit handler, no DLL told;

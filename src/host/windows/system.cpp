@@ -16,6 +16,7 @@
 const char host_path_separators[] = "/\\";
 const bool host_paths_have_drives = true;
 const bool host_names_reserved = true;
+const bool host_names_are_bytes = false;
 
 // The levels held, and the directory's host path with its separator, which
 // the names in it are put after: Windows names a file by its whole path.
