@@ -47,3 +47,31 @@ static void end_run() {
 }
 
 void out_of_memory_catch() { std::set_terminate(end_run); }
+
+// More than a swap's names and messages ever take; a block this large is
+// mapped apart from the heap, so letting it go gives the room back to any
+// allocation.
+static constexpr size_t RESERVE_SIZE = 1 << 20;
+static void *reserve = nullptr;
+
+// operator new calls this when memory runs out and tries again once it
+// returns: the reserve is let go for that try, and with none left the
+// allocation fails as it would have.
+static void spend_reserve() {
+    if (!reserve) throw std::bad_alloc();
+    free(reserve);
+    reserve = nullptr;
+}
+
+bool out_of_memory_hold_reserve() {
+    reserve = malloc(RESERVE_SIZE);
+    if (!reserve) return false;
+    std::set_new_handler(spend_reserve);
+    return true;
+}
+
+void out_of_memory_release_reserve() {
+    std::set_new_handler(nullptr);
+    free(reserve);
+    reserve = nullptr;
+}

@@ -10,3 +10,12 @@ void out_of_memory_catch();
 // Also deletes, at that end, what `remove` deletes (pack's temporary big
 // files); it runs as a signal handler would, so it may only delete.
 void out_of_memory_also_remove(void (*remove)());
+
+// A step that must not be cut short by want of memory holds a reserve
+// while it runs: pack's swap, where an end halfway through its renames
+// would leave a set of old and new big files. Memory that runs out then
+// is taken from the reserve, once, and the step goes on. One thread alone
+// may hold it. False when the reserve itself cannot be had.
+bool out_of_memory_hold_reserve();
+// Lets the reserve go, spent or not.
+void out_of_memory_release_reserve();

@@ -1,7 +1,10 @@
 #include "bigfile/pack/swap.h"
 
+#include <new>
+
 #include "set/layout_format.h"
 #include "set/paths.h"
+#include "bigfile/out_of_memory.h"
 #include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
@@ -168,8 +171,14 @@ swap_result output_finish(pack_output *o, int count, std::vector<failure> *messa
         output_abandon(o);
         return SWAP_FAILED;
     }
+    // Running out of memory halfway through the renames would end the run
+    // with a set of old and new big files: the renames and their messages
+    // draw on a reserve instead. Without one, nothing is renamed yet, and
+    // the run ends as any other that runs out.
+    if (!out_of_memory_hold_reserve()) throw std::bad_alloc();
     host_signal_hold before;
     if (host_hold_stop_signals(&before) != 0) {
+        out_of_memory_release_reserve();
         messages->push_back(failed_call("cannot hold off SIGINT, SIGTERM and SIGHUP while the set is put in place"));
         output_abandon(o);
         return SWAP_FAILED;
@@ -177,6 +186,7 @@ swap_result output_finish(pack_output *o, int count, std::vector<failure> *messa
     bool placed = put_in_place(&s);
     if (placed) remove_old(&s, count);
     host_release_stop_signals(&before);
+    out_of_memory_release_reserve();
     if (!placed) return SWAP_FAILED;
     if (!o->replacing) warn_of_leftover(o, names, count, warning);
     return messages->empty() ? SWAP_DONE : SWAP_LEFT_OVER;
