@@ -11,9 +11,9 @@ unsigned slot_of(unsigned period, const uint8_t *p) {
     // Both phases of a pair in one list: a stretch's first position may
     // start on either byte of another's key.
     const unsigned lo = std::min(p[0], p[1]), hi = std::max(p[0], p[1]);
-    return 256 + (((lo << 8 | hi) * 2654435761u) >> (32 - 12));
+    return 256 + (((lo << 8 | hi) * 2654435761u) >> (32 - 10));
 }
-static_assert(RUN_PAIR_SLOTS == 1u << 12);
+static_assert(RUN_PAIR_SLOTS == 1u << 10);
 
 bool live(const run_finder &rf, uint32_t k) { return k != 0 && k + RUN_RING > rf.made; }
 

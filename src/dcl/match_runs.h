@@ -36,7 +36,7 @@ constexpr unsigned RUN_MIN = 32;
 constexpr unsigned RUN_RING = 8192;
 constexpr unsigned RUN_RING_MASK = RUN_RING - 1;
 // Lists of records: one per byte for period 1, hashed pairs for period 2.
-constexpr unsigned RUN_PAIR_SLOTS = 4096;
+constexpr unsigned RUN_PAIR_SLOTS = 1024;
 constexpr unsigned RUN_SLOTS = 256 + RUN_PAIR_SLOTS;
 // Stretches of one key within reach of the current one, at most.
 constexpr unsigned RUN_SOURCES = DCL_DICT_SIZE_MAX / 2;
@@ -127,12 +127,13 @@ inline match mf_longest_runs(match_finder &mf, run_finder &rf, const uint8_t *bu
 }
 
 inline void mf_skip_runs(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t n, size_t end) {
-    for (size_t j = i; j < i + n;) {
-        // Looked at every 16 positions only: a stretch shorter than that
-        // more may go into the chains unseen, which costs a little search.
-        const size_t look = std::min(i + n, j + (RUN_SKIP_STEP - 1 - (mf.base + j - 1) % RUN_SKIP_STEP));
+    // Looked at every 16 positions only: a stretch shorter than that more
+    // may go into the chains unseen, which costs a little search.
+    auto next_look = [&](size_t j) { return j + (RUN_SKIP_STEP - (mf.base + j) % RUN_SKIP_STEP) % RUN_SKIP_STEP; };
+    const size_t stop = i + n;
+    size_t j = i;
+    for (size_t look = next_look(j); look < stop; look = next_look(j)) {
         for (; j < look; ++j) mf_insert(mf, buf, j, end);
-        if (j == i + n) break;
         const unsigned period = runs_period(buf, j, end);
         if (period == 0) {
             mf_insert(mf, buf, j, end);
@@ -140,10 +141,11 @@ inline void mf_skip_runs(match_finder &mf, run_finder &rf, const uint8_t *buf, s
             continue;
         }
         runs_search(mf, rf, buf, j, end, DCL_DICT_SIZE_MAX, 0, period, nullptr);
-        const size_t stop = std::min(i + n, size_t(rf.rec[rf.cur & RUN_RING_MASK].end - mf.base) - RUN_MIN + 1);
-        runs_pass_over(mf, buf, j + 1, stop, period);
-        j = std::max(j + 1, stop);
+        const size_t inside = std::min(stop, size_t(rf.rec[rf.cur & RUN_RING_MASK].end - mf.base) - RUN_MIN + 1);
+        runs_pass_over(mf, buf, j + 1, inside, period);
+        j = std::max(j + 1, inside);
     }
+    for (; j < stop; ++j) mf_insert(mf, buf, j, end);
 }
 
 } // namespace dcl_enc
