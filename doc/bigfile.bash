@@ -51,7 +51,7 @@ _bigfile() {
     case $command in
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet --help" ;;
-    list)    options="--count --exclude --json --raw-names --quiet --help" ;;
+    list)    options="--count --exclude --json --names -1 --jobs -j --raw-names --quiet --help" ;;
     test)    options="--count --exclude --jobs -j --raw-names --quiet --help" ;;
     extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --jobs -j --raw-names --verbose --quiet
                       --help" ;;

@@ -1,6 +1,8 @@
-// test -j N and extract -j N: entries decoded by workers are reported and
-// written in set order, so that what the command prints, the files and the
-// status are the same for every N.
+// test -j N, extract -j N and list -j N: entries decoded by workers are
+// reported and written in set order, so that what the command prints, the
+// files and the status are the same for every N; list --names decodes
+// nothing.
+#include <cstdio>
 #include <regex>
 
 #include "bigfile_fixture.h"
@@ -85,6 +87,104 @@ TEST_F(TestJobs, GoodAndBadEntriesOfEverySizeAreReportedAlikeForEveryJobCount) {
         EXPECT_EQ(r.err, runs.front().err);
         EXPECT_EQ(r.status, runs.front().status);
     }
+}
+
+// The mixed set whole, without one of its big files (the set ends before
+// it), and cut off inside the last.
+enum class damage { none, missing_big_file, cut_off };
+
+void write_damaged(const std::string &dir, damage d, const set_description &set) {
+    write_set(dir, "L", set);
+    if (d == damage::missing_big_file) std::remove((dir + "/L.002").c_str());
+    if (d == damage::cut_off) {
+        std::string last = read_file(dir + "/L.004");
+        write_file(dir + "/L.004", last.substr(0, last.size() / 2));
+    }
+}
+
+TEST_F(TestJobs, ListPrintsTheSameRowsTotalsAndStopsForEveryJobCount) {
+    std::string expected;
+    set_description set = mixed_set(&expected);
+    for (damage d : {damage::none, damage::missing_big_file, damage::cut_off}) {
+        SCOPED_TRACE((int)d);
+        write_damaged(work, d, set);
+        for (std::vector<std::string> mode : {std::vector<std::string>{}, {"--json"}, {"-q"}, {"F1*", "-x", "F13"}}) {
+            SCOPED_TRACE(mode.empty() ? "text" : mode[0]);
+            std::vector<run_result> runs;
+            for (const char *jobs : {"1", "2", "7"}) {
+                SCOPED_TRACE(jobs);
+                std::vector<std::string> args = {"list", "L", "-j", jobs};
+                args.insert(args.end(), mode.begin(), mode.end());
+                runs.push_back(bigfile(args));
+                const run_result &r = runs.back();
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, runs.front().out);
+                EXPECT_EQ(r.err, runs.front().err);
+            }
+            const std::string &out = runs.front().out;
+            // The bad entries are in it with their reasons, decoded or not
+            // (without L.002 the set ends in the first entry's data).
+            if (d == damage::missing_big_file) continue;
+            EXPECT_NE(out.find("compressed data truncated or corrupt"), std::string::npos) << out;
+            if (mode.empty()) {
+                EXPECT_NE(out.find("bad dictionary byte in the compressed data"), std::string::npos) << out;
+                EXPECT_NE(out.find("directory index names no listed directory"), std::string::npos) << out;
+                EXPECT_NE(out.find("stopped: data runs past the end of the last big file"), std::string::npos) << out;
+            }
+        }
+    }
+}
+
+// --names walks the fields alone: every path in stored order, as list's
+// rows show them, and only what the walk finds makes the status 1: refused
+// fields and data the set cannot deliver. Broken data is not judged.
+TEST_F(TestJobs, ListNamesPrintsThePathsAndWhatTheWalkFindsWithoutDecoding) {
+    std::string expected;
+    set_description set = mixed_set(&expected);
+    // The paths as the rows show them: the first column of list -q.
+    write_set(work, "L", set);
+    std::string names;
+    std::string rows = bigfile({"list", "L", "-q", "-j", "1"}).out;
+    for (size_t at = 0; at < rows.size();) {
+        size_t end = rows.find('\n', at);
+        std::string row = rows.substr(at, end - at);
+        if (row.rfind("stopped: ", 0) != 0) names += row.substr(0, row.find(' ')) + "\n";
+        at = end + 1;
+    }
+    struct Case {
+        damage d;
+        const char *stop;  // what stopped the walk, from "stopped: "
+    } cases[] = {
+        {damage::none, "data runs past the end of the last big file, L.004"},
+        {damage::missing_big_file, "data runs past the end of the last big file, L.001"},
+        {damage::cut_off, "data runs past the end of the last big file, L.004"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE((int)c.d);
+        write_damaged(work, c.d, set);
+        run_result full = bigfile({"list", "L", "-q", "-j", "1"});
+        for (const char *option : {"-1", "--names"}) {
+            run_result r = bigfile({"list", "L", option, "-j", "3"});
+            EXPECT_EQ(r.status, 1);
+            // The paths the rows show where the set ends.
+            size_t shown = 0;
+            for (size_t at = full.out.find('\n'); at != std::string::npos; at = full.out.find('\n', at + 1)) ++shown;
+            size_t lines = 0;
+            for (char ch : r.out) lines += ch == '\n';
+            EXPECT_EQ(lines + 1, shown) << r.out;  // list -q adds the stop
+            EXPECT_EQ(names.substr(0, r.out.size()), r.out);
+            // The refused entry; not one whose data is broken.
+            EXPECT_NE(r.err.find(": directory index names no listed directory\n"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.find("corrupt"), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.substr(r.err.rfind("stopped: ")), std::string("stopped: ") + c.stop + "\n");
+        }
+    }
+    write_set(work, "G", {{"D"}, -1, {{1, "A", literal_stream("a")}, {0, "B", "not a stream at all"}}, {}});
+    run_result r = bigfile({"list", "G", "-1"});
+    EXPECT_EQ(r.out, "D\\A\nB\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(bigfile({"list", "G", "-1", "--json"}).status, 2);
 }
 
 TEST_F(TestJobs, ExtractWritesTheSameFilesAndMessagesForEveryJobCount) {

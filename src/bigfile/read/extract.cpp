@@ -311,7 +311,6 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
 static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
-    set_reader *reader = &x->set.reader;
     std::vector<failure> why;
     if (!refusal.empty()) why.push_back(refused(refusal));
     if (!pass_failure.empty()) why.push_back(refused(pass_failure));
@@ -349,11 +348,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
         job->failed = why;  // its data is passed over already
     } else {
         job->refusal = why;
-        set_data_begin(&reader->cursor, entry.compressed_length);
-        set_data_position(&reader->cursor, &job->at.big_file, &job->at.offset);
-        job->at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
-        set_data_skip(&reader->cursor);
-        if (set_data_status(&reader->cursor) != SET_DATA_OK) job->data_failure = inspect_entry_failure(&x->set, entry_outcome{});
+        if (!inspect_locate_data(&x->set, entry.compressed_length, &job->at)) job->data_failure = inspect_entry_failure(&x->set, entry_outcome{});
     }
     job->act = refusal.empty();
     if (job->act && !ordered) x->in_flight[key] = x->pool.added;

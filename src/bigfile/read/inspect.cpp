@@ -169,6 +169,15 @@ bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure) {
     return false;
 }
 
+bool inspect_locate_data(inspect_set *set, int32_t length, entry_location *at) {
+    set_cursor *cursor = &set->reader.cursor;
+    set_data_begin(cursor, length);
+    set_data_position(cursor, &at->big_file, &at->offset);
+    at->length = (uint32_t)(length < 0 ? 0 : length);
+    set_data_skip(cursor);
+    return set_data_status(cursor) == SET_DATA_OK;
+}
+
 std::string inspect_entry_failure(const inspect_set *set, const entry_outcome &outcome) {
     if (set_data_status(&set->reader.cursor) != SET_DATA_OK) return data_failure(set);
     return entry_failure(&set->reader, outcome);

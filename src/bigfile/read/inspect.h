@@ -15,6 +15,7 @@
 #include "bigfile/read/selection.h"
 
 struct entry_outcome;
+struct entry_location;
 
 struct inspect_set {
     std::string name;  // as given, for reports
@@ -54,6 +55,11 @@ bool inspect_read_header(inspect_set *set, std::string *failure);
 // Passes over the data of a refused entry: false with *failure when the set
 // cannot deliver it (then nothing after it can be found).
 bool inspect_pass_over(inspect_set *set, int32_t length, std::string *failure);
+
+// Finds where the data of the entry whose fields were just read lies, for
+// a worker to read it there, and passes over it, so that the set stands at
+// the next entry: false when the set cannot deliver all of it.
+bool inspect_locate_data(inspect_set *set, int32_t length, entry_location *at);
 
 // Why an entry failed, for a message (see entry_failure), with a hint when
 // an explicit count may have cut the set short.

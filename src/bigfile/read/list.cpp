@@ -1,14 +1,17 @@
 // bigfile list NAME [COUNT] [PATTERN...] [--json]: each entry taken, in
 // stored order, with its sizes (the decoded size found by decoding to
-// nowhere), the ratio, literal coding, dictionary size and the big file its
-// data starts in; then the directory list and totals. Rows are printed as
-// they are found.
+// nowhere, by the decode pool's workers), the ratio, literal coding,
+// dictionary size and the big file its data starts in; then the directory
+// list and totals. Rows are printed in stored order as they are decoded.
+// With --names, the paths alone, found without decoding.
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "set_files/set_reader.h"
 #include "bigfile/commands.h"
+#include "bigfile/read/decode_jobs.h"
 #include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
 #include "bigfile/read/inspect.h"
@@ -20,7 +23,7 @@
 
 static const char list_help[] =
     "usage: bigfile list NAME [COUNT] [PATTERN...] [-x PATTERN]... [--json]\n"
-    "                    [--raw-names] [--quiet]\n"
+    "                    [-1] [-j N] [--raw-names] [--quiet]\n"
     "\n"
     "Lists each entry of the set in stored order, or those a PATTERN\n"
     "selects: its destination path, the compressed and decoded sizes, the\n"
@@ -38,11 +41,18 @@ static const char list_help[] =
     "  --json                   the same as one JSON document (with --raw-names,\n"
     "                           bytes of names from 0x80 up, and control bytes,\n"
     "                           as \\u00XX)\n"
+    "  -1, --names              only the paths, one a line, as the rows show\n"
+    "                           them: nothing is decoded, so the exit status\n"
+    "                           and the messages (on standard error) tell only\n"
+    "                           of the entries' fields and where the set stops\n"
+    "  -j N, --jobs N           decode N entries at once (default: one per CPU;\n"
+    "                           the output is the same for every N)\n"
     "  --raw-names              show the names with the bytes as stored\n"
     "  -q, --quiet              the rows alone: no heading, directories or\n"
     "                           totals, no progress (the JSON stays whole)\n";
 
-static const option_def list_options[] = {{"json", 0, false}, {"help", 'h', false}, {nullptr, 0, false}};
+static const option_def list_options[] = {
+    {"json", 0, false}, {"names", '1', false}, {"jobs", 'j', true}, {"help", 'h', false}, {nullptr, 0, false}};
 
 struct list_row {
     std::string path;
@@ -62,16 +72,31 @@ struct list_totals {
     uint64_t decoded_compressed = 0;  // of the entries that decoded, for the ratio
 };
 
+// One entry taken, printed when its turn comes: decoded by a worker from
+// where its data lies, unless its fields were refused.
+struct list_job {
+    list_row row;
+    bool decode;
+    entry_location at;
+    // Set by the worker, which allocates nothing.
+    entry_outcome outcome;
+    entry_read_result read;
+};
+
 // One run of the command: the set, how rows are printed, and the totals so
-// far. Each row is printed as it is found, so that memory stays bounded
-// whatever the set holds.
+// far. Each row is printed once its entry is decoded and those before it
+// are printed, so that memory stays bounded whatever the set holds.
 struct list_run {
     inspect_set set;
     bool json = false;
     bool raw_names = false;
     size_t width = 4;  // of the text's PATH column, in characters as shown
     list_totals totals;
+    long walked = 0;  // entries taken so far, printed or not
     std::string stopped;  // why the walk stopped before the set's end
+    unsigned jobs = 1;
+    decode_pool pool;
+    std::vector<list_job> ring;  // the entries in flight
 };
 
 static std::string big_file_shown(const list_run *l, int index) {
@@ -122,29 +147,85 @@ static void add_to_totals(list_totals *t, const list_row &r) {
     if (!r.error.empty()) ++t->bad;
 }
 
+static void run_list_job(void *ctx, size_t slot, entry_source *source) {
+    list_run *l = static_cast<list_run *>(ctx);
+    list_job &job = l->ring[slot];
+    if (job.decode) job.outcome = decode_entry_at(source, job.at, nullptr, nullptr, &job.read);
+}
+
+// The decoder's findings in the row; a failure known from the walk stays.
+static void finish_row(const list_run *l, list_job *job) {
+    list_row &row = job->row;
+    row.coding_byte = job->outcome.coding_byte;
+    row.dictionary_byte = job->outcome.dictionary_byte;
+    if (!row.error.empty()) return;
+    if (job->read.state != SET_DATA_OK) row.error = entry_read_failure(&l->set.reader, job->read);
+    else row.error = decoder_failure(job->outcome);
+    if (row.error.empty()) row.decoded = (int64_t)job->outcome.decoded;
+}
+
+// Prints the rows at the front whose entries are decoded; with `all`,
+// waits for every one.
+static void print_ready(list_run *l, bool all) {
+    size_t slot;
+    while (decode_pool_front(&l->pool, &slot, all)) {
+        list_job &job = l->ring[slot];
+        if (job.decode) finish_row(l, &job);
+        if (l->json) print_json_row(l, job.row);
+        else print_text_row(l, job.row);
+        add_to_totals(&l->totals, job.row);
+        decode_pool_pop(&l->pool);
+    }
+}
+
+// The entry's data is passed over here; a worker reads and decodes it.
 static long list_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                        const std::string &pass_failure) {
     list_run *l = static_cast<list_run *>(ctx);
     set_reader *reader = &l->set.reader;
-    list_row row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
+    size_t slot;
+    while (!decode_pool_room(&l->pool, &slot)) {
+        // The ring is full: the oldest is waited for.
+        size_t front;
+        decode_pool_front(&l->pool, &front, true);
+        print_ready(l, false);
+    }
+    list_job &job = l->ring[slot];
+    job.row = list_row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
+    job.decode = false;
     if (!refusal.empty()) {
-        row.error = refusal;
-        row.big_file = set_data_first_big_file(&reader->cursor);
+        job.row.error = refusal;
+        job.row.big_file = set_data_first_big_file(&reader->cursor);
         if (!pass_failure.empty()) l->stopped = pass_failure;
     } else {
-        entry_outcome outcome = decode_entry_data(reader, entry.compressed_length, nullptr, nullptr);
-        row.coding_byte = outcome.coding_byte;
-        row.dictionary_byte = outcome.dictionary_byte;
-        row.big_file = outcome.first_big_file;
-        if (entry_good(reader, outcome)) row.decoded = (int64_t)outcome.decoded;
-        else row.error = inspect_entry_failure(&l->set, outcome);
-        // Past the last big file nothing more can be found.
-        if (set_data_status(&reader->cursor) != SET_DATA_OK) l->stopped = row.error;
+        bool whole = inspect_locate_data(&l->set, entry.compressed_length, &job.at);
+        job.row.big_file = set_data_first_big_file(&reader->cursor);
+        // What there is of data the set cannot deliver still shows its
+        // coding; past the last big file nothing more can be found.
+        job.decode = true;
+        if (!whole) job.row.error = l->stopped = inspect_entry_failure(&l->set, entry_outcome{});
     }
-    if (l->json) print_json_row(l, row);
-    else print_text_row(l, row);
-    add_to_totals(&l->totals, row);
-    return (long)l->totals.entries;
+    decode_pool_add(&l->pool);
+    print_ready(l, false);
+    return ++l->walked;
+}
+
+// --names: the path of each entry taken, its data passed over. Only the
+// walk can find a fault here: refused fields, data the set cannot deliver.
+static long names_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
+                        const std::string &pass_failure) {
+    list_run *l = static_cast<list_run *>(ctx);
+    std::string shown = shown_name(entry.destination, l->raw_names);
+    say(&l->set.progress, "%s\n", shown.c_str());
+    std::string failure;
+    if (!refusal.empty()) {
+        ++l->totals.bad;
+        complain(&l->set.progress, "bad entry %ld, %s: %s\n", l->set.position, shown.c_str(), refusal.c_str());
+        if (!pass_failure.empty()) l->stopped = pass_failure;
+    } else if (!inspect_pass_over(&l->set, entry.compressed_length, &failure)) {
+        l->stopped = failure;
+    }
+    return ++l->walked;
 }
 
 // The first of the text's two walks: the widest path shown sets the PATH
@@ -217,7 +298,17 @@ static void walk_set(list_run *l) {
     if (!l->json) measure_paths(l);
     if (l->json || !l->set.quiet) print_prologue(l);
     if (!l->stopped.empty() || !inspect_read_header(&l->set, &l->stopped)) return;
+    decode_pool_start(&l->pool, l->jobs, &l->set.reader, run_list_job, l);
+    l->ring.resize(l->pool.capacity);
     std::string fields = inspect_walk(&l->set, list_visit, l);
+    print_ready(l, true);
+    decode_pool_stop(&l->pool);
+    if (!fields.empty()) l->stopped = fields;
+}
+
+static void walk_names(list_run *l) {
+    if (!inspect_read_header(&l->set, &l->stopped)) return;
+    std::string fields = inspect_walk(&l->set, names_visit, l);
     if (!fields.empty()) l->stopped = fields;
 }
 
@@ -231,14 +322,23 @@ int command_list(int argc, char **argv) {
         return 0;
     }
     list_run l;
+    bool names = opts.has("names");
+    if (names && opts.has("json")) return usage_error("list", "--names and --json do not go together");
+    if (!parse_jobs(opts, &l.jobs, &error)) return usage_error("list", error);
     if (int status = inspect_open(&l.set, opts, "list")) return status;
     l.set.only_prints = true;
     l.json = opts.has("json");
     l.raw_names = opts.has("raw-names");
-    walk_set(&l);
+    if (names) walk_names(&l);
+    else walk_set(&l);
     set_close(&l.set.reader);
-    if (l.json || !l.set.quiet) print_epilogue(&l);
-    else if (!l.stopped.empty()) say(&l.set.progress, "stopped: %s\n", l.stopped.c_str());
+    if (names) {
+        if (!l.stopped.empty()) complain(&l.set.progress, "stopped: %s\n", l.stopped.c_str());
+    } else if (l.json || !l.set.quiet) {
+        print_epilogue(&l);
+    } else if (!l.stopped.empty()) {
+        say(&l.set.progress, "stopped: %s\n", l.stopped.c_str());
+    }
     bool unmatched = inspect_report_unmatched(&l.set);
     return l.stopped.empty() && l.totals.bad == 0 && !unmatched ? 0 : EXIT_DATA_ERROR;
 }

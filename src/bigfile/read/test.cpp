@@ -108,13 +108,10 @@ static long test_visit(void *ctx, const layout_entry &entry, const std::string &
         job.big_file = set_data_first_big_file(&reader->cursor);
         job.why = pass_failure.empty() ? refusal : refusal + "; " + pass_failure;
     } else {
-        set_data_begin(&reader->cursor, entry.compressed_length);
-        set_data_position(&reader->cursor, &job.at.big_file, &job.at.offset);
-        job.at.length = (uint32_t)(entry.compressed_length < 0 ? 0 : entry.compressed_length);
-        set_data_skip(&reader->cursor);
+        bool whole = inspect_locate_data(&t->set, entry.compressed_length, &job.at);
         job.big_file = set_data_first_big_file(&reader->cursor);
         // Data the set cannot deliver is its failure, decoded or not.
-        if (set_data_status(&reader->cursor) != SET_DATA_OK) job.why = inspect_entry_failure(&t->set, entry_outcome{});
+        if (!whole) job.why = inspect_entry_failure(&t->set, entry_outcome{});
         else job.decode = true;
     }
     decode_pool_add(&t->pool);
