@@ -62,7 +62,8 @@ host_file *host_create_pending_dos(dos_tree *tree, const char *dos_path, host_pe
     // A name left by someone else is never taken over: the next one is tried.
     for (int tries = 0; r != 0 && tries < 100; ++tries) {
         temp_name(tree, p->temp_name, pid, tree->temporaries_made++);
-        r = host_sys_open_at(p->dir, p->temp_name, HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_PRIVATE, &file, &facts);
+        r = host_sys_open_at(p->dir, p->temp_name, HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_PRIVATE | HOST_OPEN_UNNAMED,
+                             &file, &facts);
         if (r != 0 && errno != EEXIST) break;
     }
     if (r != 0) {

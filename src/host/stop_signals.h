@@ -11,9 +11,15 @@
 // process goes on.
 void host_catch_stop_signals(void (*handler)(int));
 
-// They wait, pending, until unblocked.
+// They wait, pending, until unblocked: for a thread that never handles them.
 void host_block_stop_signals();
 void host_unblock_stop_signals();
+
+// The same for a short step of the thread that handles them, without a
+// system call where the host allows (POSIX): the handler, should a signal
+// come meanwhile, returns at once, and the release runs it. Not nested.
+void host_hold_stop_signals();
+void host_release_stop_signals();
 
 // From the handler: the signal's own default action is put back and it is
 // sent again, so that the process ends as that signal ends it once the

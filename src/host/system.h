@@ -76,6 +76,8 @@ enum {
     HOST_OPEN_NEW = 4,      // made, refused (EEXIST) when any entry has the name
     HOST_OPEN_PRIVATE = 8,  // with NEW: readable and writable by us alone (0600)
     HOST_OPEN_FOLLOW = 16,  // a link at the name is followed; else opened itself, or refused
+    HOST_OPEN_UNNAMED = 32, // with NEW: the caller needs no identity of the new file, whose
+                            // facts are then a new empty file's, not asked (id, times zero)
 };
 // Opens what stands at the name, never blocking on a FIFO or a device, and
 // gives the facts of what was opened. A link at the name, not followed, is

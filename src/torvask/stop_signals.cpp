@@ -20,9 +20,9 @@ static void stop(int sig) {
 
 void catch_stop_signals() { host_catch_stop_signals(stop); }
 
-void hold_stop_signals() { host_block_stop_signals(); }
+void hold_stop_signals() { host_hold_stop_signals(); }
 
-void release_stop_signals() { host_unblock_stop_signals(); }
+void release_stop_signals() { host_release_stop_signals(); }
 
 void temporary_made(const char *host_name) {
     static char *copy = strdup(host_name);  // the name is chosen once a run

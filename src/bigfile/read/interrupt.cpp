@@ -13,6 +13,6 @@ static void stop(int sig) {
 
 void interrupt_catch() { host_catch_stop_signals(stop); }
 
-void interrupt_hold() { host_block_stop_signals(); }
+void interrupt_hold() { host_hold_stop_signals(); }
 
-void interrupt_release() { host_unblock_stop_signals(); }
+void interrupt_release() { host_release_stop_signals(); }

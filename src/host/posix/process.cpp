@@ -15,7 +15,12 @@
 
 const char host_separator = '/';
 
-long host_process_id() { return (long)getpid(); }
+// Asked once: a temporary's name carries it, and a run makes many; the
+// process never forks.
+long host_process_id() {
+    static const long pid = (long)getpid();
+    return pid;
+}
 
 bool host_is_terminal(FILE *stream) { return isatty(fileno(stream)) == 1; }
 

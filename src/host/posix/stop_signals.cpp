@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include <atomic>
 #include <initializer_list>
 
 #include "host/posix/signal_set.h"
@@ -15,9 +16,25 @@ sigset_t host_stop_signal_set() {
     return set;
 }
 
+// The caller's handler, and the hold that defers it: a signal caught while
+// held is kept for the release. Lock-free atomics, which a handler may read.
+static void (*volatile caller_handler)(int) = nullptr;
+static std::atomic<bool> held{false};
+static std::atomic<int> deferred{0};
+
+static void caught(int sig) {
+    if (held.load()) {
+        deferred.store(sig);
+        return;  // a call it cut into goes on (SA_RESTART)
+    }
+    caller_handler(sig);
+}
+
 void host_catch_stop_signals(void (*handler)(int)) {
+    caller_handler = handler;
     struct sigaction action = {};
-    action.sa_handler = handler;
+    action.sa_handler = caught;
+    action.sa_flags = SA_RESTART;
     action.sa_mask = host_stop_signal_set();  // one at a time
     for (int sig : stop_signals) {
         // A SIGPIPE the caller ignores stays ignored: the write that met the
@@ -36,6 +53,21 @@ void host_block_stop_signals() {
 void host_unblock_stop_signals() {
     sigset_t set = host_stop_signal_set();
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void host_hold_stop_signals() { held.store(true); }
+
+void host_release_stop_signals() {
+    held.store(false);
+    // One that came after the store has run its handler already.
+    int sig = deferred.exchange(0);
+    if (!sig) return;
+    // Run as the handler runs, the others held; a signal it raises to end
+    // the process as that signal would is taken when they are set back.
+    sigset_t set = host_stop_signal_set(), old;
+    sigprocmask(SIG_BLOCK, &set, &old);
+    caller_handler(sig);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
 }
 
 void host_end_by_signal(int sig) {

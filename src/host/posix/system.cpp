@@ -151,13 +151,19 @@ int host_sys_open_at(const host_dir *dir, const char *name, int how, host_native
     mode_t mode = (how & HOST_OPEN_PRIVATE) ? 0600 : 0666;
     int fd = (how & HOST_OPEN_FOLLOW) ? openat(at(dir), name, flags, mode) : open_nofollow(at(dir), name, flags, mode);
     if (fd < 0) return -1;
+    *file = fd;
+    if (fresh && (how & HOST_OPEN_UNNAMED)) {
+        // Made by this open, exclusively: what it is, is known.
+        *facts = host_facts{HOST_KIND_FILE, 0, 1, {0, 0}, 0, 0};
+        return 0;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0) return closed_with(fd, errno);
-    // Blocking again, as a stream expects: O_NONBLOCK is the only flag
-    // F_SETFL changes that this open set, so the flags need not be read.
-    if (!fresh && fcntl(fd, F_SETFL, 0) != 0) return closed_with(fd, errno);
     *facts = facts_of(st);
-    *file = fd;
+    // Blocking again, as a stream expects, where O_NONBLOCK changes anything:
+    // a regular file never blocks. It is the only flag F_SETFL changes that
+    // this open set, so the flags need not be read.
+    if (!fresh && !S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) != 0) return closed_with(fd, errno);
     return 0;
 }
 

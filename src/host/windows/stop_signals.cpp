@@ -82,4 +82,9 @@ void host_block_stop_signals() { host_gate_set_held(true); }
 
 void host_unblock_stop_signals() { host_gate_set_held(false); }
 
+// The gate is the console thread's to pass, already cheap.
+void host_hold_stop_signals() { host_block_stop_signals(); }
+
+void host_release_stop_signals() { host_unblock_stop_signals(); }
+
 void host_end_by_signal(int sig) { host_exit_now(128 + sig); }
