@@ -81,27 +81,21 @@ std::string host_reach_as_dos(const std::string &given_path) {
     return (up.empty() ? std::string("./") : up) + (rest == std::string::npos ? std::string() : host_path.substr(rest));
 }
 
-// "\\?\" or a device's "\\.\" before a path: the services take it as it is.
-static bool already_marked(const wchar_t *path) {
-    return path[0] == L'\\' && path[1] == L'\\' && (path[2] == L'?' || path[2] == L'.') && path[3] == L'\\';
-}
-
 void host_delete_in_signal(const char *host_path) {
     // The console's handler runs on a thread of its own while the others run
     // on (stop_signals.cpp), one handler at a time, so it may ask for the
     // whole path, which a path past MAX_PATH needs; the buffers are static,
-    // as it may not allocate.
+    // as it may not allocate. The whole path is made 8 characters in, room
+    // for its mark.
     static wchar_t typed[HOST_WIDE_PATH_MOST], whole[HOST_WIDE_PATH_MOST + 8];
     if (host_wide_in_signal(nullptr, host_path, typed, HOST_WIDE_PATH_MOST) <= 0) return;
-    // The whole path is made 6 characters in, room for "\\?\UNC" before
-    // the "\\" of a share or for "\\?\" before a drive.
-    DWORD n = GetFullPathNameW(typed, HOST_WIDE_PATH_MOST - 8, whole + 6, nullptr);
+    DWORD n = GetFullPathNameW(typed, HOST_WIDE_PATH_MOST, whole + 8, nullptr);
     const wchar_t *path = typed;
-    if (n > 0 && n < HOST_WIDE_PATH_MOST - 8 && n >= MAX_PATH - 12 && !already_marked(typed)) {
-        bool share = whole[6] == L'\\' && whole[7] == L'\\';
-        const wchar_t *mark = share ? L"\\\\?\\UNC\\" : L"\\\\?\\";
-        wchar_t *start = share ? whole : whole + 2;
-        for (int i = 0; mark[i]; ++i) start[i] = mark[i];
+    if (n > 0 && n < HOST_WIDE_PATH_MOST) {
+        size_t replaced;
+        const wchar_t *mark = host_long_mark(whole + 8, &replaced);
+        wchar_t *start = whole + 8 + replaced - wcslen(mark);
+        for (size_t i = 0; mark[i]; ++i) start[i] = mark[i];
         path = start;
     }
     DeleteFileW(path);

@@ -75,13 +75,21 @@ bool host_wide_text(const std::string &utf8, std::wstring *wide) {
     return true;
 }
 
-// A whole path ("C:\...", "\\server\share\...") in the form that
-// reaches past MAX_PATH: "\\?\" before it, "\\?\UNC\" for a share.
-// A device's path ("\\.\...") and one already marked stay as they are.
+const wchar_t *host_long_mark(const wchar_t *whole, size_t *replaced) {
+    *replaced = 0;
+    if (whole[0] == L'\\' && whole[1] == L'\\') {
+        if ((whole[2] == L'?' || whole[2] == L'.') && whole[3] == L'\\') return L"";
+        *replaced = 2;
+        return L"\\\\?\\UNC\\";
+    }
+    return L"\\\\?\\";
+}
+
+// A whole path as the services take it past MAX_PATH.
 static std::wstring marked(const std::wstring &whole) {
-    if (whole.compare(0, 4, L"\\\\?\\") == 0 || whole.compare(0, 4, L"\\\\.\\") == 0) return whole;
-    if (whole.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + whole.substr(2);
-    return L"\\\\?\\" + whole;
+    size_t replaced;
+    const wchar_t *mark = host_long_mark(whole.c_str(), &replaced);
+    return mark + whole.substr(replaced);
 }
 
 bool host_whole_wide_path(const std::wstring &wide, std::wstring *whole) {

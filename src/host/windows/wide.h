@@ -21,6 +21,12 @@ bool host_wide_text(const std::string &utf8, std::wstring *wide);
 // The whole path that a wide path names from the current directory ("."
 // for an empty one); false with errno set.
 bool host_whole_wide_path(const std::wstring &wide, std::wstring *whole);
+// How a whole path ("C:\\...", "\\\\server\\share\\...") reaches
+// past MAX_PATH: the mark to put before it in place of its first *replaced
+// characters, "\\\\?\\" before a drive's path, "\\\\?\\UNC\\" for
+// a share's "\\\\"; none for a path marked already or a device's
+// ("\\\\.\\"). No allocation.
+const wchar_t *host_long_mark(const wchar_t *whole, size_t *replaced);
 // A host directory whole, marked and ending in "\\": what a signal's
 // handler puts a name after (host_wide_in_signal) to reach a file there
 // however long the path and wherever the current directory is by then.
