@@ -6,6 +6,8 @@
 #include "host/platform.h"
 #include "host/stream.h"
 
+static long long tell(const host_file *f) { return f->position >= 0 ? f->position : host_stream_tell(f->stream); }
+
 int host_setvbuf(host_file *f, char *buffer, size_t size) {
     if (host_call("setvbuf", "")) return -1;
     return setvbuf(f->stream, buffer, _IOFBF, size) == 0 ? 0 : -1;
@@ -22,6 +24,7 @@ size_t host_read(void *buffer, size_t size, host_file *f) {
     if (size == 0) return 0;
     size_t n = fread(buffer, 1, size, f->stream);
     if (f->left >= 0) f->left -= (long long)n;
+    if (f->position >= 0) f->position += (long long)n;
     return n;
 }
 
@@ -32,6 +35,7 @@ size_t host_write(const void *buffer, size_t size, host_file *f) {
     }
     size_t n = fwrite(buffer, 1, size, f->stream);
     f->written += (long long)n;
+    if (f->position >= 0) f->position += (long long)n;
     return n;
 }
 
@@ -40,8 +44,12 @@ int host_seek(host_file *f, uint64_t offset) {
         f->failed = true;
         return -1;
     }
-    long long at = host_stream_tell(f->stream);
-    if (at < 0 || offset > (uint64_t)INT64_MAX || !host_stream_skip(f->stream, (long long)offset - at)) return -1;
+    long long at = tell(f);
+    if (at < 0 || offset > (uint64_t)INT64_MAX || !host_stream_skip(f->stream, (long long)offset - at)) {
+        f->position = -1;
+        return -1;
+    }
+    f->position = (long long)offset;
     if (f->left >= 0) f->left = (long long)offset < f->size_at_open ? f->size_at_open - (long long)offset : 0;
     return 0;
 }
@@ -73,7 +81,7 @@ uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
         *failed = true;
         return 0;
     }
-    long long at = host_stream_tell(f->stream);
+    long long at = tell(f);
     if (at < 0) {
         *failed = true;
         return 0;
@@ -81,14 +89,29 @@ uint64_t host_skip(host_file *f, uint64_t size, bool *failed) {
     uint64_t end = f->size_at_open > 0 ? (uint64_t)f->size_at_open : 0;
     uint64_t left = (uint64_t)at < end ? end - (uint64_t)at : 0;
     uint64_t n = size < left ? size : left;
-    if (n > 0 && !host_stream_skip(f->stream, (long long)n)) {
+    // A short step is read over: the C library's seek asks the system to
+    // set the position again even within what it has read ahead. Short of
+    // the end only when the file shrank, which the next read meets, as it
+    // would after a seek.
+    char over[4096];
+    bool skipped;
+    if (n <= sizeof over) {
+        size_t got = fread(over, 1, (size_t)n, f->stream);
+        skipped = got == n || !ferror(f->stream);
+        if (got != n) f->position = -1;
+    } else {
+        skipped = host_stream_skip(f->stream, (long long)n);
+    }
+    if (!skipped) {
+        f->position = -1;
         *failed = true;
         return 0;
     }
+    if (f->position >= 0) f->position += (long long)n;
     return n;
 }
 
 uint64_t host_position(const host_file *f) {
-    long long at = host_stream_tell(f->stream);
+    long long at = tell(f);
     return at < 0 ? 0 : (uint64_t)at;
 }

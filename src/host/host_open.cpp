@@ -34,6 +34,16 @@ static int closed_with(host_native file, int error) {
     return failed(error);
 }
 
+// Where a signal's handler finds the file being written.
+static int note_written(host_dir *dir, const std::string &name, host_written *written) {
+    if (written && name.size() < sizeof written->name) {
+        written->dir = dir;
+        name.copy(written->name, name.size());
+        written->name[name.size()] = '\0';
+    }
+    return 0;
+}
+
 // A regular file of one link at the host path, its directory reached
 // without a link at any level: made anew when a link or a file of several
 // links stands there, emptied when it is ours alone; anything else refused.
@@ -56,6 +66,13 @@ static int open_for_writing(dos_tree *tree, const std::string &path, host_native
         if ((there.kind == HOST_KIND_SYMLINK || there.links > 1) && host_sys_unlink_at(dir, name.c_str()) != 0)
             return -1;
     }
+    // Where nothing stood, the file is made exclusively, and what it is is
+    // known; should something have appeared since the test, it is opened as
+    // what was there would have been.
+    if (!existed &&
+        host_sys_open_at(dir, name.c_str(), HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_UNNAMED, file, facts) == 0)
+        return note_written(dir, name, written);
+    if (!existed && errno != EEXIST) return -1;
     if (host_sys_open_at(dir, name.c_str(), HOST_OPEN_WRITE | HOST_OPEN_CREATE, file, facts) != 0) return -1;
     // Whatever was swapped in since the test is refused rather than written.
     // A file this open made is empty already; one that was there is emptied
@@ -64,12 +81,7 @@ static int open_for_writing(dos_tree *tree, const std::string &path, host_native
         ((existed || facts->size != 0) && host_sys_truncate(*file) != 0))
         return closed_with(*file, EEXIST);
     facts->size = 0;
-    if (written && name.size() < sizeof written->name) {
-        written->dir = dir;
-        name.copy(written->name, name.size());
-        written->name[name.size()] = '\0';
-    }
-    return 0;
+    return note_written(dir, name, written);
 }
 
 void host_delete_written_in_signal(const host_written *written) {

@@ -12,5 +12,9 @@ struct host_file {
     long long size_at_open = 0;  // what a cut at close may have to take off
     long long written = 0;       // bytes written through host_write
     long long left = -1;         // bytes left to read, when known
+    // Where it is, counted here from the start it was opened at (-1: ask
+    // the stream): the C library asks the system where a file it has read
+    // without seeking is, at every tell.
+    long long position = 0;
 };
 
