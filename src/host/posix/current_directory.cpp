@@ -6,6 +6,8 @@
 
 #include <climits>
 
+#include "host/posix/directory_level.h"
+
 std::string host_current_directory() {
     char buf[PATH_MAX];
     if (!getcwd(buf, sizeof buf)) return std::string();
@@ -17,13 +19,13 @@ std::string host_current_directory() {
 // which may be longer than a path may be; -1 when it cannot be told.
 static long levels_below_root() {
     struct stat at, above;
-    int fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(".", host_level_flags);
     if (fd < 0 || fstat(fd, &at) != 0) {
         if (fd >= 0) close(fd);
         return -1;
     }
     for (long levels = 0;; ++levels) {
-        int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        int up = openat(fd, "..", host_level_flags);
         close(fd);
         if (up < 0) return -1;
         fd = up;

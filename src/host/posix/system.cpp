@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include "host/platform.h"
+#include "host/posix/directory_level.h"
 #include "host/posix/features.h"
 #include "host/stream.h"
 
@@ -20,21 +21,8 @@ const bool host_names_reserved = false;
 const bool host_names_are_bytes = true;
 
 struct host_dir {
-    int fd;  // opened as a directory level
+    int fd;  // opened as a directory level (directory_level.h)
 };
-
-// How a directory level is opened: only to name what is below it.
-#if HOST_HAVE_O_PATH
-static const int level_flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#elif HOST_HAVE_O_SEARCH
-static const int level_flags = O_SEARCH | O_DIRECTORY | O_CLOEXEC;
-#else
-// Portable: opened for reading, so a level the user may search but not read
-// (mode 0111) is refused (EACCES) where O_PATH or O_SEARCH passes through
-// it. No link is followed either way; O_NONBLOCK, in case a system opens
-// what is not a directory before O_DIRECTORY refuses it.
-static const int level_flags = O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC;
-#endif
 
 static int at(const host_dir *dir) { return dir ? dir->fd : AT_FDCWD; }
 
@@ -77,9 +65,9 @@ static int open_parent_fd(const std::string &host_path, std::string *last) {
     last->assign(host_path, slash == std::string::npos ? 0 : slash + 1, std::string::npos);
     if (climbs(host_path)) {
         std::string dir(host_path, 0, end);
-        return open(slash == 0 ? "/" : dir.c_str(), level_flags);
+        return open(slash == 0 ? "/" : dir.c_str(), host_level_flags);
     }
-    int fd = open(".", level_flags);
+    int fd = open(".", host_level_flags);
     std::string level;
     for (size_t at = 0; fd >= 0 && at < end;) {
         size_t stop = host_path.find('/', at);
@@ -87,7 +75,7 @@ static int open_parent_fd(const std::string &host_path, std::string *last) {
         level.assign(host_path, at, stop - at);
         at = stop + 1;
         if (level.empty() || level == ".") continue;
-        int next = open_nofollow(fd, level.c_str(), level_flags, 0);
+        int next = open_nofollow(fd, level.c_str(), host_level_flags, 0);
         if (next < 0) return closed_with(fd, errno);
         close(fd);
         fd = next;
