@@ -27,6 +27,39 @@ protected:
         EXPECT_EQ(r.status, 0) << r.out;
         return dir;
     }
+
+    // A run of bigfile in work held still at a write into a temporary below
+    // SUB/: the first write after the `opens`-th such temporary was opened,
+    // counted once `after` (when named) has its name. False when the trace's
+    // FIFO cannot be made, and then nothing runs.
+    struct held_run {
+        trace_hold trace;
+        launched run;
+        bool reached = false;  // the trace showed that write
+        bool held = false;     // and the run sleeps on its next line
+    };
+    bool launch_held(held_run *h, const std::vector<std::string> &args, int opens, const std::string &after,
+                     std::chrono::steady_clock::time_point deadline) {
+        if (!open_trace_hold(&h->trace, root + "/trace")) return false;
+        h->run = launch_binary(bigfile_binary(), work, args, {{"TORVASK_TRACE_CALLS", h->trace.fifo}, {"TMP", tmp}});
+        bool counting = after.empty();
+        int opened = 0;
+        h->reached = read_trace_until(&h->trace, [&](const traced_call &call) {
+            if (call.service == "rename" && call.name == after) counting = true;
+            if (counting && call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos) ++opened;
+            return opened >= opens && call.service == "write";
+        }, deadline);
+        hold_trace(&h->trace);
+        h->held = h->reached && wait_until_asleep(h->run.pid, deadline);
+        return true;
+    }
+    // Reads the held run's trace to its end and collects it.
+    run_result finish_held(held_run *h, std::chrono::steady_clock::time_point deadline) {
+        read_trace_to_end(&h->trace, deadline);
+        run_result r = collect_run(&h->run, std::chrono::seconds(60));
+        unlink(h->trace.fifo.c_str());
+        return r;
+    }
 };
 
 TEST_F(Extract, TheTreeEqualsWhatTorvaskWritesAndTheSetIsUntouched) {
@@ -377,27 +410,15 @@ TEST_F(Extract, AnInterruptedEntryLeavesNoPartOfItAndTheResumeCompletesIt) {
 
         // Held at the big entry's first write into its temporary file: the
         // first temporary opened once FIRST has its name.
-        trace_hold h;
-        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
-        launched l = launch_binary(bigfile_binary(), work, args, {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
-        bool first_done = false, temp_opened = false;
-        bool reached = read_trace_until(&h, [&](const traced_call &call) {
-            if (call.service == "rename" && call.name == "./SUB/FIRST") first_done = true;
-            if (first_done && call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos)
-                temp_opened = true;
-            return temp_opened && call.service == "write";
-        }, deadline);
-        hold_trace(&h);
-        bool held = reached && wait_until_asleep(l.pid, deadline);
+        held_run h;
+        ASSERT_TRUE(launch_held(&h, args, 1, "./SUB/FIRST", deadline));
         std::vector<std::string> at_hold = temporaries(dest);
         mode_t temp_mode = at_hold.size() == 1 ? mode_of(dest + "/" + at_hold[0]) : 0;
-        send_signal(l.pid, c.sig);
-        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
-        read_trace_to_end(&h, deadline);
-        run_result r = collect_run(&l, std::chrono::seconds(60));
-        unlink(h.fifo.c_str());
-        ASSERT_TRUE(reached) << "the run never reached the big entry";
-        EXPECT_TRUE(held) << "the run was not held in the big entry";
+        send_signal(h.run.pid, c.sig);
+        bool ended = wait_for_end(h.run.pid, std::chrono::milliseconds(5000));
+        run_result r = finish_held(&h, deadline);
+        ASSERT_TRUE(h.reached) << "the run never reached the big entry";
+        EXPECT_TRUE(h.held) << "the run was not held in the big entry";
         EXPECT_TRUE(ended) << "the run did not end on the signal";
         EXPECT_EQ(at_hold.size(), 1u) << "one temporary file at the hold";
         EXPECT_EQ(temp_mode, 0600u);
@@ -452,23 +473,13 @@ TEST_F(Extract, AFileMadeAtTheNameWhileTheEntryIsWrittenIsReplacedOnlyWhenAsked)
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         // Held at a write into the big entry's temporary: its rename, after
         // the last write, is still to come.
-        trace_hold h;
-        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
-        launched l = launch_binary(bigfile_binary(), work, args, {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
-        bool temp_opened = false;
-        bool reached = read_trace_until(&h, [&](const traced_call &call) {
-            if (call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos) temp_opened = true;
-            return temp_opened && call.service == "write";
-        }, deadline);
-        hold_trace(&h);
-        bool held = reached && wait_until_asleep(l.pid, deadline);
+        held_run h;
+        ASSERT_TRUE(launch_held(&h, args, 1, "", deadline));
         bool free_at_hold = !path_exists(dest + "/SUB/BIG");
         write_file(dest + "/SUB/BIG", "theirs");
-        read_trace_to_end(&h, deadline);
-        run_result r = collect_run(&l, std::chrono::seconds(60));
-        unlink(h.fifo.c_str());
-        ASSERT_TRUE(reached) << "the run never reached the big entry";
-        EXPECT_TRUE(held) << "the run was not held in the big entry";
+        run_result r = finish_held(&h, deadline);
+        ASSERT_TRUE(h.reached) << "the run never reached the big entry";
+        EXPECT_TRUE(h.held) << "the run was not held in the big entry";
         EXPECT_TRUE(free_at_hold) << "the entry had its name before the hold";
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
@@ -500,24 +511,13 @@ TEST_F(Extract, AnInterruptedRunOfManyJobsLeavesNoTemporaryAndOnlyWholeFiles) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         // Held once three temporaries were opened and a write follows:
         // every worker stops at its next call.
-        trace_hold h;
-        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
-        launched l = launch_binary(bigfile_binary(), work, {"extract", "S", "-C", "../dest", "-j", "4"},
-                                   {{"TORVASK_TRACE_CALLS", h.fifo}, {"TMP", tmp}});
-        int opened = 0;
-        bool reached = read_trace_until(&h, [&](const traced_call &call) {
-            if (call.service == "open" && call.name.find("/SUB/.bigfile-") != std::string::npos) ++opened;
-            return opened >= 3 && call.service == "write";
-        }, deadline);
-        hold_trace(&h);
-        bool held = reached && wait_until_asleep(l.pid, deadline);
-        send_signal(l.pid, sig);
-        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(5000));
-        read_trace_to_end(&h, deadline);
-        run_result r = collect_run(&l, std::chrono::seconds(60));
-        unlink(h.fifo.c_str());
-        ASSERT_TRUE(reached) << "the run never had three files on their way";
-        EXPECT_TRUE(held);
+        held_run h;
+        ASSERT_TRUE(launch_held(&h, {"extract", "S", "-C", "../dest", "-j", "4"}, 3, "", deadline));
+        send_signal(h.run.pid, sig);
+        bool ended = wait_for_end(h.run.pid, std::chrono::milliseconds(5000));
+        run_result r = finish_held(&h, deadline);
+        ASSERT_TRUE(h.reached) << "the run never had three files on their way";
+        EXPECT_TRUE(h.held);
         EXPECT_TRUE(ended) << "the run did not end on the signal";
         EXPECT_EQ(r.status, 128 + sig);
         EXPECT_EQ(temporaries(dest), std::vector<std::string>{});
