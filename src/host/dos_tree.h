@@ -71,6 +71,8 @@ struct dos_tree {
 
     // The pending temporaries made so far, which number their names.
     std::atomic<unsigned long> temporaries_made{0};
+    // The turns to create and rename in a directory (host_atomic.cpp).
+    std::mutex directory_turns[64];
 };
 
 // No write through the tree reaches this file from now on, under any name:

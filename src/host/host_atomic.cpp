@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 #include "host/dos_tree.h"
 #include "host/fault.h"
@@ -14,6 +17,19 @@
 #include "host/stream.h"
 #include "host/system.h"
 #include "host/walked.h"
+
+// Creates and renames in one directory wait for each other in the system,
+// which spins while they do: two at a time go there, the others sleep. A
+// directory has two places in the tree's table; the turn taken is held.
+static std::mutex *take_turn(const host_pending *p) {
+    std::mutex *turns = p->tree->directory_turns;
+    const size_t n = sizeof p->tree->directory_turns / sizeof *turns;
+    size_t at = (reinterpret_cast<uintptr_t>(p->dir) / alignof(std::max_align_t)) % n;
+    if (turns[at].try_lock()) return &turns[at];
+    std::mutex *other = &turns[(at + n / 2) % n];
+    other->lock();
+    return other;
+}
 
 static void temp_name(const dos_tree *tree, char (&name)[sizeof host_pending::temp_name], long pid,
                       unsigned long n) {
@@ -60,12 +76,14 @@ host_file *host_create_pending_dos(dos_tree *tree, const char *dos_path, host_pe
     host_facts facts;
     int r = -1;
     // A name left by someone else is never taken over: the next one is tried.
+    std::mutex *turn = take_turn(p);
     for (int tries = 0; r != 0 && tries < 100; ++tries) {
         temp_name(tree, p->temp_name, pid, tree->temporaries_made++);
         r = host_sys_open_at(p->dir, p->temp_name, HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_PRIVATE | HOST_OPEN_UNNAMED,
                              &file, &facts);
         if (r != 0 && errno != EEXIST) break;
     }
+    turn->unlock();
     if (r != 0) {
         int error = errno;
         p->temp_name[0] = '\0';
@@ -103,8 +121,12 @@ host_commit_result host_commit_pending(host_pending *p, bool replace) {
         abandon_keeping_errno(p);
         return HOST_COMMIT_WRITE_FAILED;
     }
-    bool renamed = !host_call("rename", p->final_path.c_str()) &&
-                   host_sys_rename_at(p->dir, p->temp_name, p->final_name.c_str(), replace) == 0;
+    bool renamed = !host_call("rename", p->final_path.c_str());
+    if (renamed) {
+        std::mutex *turn = take_turn(p);
+        renamed = host_sys_rename_at(p->dir, p->temp_name, p->final_name.c_str(), replace) == 0;
+        turn->unlock();
+    }
     if (!renamed) {
         abandon_keeping_errno(p);
         return HOST_COMMIT_RENAME_FAILED;
