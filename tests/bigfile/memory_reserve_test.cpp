@@ -56,6 +56,9 @@ int allocations_that_succeed(bool hold, int tries) {
 }
 
 TEST(MemoryReserve, CarriesOneAllocationPastTheLimitAndNoMore) {
+#ifdef TORVASK_INSTRUMENTED
+    GTEST_SKIP() << "the sanitizers' allocators never call the new handler";
+#endif
     if (tools_emulated) GTEST_SKIP() << "an address-space limit falls on the emulator";
     EXPECT_EQ(allocations_that_succeed(false, 3), 0) << "the limit leaves room for the block without the reserve";
     EXPECT_EQ(allocations_that_succeed(true, 3), 1);
