@@ -54,6 +54,11 @@ static int open_for_writing(dos_tree *tree, const std::string &path, host_native
     if (!dir) return -1;
     if (written) *written = host_written{};
     if (name.empty() || name == "." || name == "..") return failed(EISDIR);
+    // Where nothing stands, the file is made exclusively, and what it is is
+    // known. Else what stands there is looked at, and a failure is the one
+    // of the steps below, whatever the exclusive create met.
+    if (host_sys_open_at(dir, name.c_str(), HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_UNNAMED, file, facts) == 0)
+        return note_written(dir, name, written);
     host_facts there, target;
     bool existed = host_sys_stat_at(dir, name.c_str(), false, &there) == 0;
     if (existed) {
@@ -66,13 +71,6 @@ static int open_for_writing(dos_tree *tree, const std::string &path, host_native
         if ((there.kind == HOST_KIND_SYMLINK || there.links > 1) && host_sys_unlink_at(dir, name.c_str()) != 0)
             return -1;
     }
-    // Where nothing stood, the file is made exclusively, and what it is is
-    // known; should something have appeared since the test, it is opened as
-    // what was there would have been.
-    if (!existed &&
-        host_sys_open_at(dir, name.c_str(), HOST_OPEN_WRITE | HOST_OPEN_NEW | HOST_OPEN_UNNAMED, file, facts) == 0)
-        return note_written(dir, name, written);
-    if (!existed && errno != EEXIST) return -1;
     if (host_sys_open_at(dir, name.c_str(), HOST_OPEN_WRITE | HOST_OPEN_CREATE, file, facts) != 0) return -1;
     // Whatever was swapped in since the test is refused rather than written.
     // A file this open made is empty already; one that was there is emptied
