@@ -22,6 +22,23 @@ static void (*volatile caller_handler)(int) = nullptr;
 static std::atomic<bool> held{false};
 static std::atomic<int> deferred{0};
 
+// A call that a held signal cut into goes on. Not under ThreadSanitizer,
+// whose runtime runs a handler only once the call it came in returns: a
+// read restarted there (a run held on a pipe) would never return, and the
+// signal never be handled.
+#if defined(__SANITIZE_THREAD__)
+#define TORVASK_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TORVASK_THREAD_SANITIZER 1
+#endif
+#endif
+#ifdef TORVASK_THREAD_SANITIZER
+static constexpr int restart_flag = 0;
+#else
+static constexpr int restart_flag = SA_RESTART;
+#endif
+
 static void caught(int sig) {
     if (held.load()) {
         deferred.store(sig);
@@ -34,7 +51,7 @@ void host_catch_stop_signals(void (*handler)(int)) {
     caller_handler = handler;
     struct sigaction action = {};
     action.sa_handler = caught;
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = restart_flag;
     action.sa_mask = host_stop_signal_set();  // one at a time
     for (int sig : stop_signals) {
         // A SIGPIPE the caller ignores stays ignored: the write that met the
