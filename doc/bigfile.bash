@@ -15,16 +15,15 @@ _bigfile_sets() {
     _bigfile_dirs "$cur"
 }
 
+# Directories, each as its name: readline quotes what needs it and, for a
+# directory, adds the one slash and no space (a slash of our own would be
+# doubled).
 _bigfile_dirs() {
     local d
     while IFS= read -r d; do
-        COMPREPLY+=("$d/")
+        COMPREPLY+=("$d")
     done < <(compgen -d -- "$1")
-    # Quote what needs it; after a lone directory, no space: go on into it.
     compopt -o filenames 2>/dev/null
-    if ((${#COMPREPLY[@]} == 1)) && [[ ${COMPREPLY[0]} == */ ]]; then
-        compopt -o nospace 2>/dev/null
-    fi
 }
 
 _bigfile() {
@@ -42,19 +41,24 @@ _bigfile() {
         *) command=${COMP_WORDS[i]} at=$i; break ;;
         esac
     done
-    if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "pack list test extract help --help --version --quiet --raw-names" -- "$cur"))
+    if [[ -z $command && $cur == -* ]]; then
+        COMPREPLY=($(compgen -W "--help --version --quiet -q --raw-names" -- "$cur"))
+        return
+    elif [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W "pack list test extract help" -- "$cur"))
         return
     fi
 
     local options
     case $command in
+    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract" -- "$cur"))
+             return ;;
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
-                      --force --wait --quiet --help" ;;
-    list)    options="--count --exclude --json --names -1 --jobs -j --raw-names --quiet --help" ;;
-    test)    options="--count --exclude --jobs -j --raw-names --quiet --help" ;;
-    extract) options="--count --exclude -C --directory --stdout --overwrite --skip-existing --jobs -j --raw-names --verbose --quiet
-                      --help" ;;
+                      --force --wait --quiet -q --help -h" ;;
+    list)    options="--count -n --exclude -x --json --names -1 --jobs -j --raw-names --quiet -q --help -h" ;;
+    test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
+    extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --jobs -j --raw-names
+                      --verbose -v --quiet -q --help -h" ;;
     *)       return ;;
     esac
 

@@ -1,0 +1,115 @@
+# fish completion for bigfile: installed as
+# share/fish/vendor_completions.d/bigfile.fish.
+# A new command or option goes in below (and into the bash and zsh
+# completions: doc/check-options holds them together).
+
+# The options that take a value in the next word (or after "=").
+set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C --directory -n --count -x
+
+# The command: the first word that is not an option of every command, which
+# may come before it.
+function __bigfile_command
+    for word in (commandline -opc)[2..-1]
+        switch $word
+            case -q --quiet --raw-names
+            case '*'
+                echo $word
+                return 0
+        end
+    end
+    return 1
+end
+
+# __bigfile_using COMMAND...: the command is one of these.
+function __bigfile_using
+    contains -- (__bigfile_command) $argv
+end
+
+# __bigfile_argument COMMAND N: the command is COMMAND and the word being
+# typed is its argument N (from 0), options and their values not counted.
+function __bigfile_argument
+    set -l words (commandline -opc)
+    set -l command (__bigfile_command); or return 1
+    test "$command" = $argv[1]; or return 1
+    set -l at (contains -i -- $command $words)
+    set -l n 0
+    set -l after_options 0
+    set -l skip 0
+    for word in $words[(math $at + 1)..-1]
+        if test $skip = 1
+            set skip 0
+        else if test $after_options = 1
+            set n (math $n + 1)
+        else if test "$word" = --
+            set after_options 1
+        else if contains -- $word $__bigfile_valued
+            set skip 1
+        else if not string match -q -- '-?*' $word
+            set n (math $n + 1)
+        end
+    end
+    test $n = $argv[2]
+end
+
+# Set names: NAME for every file NAME.000 that matches what is typed,
+# without regard to case (as bigfile finds big files), and directories to
+# go on into.
+function __bigfile_sets
+    # "" where no directory is typed: an empty list would glob nothing
+    set -l dir (string match -r '.*/' -- (commandline -ct); or echo '')
+    for f in $dir*
+        if test -d $f
+            echo $f/
+        else if string match -qri '\.000$' -- $f; and test -f $f
+            string replace -r '\.[^.]*$' '' -- $f
+        end
+    end
+end
+
+complete -c bigfile -f
+
+# Before the command.
+set -l first 'not __bigfile_command'
+complete -c bigfile -n $first -a pack -d 'pack the tree below DIR into a set'
+complete -c bigfile -n $first -a list -d 'list the entries, directories and totals of a set'
+complete -c bigfile -n $first -a test -d 'decode the entries to nowhere and report failures'
+complete -c bigfile -n $first -a extract -d 'write the tree as torvask would, or the data to standard output'
+complete -c bigfile -n $first -a help -d 'the help, of bigfile or of a command'
+complete -c bigfile -n $first -l version -d 'the version'
+complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract'
+
+# Every command's, also before it.
+complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
+complete -c bigfile -n 'not __bigfile_using help' -l raw-names -d 'names byte for byte, not through code page 437'
+complete -c bigfile -n 'not __bigfile_using help' -s h -l help -d 'the help'
+
+# pack NAME DIR
+complete -c bigfile -n '__bigfile_argument pack 0' -a '(__bigfile_sets)'
+complete -c bigfile -n '__bigfile_argument pack 1' -a '(__fish_complete_directories)'
+complete -c bigfile -n '__bigfile_using pack' -l volume-size -x -a '160k 180k 320k 360k 720k 1.2M 1.44M 2.88M' -d 'largest big file'
+complete -c bigfile -n '__bigfile_using pack' -l exclude -x -d 'leave out the paths below DIR that match'
+complete -c bigfile -n '__bigfile_using pack' -l dos-names -d 'refuse names DOS could not hold'
+complete -c bigfile -n '__bigfile_using pack' -l auto -d 'each entry in the cheaper literal coding'
+complete -c bigfile -n '__bigfile_using pack' -l binary -d 'every entry in the binary literal coding'
+complete -c bigfile -n '__bigfile_using pack' -l ascii -d 'every entry in the ASCII literal coding'
+complete -c bigfile -n '__bigfile_using pack' -l dict -x -a '1024 2048 4096' -d 'dictionary size'
+complete -c bigfile -n '__bigfile_using pack' -l level -x -a 'fast default best' -d 'compression effort'
+complete -c bigfile -n '__bigfile_using pack' -s j -l jobs -x -d 'compress on N threads'
+complete -c bigfile -n '__bigfile_using pack' -l force -d 'replace an existing set of that name'
+complete -c bigfile -n '__bigfile_using pack' -l wait -d 'wait for another pack of NAME to end'
+
+# list, test and extract NAME [COUNT] [PATTERN...]
+for command in list test extract
+    complete -c bigfile -n "__bigfile_argument $command 0" -a '(__bigfile_sets)'
+end
+set -l reading '__bigfile_using list test extract'
+complete -c bigfile -n $reading -s n -l count -x -d 'the set is N big files'
+complete -c bigfile -n $reading -s x -l exclude -x -d 'leave out the entries PATTERN matches'
+complete -c bigfile -n $reading -s j -l jobs -x -d 'decode N entries at once'
+complete -c bigfile -n '__bigfile_using list' -l json -d 'the same as one JSON document'
+complete -c bigfile -n '__bigfile_using list' -s 1 -l names -d 'only the paths, nothing decoded'
+complete -c bigfile -n '__bigfile_using extract' -s C -l directory -x -a '(__fish_complete_directories)' -d 'write into DIR'
+complete -c bigfile -n '__bigfile_using extract' -s p -l stdout -d 'the decoded data to standard output'
+complete -c bigfile -n '__bigfile_using extract' -l overwrite -d 'replace an existing file'
+complete -c bigfile -n '__bigfile_using extract' -l skip-existing -d 'keep an existing file'
+complete -c bigfile -n '__bigfile_using extract' -s v -l verbose -d 'print each destination path'

@@ -1,0 +1,105 @@
+#compdef bigfile
+# zsh completion for bigfile: installed as share/zsh/site-functions/_bigfile.
+# A new command or option goes into _bigfile_command_options below (and into
+# the bash and fish completions: doc/check-options holds them together).
+
+# Set names: NAME for every file NAME.000 that matches what is typed,
+# without regard to case (as bigfile finds big files), and directories to go
+# on into.
+_bigfile_sets() {
+  setopt localoptions extendedglob nullglob
+  local f dir=${PREFIX%${PREFIX##*/}}
+  local -a names
+  for f in ${~${(b)dir}}*.(#i)000(-.); do
+    names+=(${f%.*})
+  done
+  compadd -M 'm:{a-zA-Z}={A-Za-z}' -a names
+  _path_files -/
+}
+
+# The options of every command, which may also come before it.
+_bigfile_common=(
+  '(-q --quiet)'{-q,--quiet}'[errors alone: no progress display and no summary]'
+  '--raw-names[names byte for byte, not through code page 437]'
+)
+
+# The options and arguments of one command, as _arguments takes them.
+_bigfile_command_options() {
+  local -a patterns=(
+    '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
+    '*'{-x+,--exclude=}'[leave out the entries PATTERN matches]:pattern: '
+    '(-j --jobs)'{-j+,--jobs=}'[decode N entries at once]:jobs: '
+    '1:set:_bigfile_sets'
+    '*:count or pattern: '
+  )
+  case $1 in
+  pack)
+    reply=(
+      '--volume-size=[largest big file]:size:(160k 180k 320k 360k 720k 1.2M 1.44M 2.88M)'
+      '*--exclude=[leave out the paths below DIR that match]:pattern: '
+      '--dos-names[refuse names DOS could not hold]'
+      '(--auto --binary --ascii)--auto[each entry in the cheaper literal coding]'
+      '(--auto --binary --ascii)--binary[every entry in the binary literal coding]'
+      '(--auto --binary --ascii)--ascii[every entry in the ASCII literal coding]'
+      '--dict=[dictionary size]:size:(1024 2048 4096)'
+      '--level=[compression effort]:level:(fast default best)'
+      '(-j --jobs)'{-j+,--jobs=}'[compress on N threads]:jobs: '
+      '--force[replace an existing set of that name]'
+      '--wait[wait for another pack of NAME to end]'
+      '1:set:_bigfile_sets'
+      '2:tree:_path_files -/'
+    ) ;;
+  list)
+    reply=(
+      $patterns
+      '(-1 --names)--json[the same as one JSON document]'
+      '(--json -1 --names)'{-1,--names}'[only the paths, nothing decoded]'
+    ) ;;
+  test)
+    reply=($patterns) ;;
+  extract)
+    reply=(
+      $patterns
+      '(-p --stdout)'{-C+,--directory=}'[write into DIR]:directory:_path_files -/'
+      '(-C --directory --overwrite --skip-existing -v --verbose)'{-p,--stdout}'[the decoded data to standard output]'
+      '(--skip-existing -p --stdout)--overwrite[replace an existing file]'
+      '(--overwrite -p --stdout)--skip-existing[keep an existing file]'
+      '(-v --verbose)'{-v,--verbose}'[print each destination path]'
+    ) ;;
+  *)
+    return 1 ;;
+  esac
+  reply+=($_bigfile_common '(- *)'{-h,--help}'[the help of the command]')
+}
+
+_bigfile() {
+  local curcontext=$curcontext state line
+  local -a reply
+  typeset -A opt_args
+  _arguments -C $_bigfile_common \
+    '(- *)'{-h,--help}'[the help]' \
+    '(- *)--version[the version]' \
+    '1:command:->command' \
+    '*::argument:->argument' && return
+  case $state in
+  command)
+    local -a commands=(
+      'pack:pack the tree below DIR into a set'
+      'list:list the entries, directories and totals of a set'
+      'test:decode the entries to nowhere and report failures'
+      'extract:write the tree as torvask would, or the data to standard output'
+      'help:the help, of bigfile or of a command'
+    )
+    _describe -t commands command commands ;;
+  argument)
+    curcontext=${curcontext%:*:*}:bigfile-$words[1]:
+    if [[ $words[1] == help ]]; then
+      (( CURRENT == 2 )) && compadd pack list test extract
+      return
+    fi
+    _bigfile_command_options $words[1] || return 1
+    _arguments -S $reply ;;
+  esac
+}
+
+_bigfile "$@"
