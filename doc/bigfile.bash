@@ -45,13 +45,13 @@ _bigfile() {
         COMPREPLY=($(compgen -W "--help --version --quiet -q --raw-names" -- "$cur"))
         return
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "pack list test extract help" -- "$cur"))
+        COMPREPLY=($(compgen -W "pack list test extract compare help" -- "$cur"))
         return
     fi
 
     local options
     case $command in
-    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract" -- "$cur"))
+    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare" -- "$cur"))
              return ;;
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
@@ -59,6 +59,7 @@ _bigfile() {
     test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
     extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --jobs -j --raw-names
                       --verbose -v --quiet -q --help -h" ;;
+    compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
     *)       return ;;
     esac
 
@@ -113,7 +114,8 @@ _bigfile() {
     case $command:$argument in
     pack:0)                  _bigfile_sets "$cur" ;;  # a new set, or one to --force
     pack:1)                  _bigfile_dirs "$cur" ;;
-    list:0|test:0|extract:0) _bigfile_sets "$cur" ;;
+    list:0|test:0|extract:0|compare:0) _bigfile_sets "$cur" ;;
+    compare:1)               _bigfile_dirs "$cur" ;;
     esac
 }
 complete -F _bigfile bigfile

@@ -74,9 +74,10 @@ complete -c bigfile -n $first -a pack -d 'pack the tree below DIR into a set'
 complete -c bigfile -n $first -a list -d 'list the entries, directories and totals of a set'
 complete -c bigfile -n $first -a test -d 'decode the entries to nowhere and report failures'
 complete -c bigfile -n $first -a extract -d 'write the tree as torvask would, or the data to standard output'
+complete -c bigfile -n $first -a compare -d 'compare each entry with its file under DIR'
 complete -c bigfile -n $first -a help -d 'the help, of bigfile or of a command'
 complete -c bigfile -n $first -l version -d 'the version'
-complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract'
+complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare'
 
 # Every command's, also before it.
 complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
@@ -99,10 +100,10 @@ complete -c bigfile -n '__bigfile_using pack' -l force -d 'replace an existing s
 complete -c bigfile -n '__bigfile_using pack' -l wait -d 'wait for another pack of NAME to end'
 
 # list, test and extract NAME [COUNT] [PATTERN...]
-for command in list test extract
+for command in list test extract compare
     complete -c bigfile -n "__bigfile_argument $command 0" -a '(__bigfile_sets)'
 end
-set -l reading '__bigfile_using list test extract'
+set -l reading '__bigfile_using list test extract compare'
 complete -c bigfile -n $reading -s n -l count -x -d 'the set is N big files'
 complete -c bigfile -n $reading -s x -l exclude -x -d 'leave out the entries PATTERN matches'
 complete -c bigfile -n $reading -s j -l jobs -x -d 'decode N entries at once'
@@ -113,3 +114,6 @@ complete -c bigfile -n '__bigfile_using extract' -s p -l stdout -d 'the decoded 
 complete -c bigfile -n '__bigfile_using extract' -l overwrite -d 'replace an existing file'
 complete -c bigfile -n '__bigfile_using extract' -l skip-existing -d 'keep an existing file'
 complete -c bigfile -n '__bigfile_using extract' -s v -l verbose -d 'print each destination path'
+complete -c bigfile -n '__bigfile_argument compare 1' -a '(__fish_complete_directories)'
+complete -c bigfile -n '__bigfile_using compare' -l extra -d 'also the files under DIR that no entry names'
+complete -c bigfile -n '__bigfile_using compare' -l json -d 'the same as one JSON document'

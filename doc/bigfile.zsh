@@ -66,6 +66,17 @@ _bigfile_command_options() {
       '(--overwrite -p --stdout)--skip-existing[keep an existing file]'
       '(-v --verbose)'{-v,--verbose}'[print each destination path]'
     ) ;;
+  compare)
+    reply=(
+      '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
+      '*'{-x+,--exclude=}'[leave out the entries PATTERN matches]:pattern: '
+      '(-j --jobs)'{-j+,--jobs=}'[compare N entries at once]:jobs: '
+      '--extra[also the files under DIR that no entry names]'
+      '--json[the same as one JSON document]'
+      '1:set:_bigfile_sets'
+      '2:directory:_path_files -/'
+      '*:pattern: '
+    ) ;;
   *)
     return 1 ;;
   esac
@@ -88,13 +99,14 @@ _bigfile() {
       'list:list the entries, directories and totals of a set'
       'test:decode the entries to nowhere and report failures'
       'extract:write the tree as torvask would, or the data to standard output'
+      'compare:compare each entry with its file under DIR'
       'help:the help, of bigfile or of a command'
     )
     _describe -t commands command commands ;;
   argument)
     curcontext=${curcontext%:*:*}:bigfile-$words[1]:
     if [[ $words[1] == help ]]; then
-      (( CURRENT == 2 )) && compadd pack list test extract
+      (( CURRENT == 2 )) && compadd pack list test extract compare
       return
     fi
     _bigfile_command_options $words[1] || return 1

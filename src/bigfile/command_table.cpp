@@ -6,5 +6,6 @@ const command bigfile_commands[] = {
     {"test", "NAME [COUNT] [PATTERN...]", "decode the entries to nowhere and report failures", command_test},
     {"extract", "NAME [COUNT] [PATTERN...] [-C DIR | -p]",
      "write the tree as torvask would, or the data to\nstandard output, leaving the set as it is", command_extract},
+    {"compare", "NAME DIR [PATTERN...]", "compare each entry with its file under DIR", command_compare},
     {nullptr, nullptr, nullptr, nullptr},
 };

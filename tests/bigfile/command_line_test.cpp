@@ -68,6 +68,8 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "  extract NAME [COUNT] [PATTERN...] [-C DIR | -p]\n"
               "                     write the tree as torvask would, or the data to\n"
               "                     standard output, leaving the set as it is\n"
+              "  compare NAME DIR [PATTERN...]\n"
+              "                     compare each entry with its file under DIR\n"
               "\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
               "without a gap. A PATTERN selects the entries whose stored path it\n"

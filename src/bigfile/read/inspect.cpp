@@ -53,7 +53,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     if (positional.empty()) return usage_error(command, std::string(command) + " needs the NAME of a set");
     // Without --count, a bare number just after NAME is the count; with it,
     // every argument after NAME is a pattern.
-    bool bare_count = !opts.has("count") && positional.size() > 1 && all_digits(positional[1]);
+    bool bare_count = set->bare_count && !opts.has("count") && positional.size() > 1 && all_digits(positional[1]);
     unsigned long long count = 0;
     if (opts.has("count") || bare_count) {
         if (!parse_number(bare_count ? positional[1] : opts.given.at("count"), 1, LAYOUT_MAX_BIG_FILES, &count))

@@ -21,6 +21,8 @@ struct inspect_set {
     std::string name;  // as given, for reports
     bool raw_names = false;  // names as stored, not read in code page 437
     bool count_given = false;
+    // A bare number just after NAME is the count (compare's DIR stands there).
+    bool bare_count = true;
     bool quiet = false;  // errors alone: no summary, no progress
     selection chosen;
     // The command's view of the files below the current directory: the

@@ -24,6 +24,15 @@ bool selection_takes(selection *s, const char *path) {
     return true;
 }
 
+bool selection_would_take(const selection *s, const char *path) {
+    bool taken = s->patterns.empty();
+    for (size_t i = 0; i < s->patterns.size() && !taken; ++i) taken = pattern_matches(s->patterns[i], path);
+    if (!taken) return false;
+    for (const std::string &x : s->excludes)
+        if (pattern_matches(x, path)) return false;
+    return true;
+}
+
 // The length of the character at p, of `left` bytes: a well-formed UTF-8
 // character, else the byte alone.
 static size_t character_length(const char *p, size_t left) {

@@ -19,6 +19,8 @@ bool selection_active(const selection *s);
 // Whether the entry of this stored path is taken; notes the patterns that
 // match it, taken or not.
 bool selection_takes(selection *s, const char *path);
+// The same answer, noting nothing: for paths that are no entry's.
+bool selection_would_take(const selection *s, const char *path);
 
 // Whether the pattern matches the whole path: ASCII letters in either case,
 // "\\" and "/" as the same separator, "*" any run of characters (separators
