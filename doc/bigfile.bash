@@ -45,13 +45,13 @@ _bigfile() {
         COMPREPLY=($(compgen -W "--help --version --quiet -q --raw-names" -- "$cur"))
         return
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "pack list test extract compare help" -- "$cur"))
+        COMPREPLY=($(compgen -W "pack list test extract compare mount help" -- "$cur"))
         return
     fi
 
     local options
     case $command in
-    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare" -- "$cur"))
+    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare mount" -- "$cur"))
              return ;;
     pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
@@ -60,6 +60,7 @@ _bigfile() {
     extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --jobs -j --raw-names
                       --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
+    mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
     *)       return ;;
     esac
 
@@ -83,6 +84,9 @@ _bigfile() {
     --volume-size)
         COMPREPLY=($(compgen -W "160k 180k 320k 360k 720k 1.2M 1.44M 2.88M" -- "$cur"))
         return ;;
+    --cache-size)
+        COMPREPLY=($(compgen -W "0 16M 64M 256M" -- "$cur"))
+        return ;;
     --exclude|--jobs|-j|-x|--count|-n)
         return ;;
     -C|--directory)
@@ -103,7 +107,7 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x) ((after_options)) || continue ;;
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x|--cache-size) ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then
@@ -114,8 +118,9 @@ _bigfile() {
     case $command:$argument in
     pack:0)                  _bigfile_sets "$cur" ;;  # a new set, or one to --force
     pack:1)                  _bigfile_dirs "$cur" ;;
-    list:0|test:0|extract:0|compare:0) _bigfile_sets "$cur" ;;
+    list:0|test:0|extract:0|compare:0|mount:0) _bigfile_sets "$cur" ;;
     compare:1)               _bigfile_dirs "$cur" ;;
+    mount:1)                 _bigfile_dirs "$cur" ;;
     esac
 }
 complete -F _bigfile bigfile

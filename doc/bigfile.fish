@@ -75,9 +75,10 @@ complete -c bigfile -n $first -a list -d 'list the entries, directories and tota
 complete -c bigfile -n $first -a test -d 'decode the entries to nowhere and report failures'
 complete -c bigfile -n $first -a extract -d 'write the tree as torvask would, or the data to standard output'
 complete -c bigfile -n $first -a compare -d 'compare each entry with its file under DIR'
+complete -c bigfile -n $first -a mount -d 'show the set as a read-only folder on DIR (FUSE)'
 complete -c bigfile -n $first -a help -d 'the help, of bigfile or of a command'
 complete -c bigfile -n $first -l version -d 'the version'
-complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare'
+complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare mount'
 
 # Every command's, also before it.
 complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
@@ -117,3 +118,11 @@ complete -c bigfile -n '__bigfile_using extract' -s v -l verbose -d 'print each 
 complete -c bigfile -n '__bigfile_argument compare 1' -a '(__fish_complete_directories)'
 complete -c bigfile -n '__bigfile_using compare' -l extra -d 'also the files under DIR that no entry names'
 complete -c bigfile -n '__bigfile_using compare' -l json -d 'the same as one JSON document'
+
+# mount NAME DIR
+complete -c bigfile -n '__bigfile_argument mount 0' -a '(__bigfile_sets)'
+complete -c bigfile -n '__bigfile_argument mount 1' -a '(__fish_complete_directories)'
+complete -c bigfile -n '__bigfile_using mount' -s n -l count -x -d 'the set is N big files'
+complete -c bigfile -n '__bigfile_using mount' -l cache-size -x -a '0 16M 64M 256M' -d 'keep up to SIZE of decoded data'
+complete -c bigfile -n '__bigfile_using mount' -s f -l foreground -d 'stay in the foreground until unmounted'
+complete -c bigfile -n '__bigfile_using mount' -s j -l jobs -x -d 'decode N entries at once while mounting'

@@ -77,6 +77,15 @@ _bigfile_command_options() {
       '2:directory:_path_files -/'
       '*:pattern: '
     ) ;;
+  mount)
+    reply=(
+      '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
+      '--cache-size=[keep up to SIZE of decoded data]:size:(0 16M 64M 256M)'
+      '(-f --foreground)'{-f,--foreground}'[stay in the foreground until unmounted]'
+      '(-j --jobs)'{-j+,--jobs=}'[decode N entries at once while mounting]:jobs: '
+      '1:set:_bigfile_sets'
+      '2:directory:_path_files -/'
+    ) ;;
   *)
     return 1 ;;
   esac
@@ -100,13 +109,14 @@ _bigfile() {
       'test:decode the entries to nowhere and report failures'
       'extract:write the tree as torvask would, or the data to standard output'
       'compare:compare each entry with its file under DIR'
+      'mount:show the set as a read-only folder on DIR (FUSE)'
       'help:the help, of bigfile or of a command'
     )
     _describe -t commands command commands ;;
   argument)
     curcontext=${curcontext%:*:*}:bigfile-$words[1]:
     if [[ $words[1] == help ]]; then
-      (( CURRENT == 2 )) && compadd pack list test extract compare
+      (( CURRENT == 2 )) && compadd pack list test extract compare mount
       return
     fi
     _bigfile_command_options $words[1] || return 1

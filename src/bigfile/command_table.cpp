@@ -7,5 +7,6 @@ const command bigfile_commands[] = {
     {"extract", "NAME [COUNT] [PATTERN...] [-C DIR | -p]",
      "write the tree as torvask would, or the data to\nstandard output, leaving the set as it is", command_extract},
     {"compare", "NAME DIR [PATTERN...]", "compare each entry with its file under DIR", command_compare},
+    {"mount", "NAME DIR", "show the set as a read-only folder on DIR (FUSE)", command_mount},
     {nullptr, nullptr, nullptr, nullptr},
 };

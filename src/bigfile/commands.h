@@ -19,6 +19,7 @@ int command_list(int argc, char **argv);
 int command_test(int argc, char **argv);
 int command_extract(int argc, char **argv);
 int command_compare(int argc, char **argv);
+int command_mount(int argc, char **argv);
 
 constexpr int EXIT_DATA_ERROR = 1;
 constexpr int EXIT_USAGE = 2;

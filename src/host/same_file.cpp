@@ -44,18 +44,10 @@ std::string host_name_key(const std::string &name, host_name_folding how) {
 }
 
 std::string host_dos_path_key(const dos_tree *tree, const char *dos_path) {
-    const std::string bytes = host_dos_bytes(tree->tool.names, dos_path);
-    std::string out, level;
-    for (const char *p = dos_skip_drive(bytes.c_str());; ++p) {
-        if (dos_is_separator(*p) || *p == '\0') {
-            if (!level.empty() && level != ".") {
-                if (!out.empty()) out += '/';
-                out += host_name_key(level);
-            }
-            level.clear();
-            if (*p == '\0') return out;
-        } else {
-            level += *p;
-        }
+    std::string out;
+    for (const std::string &level : dos_path_levels(host_dos_bytes(tree->tool.names, dos_path).c_str())) {
+        if (!out.empty()) out += '/';
+        out += host_name_key(level);
     }
+    return out;
 }

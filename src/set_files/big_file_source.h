@@ -22,6 +22,7 @@ struct set_big_file {
     uint64_t size;
     uint64_t before;  // the sizes of the big files before it
     uint64_t device, inode;
+    uint64_t modified;  // when its data was last written (host_facts)
 };
 
 struct big_file_source {

@@ -73,6 +73,7 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
         f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
         f.device = info.device;
         f.inode = info.inode;
+        f.modified = info.modified;
         f.before = set->files.empty() ? 0 : set->files.back().before + set->files.back().size;
         set->files.push_back(f);
     }

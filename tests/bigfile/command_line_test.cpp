@@ -70,6 +70,7 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "                     standard output, leaving the set as it is\n"
               "  compare NAME DIR [PATTERN...]\n"
               "                     compare each entry with its file under DIR\n"
+              "  mount NAME DIR     show the set as a read-only folder on DIR (FUSE)\n"
               "\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
               "without a gap. A PATTERN selects the entries whose stored path it\n"

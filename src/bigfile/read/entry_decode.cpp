@@ -15,6 +15,7 @@ struct entry_decoding {
     size_t buffer_left;
     entry_sink_fn sink;
     void *sink_ctx;
+    uint64_t enough;        // output after which no more is read; 0: all
     entry_outcome outcome;
     char work_area[DCL_WORK_AREA_SIZE];
 };
@@ -22,6 +23,7 @@ struct entry_decoding {
 static unsigned read_data(char *buffer, unsigned short *size, void *ctx) {
     entry_decoding *d = static_cast<entry_decoding *>(ctx);
     entry_outcome &outcome = d->outcome;
+    if (d->enough && outcome.decoded >= d->enough) return 0;  // the input ends for it here
     size_t n;
     if (d->cursor) {
         n = set_data_read(d->cursor, buffer, *size);
@@ -55,7 +57,7 @@ static void write_data(char *buffer, unsigned short *size, void *ctx) {
 // Runs the decoder over what it reads from: a cursor, a source's cursor
 // through its buffer, or `data` alone.
 static entry_outcome decode_from(set_cursor *cursor, entry_source *source, const char *data, size_t size,
-                                 entry_sink_fn sink, void *sink_ctx) {
+                                 entry_sink_fn sink, void *sink_ctx, uint64_t enough = 0) {
     // Nothing here recurses, so the work area can live on the stack.
     entry_decoding d;
     d.cursor = cursor;
@@ -64,6 +66,7 @@ static entry_outcome decode_from(set_cursor *cursor, entry_source *source, const
     d.buffer_left = size;
     d.sink = sink;
     d.sink_ctx = sink_ctx;
+    d.enough = enough;
     d.outcome = entry_outcome{DCL_OK, 0, -1, -1, -1, false};
     d.outcome.decoder_result = dcl_explode(read_data, write_data, d.work_area, &d);
     return d.outcome;
@@ -83,8 +86,13 @@ entry_outcome decode_entry_buffer(const char *data, size_t size, entry_sink_fn s
 
 entry_outcome decode_entry_at(entry_source *source, const entry_location &at, entry_sink_fn sink, void *sink_ctx,
                               entry_read_result *read) {
+    return decode_entry_start_at(source, at, 0, sink, sink_ctx, read);
+}
+
+entry_outcome decode_entry_start_at(entry_source *source, const entry_location &at, uint64_t enough,
+                                    entry_sink_fn sink, void *sink_ctx, entry_read_result *read) {
     set_data_begin_at(&source->cursor, at.big_file, at.offset, (int32_t)at.length);
-    entry_outcome outcome = decode_from(nullptr, source, nullptr, 0, sink, sink_ctx);
+    entry_outcome outcome = decode_from(nullptr, source, nullptr, 0, sink, sink_ctx, enough);
     // Bytes after the end of the stream are left unread: the walk has
     // passed over them already.
     *read = entry_read_result{set_data_status(&source->cursor), set_data_failed_big_file(&source->cursor),

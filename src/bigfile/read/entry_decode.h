@@ -65,6 +65,12 @@ struct entry_read_result {
 // is short.
 entry_outcome decode_entry_at(entry_source *source, const entry_location &at, entry_sink_fn sink, void *sink_ctx,
                               entry_read_result *read);
+// The same for a reader that wants only the entry's first bytes: once
+// `enough` of them have come out, the decoder is given no more of the data,
+// so that it stops soon after. When the outcome's `decoded` reaches
+// `enough`, its decoder_result says nothing of the entry.
+entry_outcome decode_entry_start_at(entry_source *source, const entry_location &at, uint64_t enough,
+                                    entry_sink_fn sink, void *sink_ctx, entry_read_result *read);
 // Why the data could not be read, for a message: "" when it could.
 std::string entry_read_failure(const set_reader *set, const entry_read_result &read);
 // Why the set's walk could not deliver the data of the entry it is at:

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dcl/explode.h"
-#include "text/cp437.h"
 #include "set/paths.h"
 #include "set_files/make_directories.h"
 #include "set_files/set_reader.h"
@@ -136,10 +135,8 @@ struct extract_run {
 
 // The DOS path a stored path is written as: each level in UTF-8, so that a
 // listed directory and the entries in it name the same host directory.
-// UTF-8 of the code page holds no separator and no NUL, so the levels
-// stay as stored.
 static std::string written_as(const extract_run *x, const char *stored) {
-    return x->raw_names ? host_raw_name(stored) : cp437_to_utf8(stored);
+    return inspect_host_name(stored, x->raw_names);
 }
 
 // Makes a listed directory and the levels above it; false with *why.

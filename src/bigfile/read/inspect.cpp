@@ -4,6 +4,7 @@
 
 #include "text/cp437.h"
 #include "set/paths.h"
+#include "host/host.h"
 #include "host/host_paths.h"
 #include "bigfile/commands.h"
 #include "bigfile/read/entry_decode.h"
@@ -233,4 +234,8 @@ bool inspect_report_unmatched(inspect_set *set) {
 
 const char *inspect_directory(const inspect_set *set, int index) {
     return set->table + index * LAYOUT_DIRECTORY_NAME_CAPACITY;
+}
+
+std::string inspect_host_name(const char *stored, bool raw_names) {
+    return raw_names ? host_raw_name(stored) : cp437_to_utf8(stored);
 }

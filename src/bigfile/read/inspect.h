@@ -86,5 +86,11 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx);
 // none; true when there was one.
 bool inspect_report_unmatched(inspect_set *set);
 
+// A stored path as extract writes it and mount shows it: each level in
+// UTF-8, read in code page 437, or with `raw_names` its bytes as the host
+// can name them (host_raw_name). UTF-8 of the code page holds no separator
+// and no NUL, so the levels stay as stored.
+std::string inspect_host_name(const char *stored, bool raw_names);
+
 // Path of a directory-list slot.
 const char *inspect_directory(const inspect_set *set, int index);

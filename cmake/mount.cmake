@@ -1,0 +1,20 @@
+# bigfile mount: built where libfuse 3 is found, and never into a static
+# program, so that the release archives, whose programs are static, carry
+# no part of libfuse (LGPL-2.1). TORVASK_MOUNT says whether it is built.
+set(TORVASK_MOUNT OFF)
+if(WIN32)
+  message(STATUS "bigfile mount: OFF (Windows has no FUSE)")
+elseif(TORVASK_STATIC AND NOT TORVASK_INSTRUMENTED)
+  message(STATUS "bigfile mount: OFF (a static build: libfuse3 is linked into no static program)")
+else()
+  find_package(PkgConfig QUIET)
+  if(PKG_CONFIG_FOUND)
+    pkg_check_modules(FUSE3 QUIET IMPORTED_TARGET fuse3)
+  endif()
+  if(FUSE3_FOUND)
+    set(TORVASK_MOUNT ON)
+    message(STATUS "bigfile mount: ON (libfuse3 ${FUSE3_VERSION}, linked dynamically)")
+  else()
+    message(STATUS "bigfile mount: OFF (libfuse3 not found: install libfuse3-dev, and fuse3 to mount)")
+  endif()
+endif()

@@ -1,0 +1,203 @@
+// The mount through libfuse 3's high-level API: paths in, the tree's nodes
+// out. Nothing here changes after the mount is made but the cache, which
+// mount_read guards, so every call may run on any of libfuse's threads.
+#define FUSE_USE_VERSION 31
+#include "bigfile/mount/mount_serve.h"
+
+#include <fcntl.h>
+#include <fuse.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "bigfile/failure.h"
+#include "bigfile/report.h"
+
+const bool mount_built_in = true;
+
+// What the mount serves, with the files' owner: who mounted them.
+struct mount_state {
+    mount_service *service;
+    uid_t uid;
+    gid_t gid;
+};
+
+// A file opened: its node, and whether a failed read of it has been told
+// (once each time it is opened).
+struct open_file {
+    int node;
+    std::atomic<bool> told{false};
+};
+
+static mount_state *state() { return static_cast<mount_state *>(fuse_get_context()->private_data); }
+
+static const mount_node *node_of(const char *path, fuse_file_info *fi, int *index) {
+    const mount_tree *tree = state()->service->tree;
+    *index = fi && fi->fh ? reinterpret_cast<open_file *>(fi->fh)->node : mount_find(tree, path);
+    return *index < 0 ? nullptr : &tree->nodes[(size_t)*index];
+}
+
+static void *on_init(fuse_conn_info *, fuse_config *config) {
+    // The tree never changes while it is mounted: what the kernel has
+    // learned of it stays true.
+    config->kernel_cache = 1;
+    config->entry_timeout = config->attr_timeout = config->negative_timeout = 86400;
+    return fuse_get_context()->private_data;
+}
+
+static int on_getattr(const char *path, struct stat *st, fuse_file_info *fi) {
+    int index;
+    const mount_node *node = node_of(path, fi, &index);
+    if (!node) return -ENOENT;
+    memset(st, 0, sizeof *st);
+    st->st_ino = (ino_t)index + 1;
+    st->st_uid = state()->uid;
+    st->st_gid = state()->gid;
+    st->st_mtim.tv_sec = st->st_atim.tv_sec = st->st_ctim.tv_sec = (time_t)(node->modified / 1000000000);
+    st->st_mtim.tv_nsec = st->st_atim.tv_nsec = st->st_ctim.tv_nsec = (long)(node->modified % 1000000000);
+    if (node->directory) {
+        st->st_mode = S_IFDIR | 0555;
+        st->st_nlink = 2;
+        for (int child : node->children)
+            if (state()->service->tree->nodes[(size_t)child].directory) ++st->st_nlink;
+    } else {
+        st->st_mode = S_IFREG | 0444;
+        st->st_nlink = 1;
+        st->st_size = (off_t)node->size;
+        st->st_blocks = (blkcnt_t)((node->size + 511) / 512);
+    }
+    st->st_blksize = (blksize_t)MOUNT_BLOCK;
+    return 0;
+}
+
+static int on_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_t, fuse_file_info *fi,
+                      fuse_readdir_flags) {
+    int index;
+    const mount_node *node = node_of(path, fi, &index);
+    if (!node) return -ENOENT;
+    if (!node->directory) return -ENOTDIR;
+    fill(buffer, ".", nullptr, 0, (fuse_fill_dir_flags)0);
+    fill(buffer, "..", nullptr, 0, (fuse_fill_dir_flags)0);
+    for (int child : node->children)
+        if (fill(buffer, state()->service->tree->nodes[(size_t)child].name.c_str(), nullptr, 0,
+                 (fuse_fill_dir_flags)0))
+            return -ENOMEM;
+    return 0;
+}
+
+static int on_open(const char *path, fuse_file_info *fi) {
+    int index;
+    const mount_node *node = node_of(path, nullptr, &index);
+    if (!node) return -ENOENT;
+    if (node->directory) return -EISDIR;
+    if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+    fi->fh = reinterpret_cast<uint64_t>(new open_file{index});
+    fi->keep_cache = 1;
+    // The kernel would answer a read past the size itself: a bad entry's
+    // reads all come here, to fail.
+    if (!node->fault.empty()) fi->direct_io = 1;
+    return 0;
+}
+
+static int on_read(const char *, char *buffer, size_t size, off_t offset, fuse_file_info *fi) {
+    open_file *file = reinterpret_cast<open_file *>(fi->fh);
+    mount_service *service = state()->service;
+    std::string why;
+    long long n = mount_read(service->reader, file->node, (uint64_t)offset, size, buffer, &why);
+    if (n >= 0) return (int)n;
+    if (!file->told.exchange(true)) {
+        const mount_node &node = service->tree->nodes[(size_t)file->node];
+        complain(nullptr, "bad entry %ld, %s: %s\n", node.position, node.stored.c_str(), why.c_str());
+    }
+    return -EIO;
+}
+
+static int on_release(const char *, fuse_file_info *fi) {
+    delete reinterpret_cast<open_file *>(fi->fh);
+    return 0;
+}
+
+static int on_statfs(const char *, struct statvfs *st) {
+    memset(st, 0, sizeof *st);
+    st->f_bsize = st->f_frsize = (unsigned long)MOUNT_BLOCK;
+    st->f_files = state()->service->tree->nodes.size();
+    st->f_namemax = 255;
+    return 0;
+}
+
+// libfuse's own messages, as the tool's.
+static void fuse_message(fuse_log_level, const char *format, va_list args) {
+    char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    complain(nullptr, "%s", text);
+}
+
+// The mount's options: read-only, the modes checked by the kernel, and
+// the set's name in the table of mounts.
+static std::string mount_options(const mount_service *service) {
+    char *options = nullptr;
+    fuse_opt_add_opt(&options, "ro,default_permissions,subtype=bigfile");
+    fuse_opt_add_opt_escaped(&options, ("fsname=" + service->source).c_str());
+    std::string out = options ? options : "";
+    free(options);
+    return out;
+}
+
+int mount_serve(mount_service *service) {
+    fuse_operations ops;
+    memset(&ops, 0, sizeof ops);
+    ops.init = on_init;
+    ops.getattr = on_getattr;
+    ops.readdir = on_readdir;
+    ops.open = on_open;
+    ops.read = on_read;
+    ops.release = on_release;
+    ops.statfs = on_statfs;
+    fuse_set_log_func(fuse_message);
+    mount_state served{service, getuid(), getgid()};
+
+    std::string options = mount_options(service);
+    fuse_args args = FUSE_ARGS_INIT(0, nullptr);
+    fuse_opt_add_arg(&args, "bigfile");
+    fuse_opt_add_arg(&args, "-o");
+    fuse_opt_add_arg(&args, options.c_str());
+    fuse *f = fuse_new(&args, &ops, sizeof ops, &served);
+    if (!f) {
+        fuse_opt_free_args(&args);
+        complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
+        return 1;
+    }
+    if (fuse_mount(f, service->dir.c_str()) != 0) {
+        fuse_destroy(f);
+        fuse_opt_free_args(&args);
+        complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
+        return 1;
+    }
+    fuse_session *session = fuse_get_session(f);
+    fuse_set_signal_handlers(session);
+    // In the background standard error stays where it was: a failed
+    // read's reason still reaches the user.
+    int kept = dup(2);
+    fuse_daemonize(service->foreground);
+    if (kept >= 0) {
+        if (!service->foreground) dup2(kept, 2);
+        close(kept);
+    }
+    int ended = fuse_loop_mt(f, 0);
+    fuse_remove_signal_handlers(session);
+    fuse_unmount(f);
+    fuse_destroy(f);
+    fuse_opt_free_args(&args);
+    if (ended > 0) return 128 + ended;
+    if (ended < 0) {
+        complain(nullptr, "%s\n", failure_words(failure{"the mount failed on", service->dir, -ended}).c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,25 @@
+// The set's tree served read-only through FUSE (libfuse 3, where the build
+// found it): the mount is made on DIR, the process goes into the
+// background unless told otherwise, and it serves, on as many threads as
+// libfuse runs, until the mount is ended.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "bigfile/mount/mount_read.h"
+#include "bigfile/mount/mount_tree.h"
+
+struct mount_service {
+    const mount_tree *tree = nullptr;
+    mount_reader *reader = nullptr;
+    std::string source;  // the set's name, as the system's table of mounts shows it
+    std::string dir;
+    bool foreground = false;
+};
+
+// Whether this build serves a mount at all.
+extern const bool mount_built_in;
+
+// Serves until the mount ends: the exit status (0 once unmounted, 128 +
+// the signal that ended it, 1 with a message when it could not be made).
+int mount_serve(mount_service *service);

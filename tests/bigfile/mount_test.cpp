@@ -1,0 +1,390 @@
+// mount: the set as a read-only folder, mounted for real through FUSE by
+// the real binary. The listing is list's, the bytes are extract's, a bad
+// entry reads as EIO with its reason on standard error, many readers read
+// at once through a cache smaller than the set, and an unmount ends the
+// process with status 0. Each test unmounts in its teardown, so that a
+// failing one leaves no mount behind. Skipped, saying why, where this
+// bigfile has no mount or the machine no FUSE.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "bigfile_fixture.h"
+
+namespace {
+
+// Why no mount can be tested here; "" when one can.
+std::string mount_unavailable() {
+#ifndef TORVASK_MOUNT
+    return "this bigfile is built without mount (no libfuse3 found, or a static build)";
+#else
+    int fd = open("/dev/fuse", O_RDWR);
+    if (fd < 0) return std::string("cannot open /dev/fuse: ") + strerror(errno);
+    close(fd);
+    if (system("fusermount3 -V >/dev/null 2>&1") != 0) return "no fusermount3 to unmount with";
+    return "";
+#endif
+}
+
+bool is_mount_point(const std::string &dir) {
+    std::ifstream table("/proc/self/mountinfo");
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string id, parent, device, root, point;
+        fields >> id >> parent >> device >> root >> point;
+        if (point == dir) return true;
+    }
+    return false;
+}
+
+// Whether the process has ended (a zombie not yet collected).
+bool has_ended(int pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    size_t paren = line.rfind(')');
+    return paren == std::string::npos || paren + 2 >= line.size() || line[paren + 2] == 'Z';
+}
+
+// A file's bytes read with pread in pieces of `piece` from `from` on, as
+// many calls as it takes; with O_DIRECT, so that each read reaches the
+// mount rather than the kernel's page cache. *error is the errno of a
+// failed read (0 when none failed).
+std::string read_direct(const std::string &path, size_t from, size_t piece, int *error) {
+    *error = 0;
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECT);
+    if (fd < 0) fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+        *error = errno;
+        return "";
+    }
+    void *buffer = nullptr;
+    if (posix_memalign(&buffer, 4096, piece) != 0) abort();
+    std::string out;
+    for (off_t at = (off_t)from;; at += (off_t)piece) {
+        ssize_t n = pread(fd, buffer, piece, at);
+        if (n < 0) {
+            *error = errno;
+            break;
+        }
+        out.append(static_cast<char *>(buffer), (size_t)n);
+        if ((size_t)n < piece) break;
+    }
+    free(buffer);
+    close(fd);
+    return out;
+}
+
+class Mount : public BigfileTest {
+protected:
+    std::string point;  // the mount point
+    launched served;
+    bool serving = false;
+
+    void SetUp() override {
+        BigfileTest::SetUp();
+        std::string why = mount_unavailable();
+        if (!why.empty()) GTEST_SKIP() << why;
+        point = fresh("mnt");
+    }
+    void TearDown() override {
+        if (serving) {
+            if (is_mount_point(point)) unmount();
+            collect_run(&served, std::chrono::seconds(30));
+        }
+        // A mount left by a failure would keep the scratch tree.
+        if (!point.empty() && is_mount_point(point)) unmount(true);
+        BigfileTest::TearDown();
+    }
+
+    int unmount(bool lazy = false) {
+        std::string command = std::string("fusermount3 -u ") + (lazy ? "-z " : "") + "'" + point + "' 2>&1";
+        return system(command.c_str());
+    }
+
+    // Mounts set NAME of work on the mount point in the foreground, with
+    // more arguments; false when the mount did not appear (the run is
+    // collected then, into *ended).
+    bool mount(const std::string &name, const std::vector<std::string> &more = {}, run_result *ended = nullptr) {
+        std::vector<std::string> args = {"mount", name, point, "-f"};
+        args.insert(args.end(), more.begin(), more.end());
+        served = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}});
+        serving = true;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!is_mount_point(point)) {
+            if (has_ended(served.pid) || std::chrono::steady_clock::now() > deadline) {
+                run_result r = collect_run(&served, std::chrono::seconds(30));
+                serving = false;
+                if (ended) *ended = r;
+                ADD_FAILURE() << "no mount appeared; status " << r.status << ", stderr:\n" << r.err;
+                return false;
+            }
+            usleep(10000);
+        }
+        return true;
+    }
+
+    // Unmounts and collects the serving run.
+    run_result finish() {
+        EXPECT_EQ(unmount(), 0);
+        serving = false;
+        return collect_run(&served, std::chrono::seconds(30));
+    }
+
+    // A tree of a few levels, an empty file and directory, and files that
+    // run over big files, packed into set NAME of work.
+    std::string pack_tree(const std::string &name, const std::string &volume = "32k") {
+        std::string src = fresh("src");
+        make_tree(src,
+                  {{"README.TXT", prose(3000)},
+                   {"DOCS/A.TXT", prose(500)},
+                   {"DOCS/EMPTY.TXT", ""},
+                   {"SRC/TOOL/MAIN.C", noise(70000, 1)},
+                   {"SRC/BIG.DAT", prose(300000)},
+                   {"SRC/NOISE.BIN", noise(150000, 2)}},
+                  {"EMPTYDIR"});
+        run_result r = bigfile({"pack", name, src, "--volume-size", volume, "-q"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        return src;
+    }
+};
+
+// What `list -1` prints, as the mount's paths: "\" between levels.
+std::vector<std::string> mounted_paths(const std::string &dir) {
+    std::vector<std::string> files;
+    for (std::string p : list_tree(dir)) {
+        if (p.back() == '/') continue;
+        std::replace(p.begin(), p.end(), '/', '\\');
+        files.push_back(p);
+    }
+    return files;
+}
+
+TEST_F(Mount, TheListingIsListsAndTheBytesAreExtracts) {
+    pack_tree("S");
+    std::string extracted = fresh("out");
+    ASSERT_EQ(bigfile({"extract", "S", "-C", extracted, "-q"}).status, 0);
+    run_result listed = bigfile({"list", "S", "-1"});
+    ASSERT_EQ(listed.status, 0);
+    std::vector<std::string> names;
+    std::istringstream lines(listed.out);
+    for (std::string line; std::getline(lines, line);) names.push_back(line);
+    std::sort(names.begin(), names.end());
+
+    ASSERT_TRUE(mount("S"));
+    EXPECT_EQ(mounted_paths(point), names);
+    // The directories too, the empty one among them, and every byte.
+    expect_same_tree(extracted, point);
+    for (const std::string &p : list_tree(extracted)) {
+        struct stat got, want;
+        ASSERT_EQ(stat((point + "/" + p).c_str(), &got), 0) << p;
+        ASSERT_EQ(stat((extracted + "/" + p).c_str(), &want), 0) << p;
+        EXPECT_EQ(S_ISDIR(got.st_mode), S_ISDIR(want.st_mode)) << p;
+        if (!S_ISDIR(want.st_mode)) {
+            EXPECT_EQ(got.st_size, want.st_size) << p;
+        }
+        EXPECT_EQ(got.st_mode & 0222, 0u) << p;
+    }
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(is_mount_point(point));
+}
+
+TEST_F(Mount, EachFileHasTheTimeOfTheBigFileItsDataStartsIn) {
+    set_description set;
+    set.directories = {"D"};
+    set.entries = {{0, "FIRST", literal_stream("in the first")}, {1, "SECOND", literal_stream("in the second")}};
+    std::string s = set_stream(set);
+    set.cuts = {s.find("SECOND") - 1};  // its fields and data in X.001
+    ASSERT_EQ(write_set(work, "X", set), 2);
+    struct timespec times[2][2] = {{{1000000000, 5}, {1000000000, 5}}, {{1200000000, 7}, {1200000000, 7}}};
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(utimensat(AT_FDCWD, (work + "/X.00" + std::to_string(i)).c_str(), times[i], 0), 0);
+
+    ASSERT_TRUE(mount("X"));
+    struct stat first, second, dir;
+    ASSERT_EQ(stat((point + "/FIRST").c_str(), &first), 0);
+    ASSERT_EQ(stat((point + "/D/SECOND").c_str(), &second), 0);
+    ASSERT_EQ(stat((point + "/D").c_str(), &dir), 0);
+    EXPECT_EQ(first.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(first.st_mtim.tv_nsec, 5);
+    EXPECT_EQ(second.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(dir.st_mtim.tv_sec, 1000000000);  // the set's, from its first big file
+    EXPECT_EQ(first.st_size, 12);
+    EXPECT_EQ(second.st_size, 13);
+    EXPECT_EQ(finish().status, 0);
+}
+
+TEST_F(Mount, ABadEntryReadsAsAnIOErrorWithItsReasonAndTheOthersRead) {
+    std::string bad_dict = literal_stream("x");
+    bad_dict[1] = 9;  // no dictionary size: nothing decodes
+    std::string cut = literal_stream(prose(2000));
+    cut.resize(cut.size() / 2);  // decodes part way, then stops
+    set_description set;
+    set.entries = {{0, "GOOD.TXT", literal_stream("good")}, {0, "DICT.BIN", bad_dict}, {0, "CUT.TXT", cut}};
+    write_set(work, "B", set);
+
+    ASSERT_TRUE(mount("B"));
+    int error;
+    EXPECT_EQ(read_direct(point + "/GOOD.TXT", 0, 4096, &error), "good");
+    EXPECT_EQ(error, 0);
+    for (const char *bad : {"DICT.BIN", "CUT.TXT"}) {
+        // Through the page cache, as a program reads it.
+        int fd = open((point + "/" + bad).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0) << bad;
+        char buffer[4096];
+        errno = 0;
+        EXPECT_EQ(read(fd, buffer, sizeof buffer), -1) << bad;
+        EXPECT_EQ(errno, EIO) << bad;
+        close(fd);
+    }
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0);
+    // Told when mounted, and again at the read that failed.
+    EXPECT_NE(r.err.find("bigfile: bad entry 2, DICT.BIN: bad dictionary byte in the compressed data (reading it "
+                         "fails)\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("bigfile: bad entry 2, DICT.BIN: bad dictionary byte in the compressed data\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("bigfile: bad entry 3, CUT.TXT: "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("GOOD.TXT"), std::string::npos) << r.err;
+}
+
+TEST_F(Mount, ManyReadersAtOnceThroughACacheSmallerThanTheSetReadRight) {
+    std::string src = pack_tree("S");
+    // A cache of two blocks: the large files are decoded again and again,
+    // by threads that wait for one another.
+    ASSERT_TRUE(mount("S", {"--cache-size", "128k"}));
+    const std::vector<std::string> files = {"README.TXT", "DOCS/A.TXT", "SRC/TOOL/MAIN.C", "SRC/BIG.DAT",
+                                            "SRC/NOISE.BIN"};
+    std::vector<std::string> expected;
+    for (const std::string &f : files) expected.push_back(read_file(src + "/" + f));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 8; ++t)
+        readers.emplace_back([&, t] {
+            for (size_t i = 0; i < files.size(); ++i) {
+                // Each thread its own order, pieces and starting point.
+                size_t k = (i + (size_t)t) % files.size();
+                size_t piece = 4096u << (t % 4);
+                size_t from = (size_t)(t % 3) * 65536;
+                int error;
+                std::string got = read_direct(point + "/" + files[k], from, piece, &error);
+                const std::string &want = expected[k];
+                if (error != 0 || got != (from < want.size() ? want.substr(from) : "")) ++wrong;
+            }
+        });
+    for (auto &r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
+    // Backwards through the largest, a block at a time.
+    int fd = open((point + "/SRC/BIG.DAT").c_str(), O_RDONLY | O_DIRECT);
+    ASSERT_GE(fd, 0);
+    void *buffer = nullptr;
+    ASSERT_EQ(posix_memalign(&buffer, 4096, 65536), 0);
+    const std::string &big = expected[3];
+    for (size_t at = big.size() / 65536 * 65536;; at -= 65536) {
+        ssize_t n = pread(fd, buffer, 65536, (off_t)at);
+        ASSERT_EQ(n, (ssize_t)std::min<size_t>(65536, big.size() - at)) << at;
+        EXPECT_EQ(std::string(static_cast<char *>(buffer), (size_t)n), big.substr(at, (size_t)n)) << at;
+        if (at == 0) break;
+    }
+    free(buffer);
+    close(fd);
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Mount, NamesAreTheTreeExtractWrites) {
+    set_description set;
+    set.directories = {"DOCS", "docs\\SUB", "\\ROOTED"};
+    set.entries = {{1, "A.TXT", literal_stream("first")},
+                   {1, "a.txt", literal_stream("second")},      // DOCS\A.TXT in any case: the later wins
+                   {1, "SUB/B.TXT", literal_stream("slash")},   // "/" separates, as "\" does
+                   {1, "NONE\\C.TXT", literal_stream("lost")},  // below a directory not listed
+                   {0, "..\\UP.TXT", literal_stream("up")},     // a ".." level: refused
+                   {1, ".", literal_stream("dot")},             // names DOCS itself
+                   {3, "R.TXT", literal_stream("rooted")}};
+    write_set(work, "H", set);
+    std::string extracted = fresh("out");
+    run_result x = bigfile({"extract", "H", "-C", extracted, "--overwrite", "-q"});
+    EXPECT_EQ(x.status, 1);
+
+    ASSERT_TRUE(mount("H"));
+    expect_same_tree(extracted, point);
+    EXPECT_EQ(read_file(point + "/DOCS/A.TXT"), "second");
+    EXPECT_EQ(read_file(point + "/DOCS/SUB/B.TXT"), "slash");
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0);
+    for (const char *said : {"bigfile: entry 2, DOCS\\a.txt: shown in place of entry 1 of the same path\n",
+                             "bigfile: entry 4, DOCS\\NONE\\C.TXT: no listed directory holds it (left out)\n",
+                             "bigfile: entry 5, ..\\UP.TXT: ", "bigfile: entry 6, DOCS\\.: "})
+        EXPECT_NE(r.err.find(said), std::string::npos) << said << "\n" << r.err;
+}
+
+TEST_F(Mount, InTheBackgroundTheCommandReturnsOnceMountedAndAnUnmountEndsTheServer) {
+    pack_tree("S");
+    launched l = launch_binary(bigfile_binary(), work, {"mount", "S", point}, {{"TMP", tmp}});
+    // Standard error stays the server's: the run's pipes close when the
+    // server ends, after the unmount.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!is_mount_point(point) && std::chrono::steady_clock::now() < deadline) usleep(10000);
+    bool mounted = is_mount_point(point);
+    EXPECT_TRUE(mounted);
+    if (mounted) {
+        EXPECT_EQ(read_file(point + "/DOCS/A.TXT"), prose(500));
+        EXPECT_EQ(unmount(), 0);
+    }
+    run_result r = collect_run(&l, std::chrono::seconds(30));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(is_mount_point(point));
+}
+
+// What cannot be mounted is refused before anything is, with the reason.
+struct refusal_case {
+    const char *name;
+    std::vector<std::string> args;  // after "mount"; DIR is "@" for the mount point
+    int status;
+    std::string message;
+};
+
+class MountRefusals : public Mount, public ::testing::WithParamInterface<refusal_case> {};
+
+TEST_P(MountRefusals, SayWhy) {
+    const refusal_case &c = GetParam();
+    pack_tree("S");
+    write_file(work + "/FILE", "x");
+    std::vector<std::string> args = {"mount"};
+    for (const std::string &a : c.args) args.push_back(a == "@" ? point : a);
+    run_result r = bigfile(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(is_mount_point(point));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mount, MountRefusals,
+    ::testing::Values(
+        refusal_case{"MissingDir", {"S", "nosuch"}, 1, "bigfile: cannot mount on nosuch: No such file or directory\n"},
+        refusal_case{"DirIsAFile", {"S", "FILE"}, 1, "bigfile: cannot mount on FILE: not a directory\n"},
+        refusal_case{"NoSet", {"T", "@"}, 1, "bigfile: no big file T.000: No such file or directory\n"},
+        refusal_case{"NoDir", {"S"}, 2, "bigfile: mount takes NAME and DIR\n"},
+        refusal_case{"BadCacheSize", {"S", "@", "--cache-size", "12x"}, 2,
+                     "bigfile: --cache-size \"12x\": give bytes, or a size in k or M (1024-based)\n"}),
+    [](const ::testing::TestParamInfo<refusal_case> &info) { return std::string(info.param.name); });
+
+}  // namespace
