@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const auto level = static_cast<dcl_level>(data[0] % 3);
     const auto coding = static_cast<dcl_coding>((data[0] / 3) % 2);
     const unsigned dict = dicts[(data[0] / 6) % 3];
-    std::vector<uint8_t> s = dcl_implode_buffer(data + 1, size - 1, coding, dict, level);
+    std::vector<uint8_t> s = dcl_implode_vector(data + 1, size - 1, coding, dict, level);
     if (s.size() < 4) abort();
     // The decoder wants more than 4 bytes in its first read; a byte after the
     // end code is ignored.

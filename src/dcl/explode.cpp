@@ -429,23 +429,12 @@ dcl_result decode_any(io &in, uint8_t *obuf) {
 
 }  // namespace
 
-const char *dcl_result_words(dcl_result result) {
-    switch (result) {
-    case DCL_OK: return "decoded to the end of the data";
-    case DCL_BAD_DICT: return "bad dictionary byte in the compressed data";
-    case DCL_BAD_MODE: return "bad literal coding byte in the compressed data";
-    case DCL_SHORT_INPUT: return "compressed data too short (4 bytes or fewer)";
-    case DCL_BAD_DATA: return "compressed data truncated or corrupt";
-    }
-    return "unknown decoder result";
-}
-
 dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area, void *ctx) {
     uint8_t *const work = reinterpret_cast<uint8_t *>(work_area);
     unsigned short size = IN_SIZE;
     unsigned got = read_fn(work_area, &size, ctx);
     if (got > IN_SIZE) got = IN_SIZE;
-    if (got <= 4) return DCL_SHORT_INPUT;
+    if (got < DCL_SHORTEST_READ) return DCL_SHORT_INPUT;
     const unsigned k = work[1];
     if (k < DCL_DICT_BYTE_MIN || k > DCL_DICT_BYTE_MAX) return DCL_BAD_DICT;
     if (work[0] > DCL_CODING_ASCII) return DCL_BAD_MODE;

@@ -12,19 +12,9 @@ typedef unsigned (*dcl_read_fn)(char *buf, unsigned short *size, void *ctx);
 // The decoder hands a buffer and a reference to the count of bytes in it.
 typedef void (*dcl_write_fn)(char *buf, unsigned short *size, void *ctx);
 
-// Results, decided in this order: first DCL_SHORT_INPUT, then DCL_BAD_DICT,
-// then DCL_BAD_MODE from the header, then DCL_BAD_DATA or DCL_OK while
-// decoding.
-enum dcl_result {
-    DCL_OK = 0,          // end-of-data code reached; all output pushed
-    DCL_BAD_DICT = 1,    // dictionary byte is not 4, 5 or 6
-    DCL_BAD_MODE = 2,    // literal coding byte is not 0 or 1
-    DCL_SHORT_INPUT = 3, // first input request delivered 4 bytes or fewer
-    DCL_BAD_DATA = 4,    // input ran out before the end code, or a copy
-                         // distance reaches before the first output byte
-};
-
-// What a result means, for a message.
-const char *dcl_result_words(dcl_result result);
-
+// Returns DCL_OK, or the first of these that holds: DCL_SHORT_INPUT (the
+// first input request delivered 4 bytes or fewer), DCL_BAD_DICT, then
+// DCL_BAD_MODE from the header, then DCL_BAD_DATA while decoding (input ran
+// out before the end code, or a copy distance reaches before the first
+// output byte). dcl_result_words (dcl.h) says what each means.
 dcl_result dcl_explode(dcl_read_fn read_fn, dcl_write_fn write_fn, char *work_area, void *ctx);

@@ -22,9 +22,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Header byte 0: how literals are coded. Lengths and distances are coded
-// alike in both.
-enum dcl_coding : int { DCL_CODING_BINARY = 0, DCL_CODING_ASCII = 1 };
+#include "dcl.h"
+
+// Header byte 0: how literals are coded (dcl_coding, in the library's
+// header, which gives the coding, the levels and the results to programs
+// outside too).
 
 constexpr unsigned DCL_HEADER_SIZE = 2;
 
@@ -53,6 +55,13 @@ constexpr unsigned DCL_MAX_LEN2_DIST = 256;
 constexpr unsigned dcl_low_bits(unsigned len, unsigned dict_byte) {
     return len == 2 ? DCL_LEN2_LOW_BITS : dict_byte;
 }
+
+// The shortest stream is 4 bytes: the header and an end code (no data).
+// The decoder, as the format's first decoders did, refuses a stream whose
+// first read gives fewer than DCL_SHORTEST_READ bytes, so a stream that
+// every decoder reads has a byte of padding after such an end code.
+constexpr unsigned DCL_SHORTEST_STREAM = 4;
+constexpr unsigned DCL_SHORTEST_READ = 5;
 
 // Size of the work area a caller hands to the decoder (a working block).
 constexpr unsigned DCL_WORK_AREA_SIZE = 35256;

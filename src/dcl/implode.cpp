@@ -212,7 +212,7 @@ bool append_vector(void *ctx, const uint8_t *buf, size_t n) {
 
 } // namespace
 
-std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,
+std::vector<uint8_t> dcl_implode_vector(const uint8_t *data, size_t size, dcl_coding coding,
                                         unsigned dict_size, dcl_level level) {
     std::vector<uint8_t> out;
     out.reserve(size / 2 + 64);

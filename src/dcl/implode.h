@@ -7,8 +7,6 @@
 
 #include "dcl/format.h"
 
-enum dcl_level : int { DCL_LEVEL_FAST = 0, DCL_LEVEL_DEFAULT = 1, DCL_LEVEL_BEST = 2 };
-
 // Input: fills buf with up to n bytes, returns how many (0 at the end).
 typedef size_t (*dcl_in_fn)(void *ctx, uint8_t *buf, size_t n);
 // Output: takes n bytes; returns false when they could not be stored, which
@@ -58,5 +56,5 @@ void dcl_join_bits(std::vector<uint8_t> *stream, uint64_t *bits, const uint8_t *
 
 // Convenience for data already in memory; empty when the settings are out
 // of range.
-std::vector<uint8_t> dcl_implode_buffer(const uint8_t *data, size_t size, dcl_coding coding,
+std::vector<uint8_t> dcl_implode_vector(const uint8_t *data, size_t size, dcl_coding coding,
                                         unsigned dict_size, dcl_level level);

@@ -76,7 +76,7 @@ TEST(Delivery, ReferenceStreamCutAtEveryByte) {
     for (unsigned type : {0u, 1u}) {
         const Bytes stream = reference_coders
                                  ? ref_implode(data, type, 2048)
-                                 : dcl_implode_buffer(data.data(), data.size(), dcl_coding(type), 2048,
+                                 : dcl_implode_vector(data.data(), data.size(), dcl_coding(type), 2048,
                                                       DCL_LEVEL_DEFAULT);
         size_t last = 0;
         for (size_t cut = 5; cut < stream.size(); cut++) {

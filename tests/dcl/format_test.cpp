@@ -15,7 +15,7 @@ const dcl_coding CODINGS[] = {DCL_CODING_BINARY, DCL_CODING_ASCII};
 const unsigned DICTS[] = {1024, 2048, 4096};
 
 Bytes encode(const Bytes &data, dcl_coding coding, unsigned dict, dcl_level level) {
-    return dcl_implode_buffer(data.data(), data.size(), coding, dict, level);
+    return dcl_implode_vector(data.data(), data.size(), coding, dict, level);
 }
 
 TEST(Format, EmptyInputIsHeaderAndEndCode) {

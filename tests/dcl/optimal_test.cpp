@@ -93,7 +93,7 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
             for (unsigned dict : c.dicts) {
                 SCOPED_TRACE(testing::Message() << c.in.name << " coding " << coding << " dict " << dict);
                 const Bytes &d = c.in.data;
-                const Bytes s = dcl_implode_buffer(d.data(), d.size(), coding, dict, DCL_LEVEL_BEST);
+                const Bytes s = dcl_implode_vector(d.data(), d.size(), coding, dict, DCL_LEVEL_BEST);
                 ASSERT_EQ(check_stream(s, coding, dict).out, d);
                 EXPECT_EQ(s.size(), optimum_bytes(d, coding, dict));
             }

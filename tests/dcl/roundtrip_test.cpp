@@ -18,7 +18,7 @@ TEST_P(RoundTrip, EveryInputDecodesBack) {
     const auto [level, coding, dict] = GetParam();
     for (const Input &in : all_inputs()) {
         SCOPED_TRACE(in.name);
-        const Bytes s = dcl_implode_buffer(in.data.data(), in.data.size(), coding, dict, level);
+        const Bytes s = dcl_implode_vector(in.data.data(), in.data.size(), coding, dict, level);
         const StreamReport rep = check_stream(s, coding, dict);
         ASSERT_EQ(rep.error, "");
         ASSERT_TRUE(rep.out == in.data);

@@ -56,7 +56,7 @@ TEST(Streaming, PieceSizesDoNotChangeTheStream) {
     const std::vector<std::vector<size_t>> shapes = {{1}, {7, 4093, 1}, {65535, 3}, {0}};
     for (dcl_level level : {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST})
         for (dcl_coding coding : {DCL_CODING_BINARY, DCL_CODING_ASCII}) {
-            const Bytes whole = dcl_implode_buffer(data.data(), data.size(), coding, 4096, level);
+            const Bytes whole = dcl_implode_vector(data.data(), data.size(), coding, 4096, level);
             for (const auto &shape : shapes) {
                 SCOPED_TRACE(testing::Message() << "level " << level << " coding " << coding << " first piece " << shape[0]);
                 Source src{&data, 0, shape};

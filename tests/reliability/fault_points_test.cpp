@@ -42,7 +42,7 @@ std::string words(size_t n) {
 }
 
 std::string encoded(const std::string &data, dcl_coding coding, unsigned dict) {
-    auto v = dcl_implode_buffer((const uint8_t *)data.data(), data.size(), coding, dict, DCL_LEVEL_DEFAULT);
+    auto v = dcl_implode_vector((const uint8_t *)data.data(), data.size(), coding, dict, DCL_LEVEL_DEFAULT);
     return std::string(v.begin(), v.end());
 }
 

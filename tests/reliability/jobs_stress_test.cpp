@@ -56,7 +56,7 @@ const char *const directory_names[] = {"DATA", "data", "SUB\\X", "A.TXT", "\\ROO
 std::string compressed(generator &g, const std::string &data) {
     static const dcl_level levels[] = {DCL_LEVEL_FAST, DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT};
     static const unsigned dicts[] = {1024, 2048, 4096};
-    std::vector<uint8_t> out = dcl_implode_buffer((const uint8_t *)data.data(), data.size(),
+    std::vector<uint8_t> out = dcl_implode_vector((const uint8_t *)data.data(), data.size(),
                                                   chance(g, 50) ? DCL_CODING_BINARY : DCL_CODING_ASCII, pick(g, dicts),
                                                   pick(g, levels));
     return std::string(out.begin(), out.end());

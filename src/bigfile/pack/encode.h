@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "dcl/format.h"
 #include "bigfile/pack/walk.h"
 
 constexpr int PACK_CODING_AUTO = -1;
@@ -83,4 +84,4 @@ bool encode_piece(const pack_file &file, const pack_settings &settings, int codi
 // The decoders refuse a stream whose first read gives 4 bytes or fewer, and
 // an empty file compresses to 4; padding bytes after the end code change
 // nothing.
-constexpr uint64_t PACK_MIN_ENTRY = 5;
+constexpr uint64_t PACK_MIN_ENTRY = DCL_SHORTEST_READ;
