@@ -1,5 +1,7 @@
 #include "bigfile/commands.h"
 
+#include <string>
+
 const command bigfile_commands[] = {
     {"pack", "NAME DIR", "pack the tree below DIR into NAME.000, NAME.001, ...", command_pack},
     {"list", "NAME [COUNT] [PATTERN...]", "list the entries, directories and totals of a set", command_list},
@@ -10,3 +12,19 @@ const command bigfile_commands[] = {
     {"mount", "NAME DIR", "show the set as a read-only folder on DIR (FUSE)", command_mount},
     {nullptr, nullptr, nullptr, nullptr},
 };
+
+const command_alias bigfile_command_aliases[] = {
+    {"l", "list"},
+    {"t", "test"},
+    {"x", "extract"},
+    {nullptr, nullptr},
+};
+
+const command *find_command(const std::string &name) {
+    std::string meant = name;
+    for (const command_alias *a = bigfile_command_aliases; a->name; ++a)
+        if (name == a->name) meant = a->command;
+    for (const command *c = bigfile_commands; c->name; ++c)
+        if (meant == c->name) return c;
+    return nullptr;
+}

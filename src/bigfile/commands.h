@@ -14,6 +14,17 @@ struct command {
 // In the order of the tool's help; ends with a row whose name is null.
 extern const command bigfile_commands[];
 
+// Short names of commands, as archivers' users type them ("x" for
+// extract); ends with a row whose name is null.
+struct command_alias {
+    const char *name;
+    const char *command;
+};
+extern const command_alias bigfile_command_aliases[];
+
+// The command NAME names, by its name or an alias; null for none.
+const command *find_command(const std::string &name);
+
 int command_pack(int argc, char **argv);
 int command_list(int argc, char **argv);
 int command_test(int argc, char **argv);

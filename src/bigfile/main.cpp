@@ -10,6 +10,7 @@
 #include "bigfile/options.h"
 #include "bigfile/out_of_memory.h"
 #include "bigfile/report.h"
+#include "bigfile/spelling.h"
 #include "bigfile/worker_start.h"
 #include "host/process.h"
 
@@ -26,6 +27,19 @@ static void print_summary_lines(const char *summary) {
     putchar('\n');
 }
 
+// "l, t and x are short for list, test and extract." from the table.
+static void print_aliases() {
+    std::string names, commands;
+    int n = 0;
+    for (const command_alias *a = bigfile_command_aliases; a->name; ++a) ++n;
+    for (int i = 0; i < n; ++i) {
+        const char *between = i == 0 ? "" : i + 1 == n ? " and " : ", ";
+        names += between + std::string(bigfile_command_aliases[i].name);
+        commands += between + std::string(bigfile_command_aliases[i].command);
+    }
+    if (n) printf("%s %s short for %s.\n", names.c_str(), n == 1 ? "is" : "are", commands.c_str());
+}
+
 static void print_help() {
     fputs("usage: bigfile [--quiet] COMMAND [arguments]\n\n", stdout);
     for (const command *c = bigfile_commands; c->name; ++c) {
@@ -34,20 +48,46 @@ static void print_help() {
         else printf("  %-*s  ", USAGE_WIDTH, usage.c_str());
         print_summary_lines(c->summary);
     }
-    fputs("\n"
-          "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-          "without a gap. A PATTERN selects the entries whose stored path it\n"
-          "matches (\"*\" any run of characters, \"?\" one, \"\\\" and \"/\" alike,\n"
-          "in any case); -x PATTERN leaves the entries it matches out.\n"
+    putchar('\n');
+    print_aliases();
+    fputs("Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
+          "without a gap; NAME may be given as one of them too (GAME.000). A\n"
+          "PATTERN selects the entries whose stored path it matches (\"*\" any run\n"
+          "of characters, \"?\" one, \"\\\" and \"/\" alike, in any case); -x PATTERN\n"
+          "leaves the entries it matches out. Short options may be bundled (-qv),\n"
+          "and a long option cut short while it begins no other.\n"
           "\n"
           "Options of every command, which may also come before it:\n"
           "  -q, --quiet        errors alone: no progress display and no summary\n"
           "  --raw-names        names byte for byte, not through code page 437\n"
           "\n"
-          "\"bigfile COMMAND --help\" tells more (on Windows \"/?\" is \"--help\" too);\n"
-          "\"bigfile --version\" prints the version. Exit status: 0 done, 1 a data\n"
-          "error, 2 a usage error.\n",
+          "\"bigfile help COMMAND\" or \"bigfile COMMAND --help\" tells more (on\n"
+          "Windows \"/?\" is \"--help\" too); \"bigfile --version\" prints the\n"
+          "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n",
           stdout);
+}
+
+// The commands an unknown name may have meant, for "did you mean".
+static std::string command_hint(const std::string &name) {
+    std::vector<std::string> names;
+    for (const command *c = bigfile_commands; c->name; ++c) names.push_back(c->name);
+    names.push_back("help");
+    return did_you_mean(nearest_spellings(name, names), "\"");
+}
+
+// Runs COMMAND with the arguments around it (the global options before it
+// are the command's own); "help COMMAND" is "COMMAND --help".
+static int run_command(const std::string &name, int argc, char **argv, int at) {
+    bool help = name == "help";
+    std::string meant = help ? argv[at + 1] : name;
+    const command *c = find_command(meant);
+    if (!c) return usage_error(nullptr, "unknown command \"" + meant + "\"" + command_hint(meant));
+    static char help_option[] = "--help";
+    std::vector<char *> rest(argv + 1, argv + at);
+    if (help) rest.push_back(help_option);
+    else rest.insert(rest.end(), argv + at + 1, argv + argc);
+    rest.push_back(nullptr);
+    return c->run((int)rest.size() - 1, rest.data());
 }
 
 static int run(int argc, char **argv) {
@@ -60,25 +100,20 @@ static int run(int argc, char **argv) {
     for (int i = 1; i < argc && strcmp(argv[i], "--") != 0; ++i)
         if (host_asks_for_help(argv[i])) argv[i] = help;
     std::string error;
-    int at = skip_global_options(argc, argv, 1, &error);
+    const char *own = nullptr;
+    int at = skip_global_options(argc, argv, 1, &own, &error);
     if (at < 0) return usage_error(nullptr, error);
     if (at >= argc) return usage_error(nullptr, "no command given");
     std::string name = argv[at];
-    if (name == "--help" || name == "-h" || name == "help") {
+    if ((own && strcmp(own, "help") == 0) || (name == "help" && (at + 1 >= argc || strcmp(argv[at + 1], "help") == 0))) {
         print_help();
         return 0;
     }
-    if (name == "--version") {
+    if (own) {
         printf("bigfile %s\n", BIGFILE_VERSION);
         return 0;
     }
-    // The command takes the global options given before it as its own.
-    std::vector<char *> rest(argv + 1, argv + at);
-    rest.insert(rest.end(), argv + at + 1, argv + argc);
-    rest.push_back(nullptr);
-    for (const command *c = bigfile_commands; c->name; ++c)
-        if (name == c->name) return c->run((int)rest.size() - 1, rest.data());
-    return usage_error(nullptr, "unknown command \"" + name + "\"");
+    return run_command(name, argc, argv, at);
 }
 
 int main(int argc, char **argv) { return standard_output_finish(run(argc, argv)); }

@@ -3,71 +3,123 @@
 #include <thread>
 
 #include "bigfile/report.h"
+#include "bigfile/spelling.h"
 
 const option_def global_options[] = {{"quiet", 'q', false}, {"raw-names", 0, false}, {nullptr, 0, false}};
 
-static const option_def *find_in(const option_def *defs, const std::string &name, char alias) {
-    for (const option_def *s = defs; s->name; ++s)
-        if (alias ? s->alias == alias : name == s->name) return s;
+// A command's own tables first, then the global options: every definition
+// an argument may name, each long name once.
+static std::vector<const option_def *> every_option(std::initializer_list<const option_def *> tables) {
+    std::vector<const option_def *> all;
+    auto add = [&all](const option_def *defs) {
+        for (const option_def *s = defs; s->name; ++s) {
+            bool seen = false;
+            for (const option_def *a : all) seen = seen || std::string(a->name) == s->name;
+            if (!seen) all.push_back(s);
+        }
+    };
+    for (const option_def *defs : tables) add(defs);
+    add(global_options);
+    return all;
+}
+
+// A long name as given: the option of that name, else the one option whose
+// name it begins (as getopt_long takes "--js" for "--json"). Null with
+// *error when it names none, or begins more than one.
+static const option_def *find_long(const std::vector<const option_def *> &all, const std::string &name,
+                                   std::string *error) {
+    std::vector<const option_def *> begun;
+    for (const option_def *s : all) {
+        if (name == s->name) return s;
+        if (!name.empty() && std::string(s->name).compare(0, name.size(), name) == 0) begun.push_back(s);
+    }
+    if (begun.size() == 1) return begun[0];
+    if (begun.empty()) {
+        std::vector<std::string> names;
+        for (const option_def *s : all) names.push_back(s->name);
+        std::vector<std::string> nearest = nearest_spellings(name, names);
+        for (std::string &n : nearest) n = "--" + n;
+        *error = "unknown option '--" + name + "'" + did_you_mean(nearest, "'");
+        return nullptr;
+    }
+    *error = "option '--" + name + "' is ambiguous (";
+    for (size_t i = 0; i < begun.size(); ++i) *error += std::string(i == 0 ? "" : ", ") + "--" + begun[i]->name;
+    *error += ")";
     return nullptr;
 }
 
-// A command's own tables first, then the global options.
-static const option_def *find(std::initializer_list<const option_def *> tables, const std::string &name,
-                              char alias) {
-    for (const option_def *defs : tables)
-        if (const option_def *s = find_in(defs, name, alias)) return s;
-    return find_in(global_options, name, alias);
+static const option_def *find_short(const std::vector<const option_def *> &all, char letter) {
+    for (const option_def *s : all)
+        if (s->alias == letter) return s;
+    return nullptr;
 }
 
-// One option argument at argv[*i]: its definition and value, *i moved past
-// a value taken from the next argument. Null with *error when it is unknown
-// or its value is missing.
-static const option_def *take_option(int argc, char **argv, int *i, std::initializer_list<const option_def *> tables,
-                                     std::string *value, std::string *error) {
+// The short option in the other case, the likeliest slip for a letter.
+static std::string short_hint(const std::vector<const option_def *> &all, char letter) {
+    char other = letter >= 'a' && letter <= 'z' ? (char)(letter - 'a' + 'A')
+                 : letter >= 'A' && letter <= 'Z' ? (char)(letter - 'A' + 'a')
+                                                  : 0;
+    if (!other || !find_short(all, other)) return "";
+    return did_you_mean({std::string("-") + other}, "'");
+}
+
+// The options in argv[*i]: one long option ("--name", "--name=value",
+// "--name value"), or short letters bundled ("-qv", "-j4", "-qj 4": a
+// letter that takes a value takes the rest of the argument, or else the
+// next one). *i is moved past a value taken from the next argument. False
+// with *error when one is unknown or its value is missing.
+static bool take_options(int argc, char **argv, int *i, std::initializer_list<const option_def *> tables,
+                         std::vector<option_given> *out, std::string *error) {
+    std::vector<const option_def *> all = every_option(tables);
     std::string arg = argv[*i];
-    const option_def *def;
-    bool has_value = false;
     if (arg[1] == '-') {
-        std::string name = arg.substr(2);
+        std::string name = arg.substr(2), value;
         size_t eq = name.find('=');
-        if (eq != std::string::npos) {
-            *value = name.substr(eq + 1);
+        bool has_value = eq != std::string::npos;
+        if (has_value) {
+            value = name.substr(eq + 1);
             name = name.substr(0, eq);
-            has_value = true;
         }
-        def = find(tables, name, 0);
-        if (!def) {
-            *error = "unknown option '--" + name + "'";
-            return nullptr;
-        }
+        const option_def *def = find_long(all, name, error);
+        if (!def) return false;
         if (has_value && !def->takes_value) {
-            *error = "option '--" + name + "' takes no value";
-            return nullptr;
+            *error = std::string("option '--") + def->name + "' takes no value";
+            return false;
         }
-    } else {
-        def = find(tables, "", arg[1]);
-        if (!def) {
-            *error = "unknown option '" + arg.substr(0, 2) + "'";
-            return nullptr;
-        }
-        if (arg.size() > 2) {
-            if (!def->takes_value) {
-                *error = "unknown option '" + arg + "'";
-                return nullptr;
+        if (def->takes_value && !has_value) {
+            if (*i + 1 >= argc) {
+                *error = std::string("option '--") + def->name + "' needs a value";
+                return false;
             }
-            *value = arg.substr(2);
-            has_value = true;
+            value = argv[++*i];
         }
+        out->push_back({def, value});
+        return true;
     }
-    if (def->takes_value && !has_value) {
+    for (size_t at = 1; at < arg.size(); ++at) {
+        const option_def *def = find_short(all, arg[at]);
+        if (!def) {
+            *error = "unknown option '-" + std::string(1, arg[at]) + "'";
+            if (arg.size() > 2) *error += " in '" + arg + "'";
+            *error += short_hint(all, arg[at]);
+            return false;
+        }
+        if (!def->takes_value) {
+            out->push_back({def, ""});
+            continue;
+        }
+        if (at + 1 < arg.size()) {
+            out->push_back({def, arg.substr(at + 1)});
+            return true;
+        }
         if (*i + 1 >= argc) {
             *error = std::string("option '--") + def->name + "' needs a value";
-            return nullptr;
+            return false;
         }
-        *value = argv[++*i];
+        out->push_back({def, argv[++*i]});
+        return true;
     }
-    return def;
+    return true;
 }
 
 static bool is_option(const std::string &arg) { return arg.size() >= 2 && arg[0] == '-'; }
@@ -85,26 +137,38 @@ bool parse_options(int argc, char **argv, int first, std::initializer_list<const
             options_ended = true;
             continue;
         }
-        std::string value;
-        const option_def *def = take_option(argc, argv, &i, tables, &value, error);
-        if (!def) return false;
-        out->given[def->name] = value;
-        out->every[def->name].push_back(value);
+        std::vector<option_given> taken;
+        if (!take_options(argc, argv, &i, tables, &taken, error)) return false;
+        for (const option_given &o : taken) {
+            out->given[o.def->name] = o.value;
+            out->every[o.def->name].push_back(o.value);
+        }
     }
     return true;
 }
 
-int skip_global_options(int argc, char **argv, int first, std::string *error) {
+// The tool's own options, which stand where the command would.
+static const option_def tool_options[] = {{"help", 'h', false}, {"version", 0, false}, {nullptr, 0, false}};
+
+int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error) {
+    *own = nullptr;
     int i = first;
     for (; i < argc && is_option(argv[i]); ++i) {
         std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h" || arg == "--version") break;  // the tool's own
-        std::string value;
+        std::vector<option_given> taken;
         std::string unknown;
-        if (arg == "--" || !take_option(argc, argv, &i, {}, &value, &unknown)) {
+        int at = i;
+        if (arg == "--" || !take_options(argc, argv, &i, {tool_options}, &taken, &unknown)) {
             *error = "'" + arg + "' cannot come before the command";
+            size_t hint = unknown.find("; did you mean");
+            if (hint != std::string::npos) *error += unknown.substr(hint);
             return -1;
         }
+        for (const option_given &o : taken)
+            if (o.def->name == tool_options[0].name || o.def->name == tool_options[1].name) {
+                *own = o.def->name;
+                return at;
+            }
     }
     return i;
 }
@@ -127,10 +191,11 @@ bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error) 
     *jobs = cpus == 0 ? 1 : cpus;
     if (!opts.has("jobs")) return true;
     unsigned long long n = 0;
-    if (!parse_number(opts.given.at("jobs"), 1, 9999, &n) || opts.given.at("jobs").size() > 4) {
-        *error = "--jobs \"" + printable(opts.given.at("jobs")) + "\": give a number of jobs from 1 to 9999";
+    if (!parse_number(opts.given.at("jobs"), 0, 9999, &n) || opts.given.at("jobs").size() > 4) {
+        *error = "--jobs \"" + printable(opts.given.at("jobs")) +
+                 "\": give a number of jobs from 1 to 9999, or 0 for one per CPU";
         return false;
     }
-    *jobs = (unsigned)n;
+    if (n > 0) *jobs = (unsigned)n;
     return true;
 }

@@ -1,6 +1,7 @@
 // The command line of one command: options ("--name", "--name=value",
-// "--name value", short aliases such as "-C DIR") and positional arguments
-// in any order; "--" ends the options. The global options (--quiet and
+// "--name value", a long name shortened while it begins no other, short
+// aliases such as "-C DIR", "-CDIR", bundled as "-qv") and positional
+// arguments in any order; "--" ends the options. The global options (--quiet and
 // --raw-names) are taken by every command, and may also stand before it.
 #pragma once
 #include <initializer_list>
@@ -12,6 +13,11 @@ struct option_def {
     const char *name;   // long name without "--"
     char alias;         // short letter, or 0
     bool takes_value;
+};
+
+struct option_given {
+    const option_def *def;
+    std::string value;
 };
 
 struct parsed_options {
@@ -26,7 +32,8 @@ extern const option_def global_options[];
 
 // Parses argv[first..argc) against the tables, each ending with an entry
 // whose name is null, and then the global options; false with *error set on
-// an unknown option or a missing value. An option given again adds its
+// an unknown option (with the nearest spelling), an ambiguous abbreviation
+// (with the options it begins) or a missing value. An option given again adds its
 // value to `every`; `given` keeps the last.
 bool parse_options(int argc, char **argv, int first, std::initializer_list<const option_def *> tables,
                    parsed_options *out, std::string *error);
@@ -37,14 +44,16 @@ inline bool parse_options(int argc, char **argv, int first, const option_def *de
 
 // The tool's own arguments before the command: the index of the first one
 // that is not a global option (with the value it takes), or -1 with *error
-// for an option that is not one.
-int skip_global_options(int argc, char **argv, int first, std::string *error);
+// for an option that is not one. *own is "help" or "version" when that
+// index holds one of the tool's own options (--help, -h, --version, or a
+// prefix: --vers), else null.
+int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error);
 
 // A decimal number without sign, spaces or anything after it, within
 // [low, high]; false otherwise.
 bool parse_number(const std::string &text, unsigned long long low, unsigned long long high,
                   unsigned long long *value);
 
-// --jobs (-j) N, a whole number from 1 to 9999; without it one per online
-// CPU. False with *error for any other value.
+// --jobs (-j) N, a whole number from 1 to 9999; without it, or with 0, one
+// per online CPU. False with *error for any other value.
 bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error);

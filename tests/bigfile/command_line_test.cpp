@@ -72,18 +72,21 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "                     compare each entry with its file under DIR\n"
               "  mount NAME DIR     show the set as a read-only folder on DIR (FUSE)\n"
               "\n"
+              "l, t and x are short for list, test and extract.\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"
-              "without a gap. A PATTERN selects the entries whose stored path it\n"
-              "matches (\"*\" any run of characters, \"?\" one, \"\\\" and \"/\" alike,\n"
-              "in any case); -x PATTERN leaves the entries it matches out.\n"
+              "without a gap; NAME may be given as one of them too (GAME.000). A\n"
+              "PATTERN selects the entries whose stored path it matches (\"*\" any run\n"
+              "of characters, \"?\" one, \"\\\" and \"/\" alike, in any case); -x PATTERN\n"
+              "leaves the entries it matches out. Short options may be bundled (-qv),\n"
+              "and a long option cut short while it begins no other.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
               "  -q, --quiet        errors alone: no progress display and no summary\n"
               "  --raw-names        names byte for byte, not through code page 437\n"
               "\n"
-              "\"bigfile COMMAND --help\" tells more (on Windows \"/?\" is \"--help\" too);\n"
-              "\"bigfile --version\" prints the version. Exit status: 0 done, 1 a data\n"
-              "error, 2 a usage error.\n");
+              "\"bigfile help COMMAND\" or \"bigfile COMMAND --help\" tells more (on\n"
+              "Windows \"/?\" is \"--help\" too); \"bigfile --version\" prints the\n"
+              "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n");
 }
 
 TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
@@ -157,6 +160,119 @@ TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
     EXPECT_EQ(l.out.substr(0, 5), "GOOD ");
     EXPECT_EQ(std::count(l.out.begin(), l.out.end(), '\n'), 1) << l.out;
     EXPECT_EQ(l.err, "");
+}
+
+// A set named by one of its big files, as a file manager hands it over: the
+// set is NAME whatever three digits follow, in every command; what is not
+// ".NNN" after the base name stays part of the name.
+TEST_F(CommandLine, ANameMayBeGivenAsOneOfItsBigFiles) {
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}};
+    write_set(work, "Q", set);
+    fresh("tree");
+    write_file(root + "/tree/A.TXT", "a");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out, err;
+    } cases[] = {
+        {{"test", "Q.000"}, 0, "Q: 1 entry, all good\n", ""},
+        {{"t", "q.000"}, 0, "q: 1 entry, all good\n", ""},
+        {{"test", "Q.007"}, 0, "Q: 1 entry, all good\n", ""},
+        {{"list", "Q.000", "-1"}, 0, "GOOD\n", ""},
+        {{"extract", "Q.001", "-C", "../out", "-q"}, 0, "", ""},
+        {{"pack", "../P.000", "../tree", "-q"}, 0, "", ""},
+        {{"test", "../P.000"}, 0, "../P: 1 entry, all good\n", ""},
+        // Not three digits: the name as typed, which names no set.
+        {{"test", "Q.00"}, 1, "", "bigfile: no big file Q.00.000: No such file or directory\n"},
+        {{"test", "Q.0000"}, 1, "", "bigfile: no big file Q.0000.000: No such file or directory\n"},
+        {{"test", "Q.00a"}, 1, "", "bigfile: no big file Q.00a.000: No such file or directory\n"},
+        // Only the last one goes; a base name holds no dot.
+        {{"pack", "../R.000.000", "../tree"}, 2, "", ""},
+        {{"pack", "../.000", "../tree"}, 2, "", ""},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        if (c.status != 2) {
+            EXPECT_EQ(r.err, c.err);
+        }
+    }
+    EXPECT_EQ(list_tree(root + "/out"), std::vector<std::string>{"GOOD"});
+    EXPECT_TRUE(path_exists(root + "/P.000"));
+    EXPECT_FALSE(path_exists(root + "/P.000.000"));
+}
+
+// The habits of other archivers: l, t and x for the commands, "help
+// COMMAND", bundled letters, long options cut short, 0 jobs for one per CPU.
+TEST_F(CommandLine, CommandsAndOptionsAsArchiverUsersTypeThem) {
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}, {0, "MORE", literal_stream("more")}};
+    write_set(work, "Q", set);
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> same_as;
+    } cases[] = {
+        {{"l", "Q"}, {"list", "Q"}},
+        {{"t", "Q", "-j", "0"}, {"test", "Q"}},
+        {{"x", "Q", "-qp"}, {"extract", "Q", "--stdout", "--quiet"}},
+        {{"help", "list"}, {"list", "--help"}},
+        {{"help", "x"}, {"extract", "--help"}},
+        {{"-q", "help", "pack"}, {"pack", "--help"}},
+        {{"help", "help"}, {"--help"}},
+        {{"help"}, {"--help"}},
+        {{"--he"}, {"--help"}},
+        {{"--vers"}, {"--version"}},
+        {{"list", "--he"}, {"list", "--help"}},
+        {{"list", "Q", "--js"}, {"list", "Q", "--json"}},
+        {{"list", "Q", "--na", "--ra"}, {"list", "Q", "--names", "--raw-names"}},
+        {{"list", "Q", "-q1j1"}, {"list", "Q", "--quiet", "--names", "--jobs=1"}},
+        {{"test", "Q", "--cou=1", "--ex", "more"}, {"test", "Q", "1", "-x", "MORE"}},
+        {{"--qu", "list", "Q"}, {"list", "Q", "--quiet"}},
+    };
+    for (auto &c : cases) {
+        std::string shown;
+        for (const std::string &a : c.args) shown += a + " ";
+        SCOPED_TRACE(shown);
+        run_result r = bigfile(c.args), expected = bigfile(c.same_as);
+        EXPECT_EQ(r.status, expected.status);
+        EXPECT_EQ(r.out, expected.out);
+        EXPECT_EQ(r.err, expected.err);
+        EXPECT_NE(r.out + r.err, "");
+    }
+}
+
+// A slip of the hand gets the nearest spelling; an abbreviation that
+// begins several options names them; nothing near gets no guess.
+TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"lst", "Q"}, "unknown command \"lst\"; did you mean \"list\"?\nTry \"bigfile --help\".\n"},
+        {{"extarct", "Q"}, "unknown command \"extarct\"; did you mean \"extract\"?\nTry \"bigfile --help\".\n"},
+        {{"help", "tset"}, "unknown command \"tset\"; did you mean \"test\"?\nTry \"bigfile --help\".\n"},
+        {{"frobnicate"}, "unknown command \"frobnicate\"\nTry \"bigfile --help\".\n"},
+        {{"list", "Q", "--jsno"}, "unknown option '--jsno'; did you mean '--json'?\nTry \"bigfile list --help\".\n"},
+        {{"extract", "Q", "--overwirte"}, "unknown option '--overwirte'; did you mean '--overwrite'?\n"
+                                          "Try \"bigfile extract --help\".\n"},
+        {{"pack", "Q", "D", "--vollume-size=1M"}, "unknown option '--vollume-size'; did you mean '--volume-size'?\n"
+                                                   "Try \"bigfile pack --help\".\n"},
+        {{"list", "Q", "--j"}, "option '--j' is ambiguous (--json, --jobs)\nTry \"bigfile list --help\".\n"},
+        {{"list", "Q", "-qz"}, "unknown option '-z' in '-qz'\nTry \"bigfile list --help\".\n"},
+        {{"extract", "Q", "-V"}, "unknown option '-V'; did you mean '-v'?\nTry \"bigfile extract --help\".\n"},
+        {{"--quite", "list", "Q"}, "'--quite' cannot come before the command; did you mean '--quiet'?\n"
+                                   "Try \"bigfile --help\".\n"},
+    };
+    for (auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "bigfile: " + c.err);
+    }
 }
 
 }  // namespace

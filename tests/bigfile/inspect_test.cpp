@@ -362,16 +362,12 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     EXPECT_EQ(none.err, "bigfile: no big file NONE.000: No such file or directory\n");
 }
 
-TEST_F(Inspect, ANameGivenWithItsExtensionOrATooSmallCountGetsAHint) {
+TEST_F(Inspect, ATooSmallCountGetsAHint) {
     write_set(work, "L", three({1, "B.BIN", literal_stream(b)}));
     struct Case {
         std::vector<std::string> args;
         std::string out, err;
     } cases[] = {
-        {{"list", "L.000"}, "",
-         "bigfile: no big file L.000.000: No such file or directory; give the set's name without the extension (L)\n"},
-        {{"test", "l.002"}, "",
-         "bigfile: no big file l.002.000: No such file or directory; give the set's name without the extension (l)\n"},
         {{"test", "L", "1"},
          "bad entry 2, DATA\\B.BIN (data in L.000): data runs past the end of the last big file, L.000 "
          "(COUNT may be too small)\nL: 2 entries, 1 bad\n",

@@ -142,7 +142,7 @@ TEST_F(PackRefusal, UsageErrorsExitWithTwo) {
         {"pack", "SET", "../tree", "--volume-size", "4294967296"},
         {"pack", "SET", "../tree", "--binary", "--ascii"},
         {"pack", "SET", "../tree", "--colour"},
-        {"pack", "SET", "../tree", "-j", "0"},
+        {"pack", "SET", "../tree", "-j", "-1"},
         {"pack", "SET", "../tree", "--jobs", "many"},
     };
     for (auto &args : cases) {

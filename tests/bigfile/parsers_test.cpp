@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@
 namespace {
 
 const option_def defs[] = {{"jobs", 'j', true}, {"directory", 'C', true}, {"force", 'f', false},
-                           {"exclude", 'x', true}, {nullptr, 0, false}};
+                           {"exclude", 'x', true}, {"fast", 0, false}, {nullptr, 0, false}};
 
 struct parsed {
     bool ok;
@@ -61,6 +62,34 @@ TEST(Parsers, OptionsTakeTheirValuesInEachForm) {
     }
 }
 
+// As getopt_long takes them: short letters bundled, the one that takes a
+// value taking the rest of its argument or the next one, and a long name
+// cut short while it begins no other.
+TEST(Parsers, ShortLettersBundleAndLongNamesShorten) {
+    struct row {
+        const char *what;
+        std::vector<std::string> args;
+        std::map<std::string, std::string> given;
+        std::vector<std::string> positional;
+    };
+    const row rows[] = {
+        {"flags bundled", {"-fq", "S"}, {{"force", ""}, {"quiet", ""}}, {"S"}},
+        {"a value after the bundle", {"-fqj", "4", "S"}, {{"force", ""}, {"quiet", ""}, {"jobs", "4"}}, {"S"}},
+        {"a value in the bundle", {"-fj4", "S"}, {{"force", ""}, {"jobs", "4"}}, {"S"}},
+        {"the value takes the rest, letters too", {"-Cfq"}, {{"directory", "fq"}}, {}},
+        {"a prefix", {"--dir", "out"}, {{"directory", "out"}}, {}},
+        {"a prefix with =", {"--jo=3"}, {{"jobs", "3"}}, {}},
+        {"a prefix of a global option", {"--qu", "--raw"}, {{"quiet", ""}, {"raw-names", ""}}, {}},
+        {"one letter that begins one name", {"--e", "A"}, {{"exclude", "A"}}, {}},
+    };
+    for (const row &r : rows) {
+        parsed p = parse(r.args);
+        ASSERT_TRUE(p.ok) << r.what << ": " << p.error;
+        EXPECT_EQ(p.options.given, r.given) << r.what;
+        EXPECT_EQ(p.options.positional, r.positional) << r.what;
+    }
+}
+
 TEST(Parsers, AnOptionGivenAgainKeepsEveryValueInOrderAndTheLastAsGiven) {
     parsed p = parse({"-x", "A", "--exclude=B", "S", "-xC"});
     ASSERT_TRUE(p.ok) << p.error;
@@ -77,7 +106,16 @@ TEST(Parsers, ABadOptionIsNamedInTheError) {
         {{"--nope"}, "unknown option '--nope'"},
         {{"--nope=1"}, "unknown option '--nope'"},
         {{"-z"}, "unknown option '-z'"},
-        {{"-fq"}, "unknown option '-fq'"},
+        {{"-fz"}, "unknown option '-z' in '-fz'"},
+        {{"-F"}, "unknown option '-F'; did you mean '-f'?"},
+        {{"--forse"}, "unknown option '--forse'; did you mean '--force'?"},
+        {{"--jbos=2"}, "unknown option '--jbos'; did you mean '--jobs'?"},
+        {{"--colour"}, "unknown option '--colour'"},
+        {{"--quite"}, "unknown option '--quite'; did you mean '--quiet'?"},
+        {{"--f"}, "option '--f' is ambiguous (--force, --fast)"},
+        {{"--fa=1"}, "option '--fast' takes no value"},
+        {{"--fo=1"}, "option '--force' takes no value"},
+        {{"-fj"}, "option '--jobs' needs a value"},
         {{"--force=yes"}, "option '--force' takes no value"},
         {{"S", "--jobs"}, "option '--jobs' needs a value"},
         {{"-C"}, "option '--directory' needs a value"},
@@ -89,32 +127,46 @@ TEST(Parsers, ABadOptionIsNamedInTheError) {
     }
 }
 
+// Before the command, the global options and the tool's own (--help and
+// --version, which end them).
 TEST(Parsers, OnlyGlobalOptionsComeBeforeTheCommand) {
     struct row {
         std::vector<std::string> args;
         int command;  // -1: refused
+        const char *own;
     };
     const row rows[] = {
-        {{"list", "S"}, 0},
-        {{"-q", "list"}, 1},
-        {{"--quiet", "--raw-names", "list"}, 2},
-        {{"--help"}, 0},
-        {{"-q", "--version"}, 1},
-        {{"-C", "x", "list"}, -1},
-        {{"--raw-names=1", "list"}, -1},
-        {{"--", "list"}, -1},
-        {{"-q"}, 1},
+        {{"list", "S"}, 0, nullptr},
+        {{"-q", "list"}, 1, nullptr},
+        {{"--quiet", "--raw-names", "list"}, 2, nullptr},
+        {{"--help"}, 0, "help"},
+        {{"-q", "--version"}, 1, "version"},
+        {{"-C", "x", "list"}, -1, nullptr},
+        {{"--raw-names=1", "list"}, -1, nullptr},
+        {{"--", "list"}, -1, nullptr},
+        {{"-q"}, 1, nullptr},
+        {{"--qu", "--raw", "list"}, 2, nullptr},
+        {{"-q", "--vers"}, 1, "version"},
+        {{"-qh", "list"}, 0, "help"},
     };
     for (const row &r : rows) {
         std::vector<std::string> args = r.args;
         std::vector<char *> argv;
         for (std::string &a : args) argv.push_back(a.data());
         std::string error;
-        EXPECT_EQ(skip_global_options((int)argv.size(), argv.data(), 0, &error), r.command) << args[0];
+        const char *own = nullptr;
+        EXPECT_EQ(skip_global_options((int)argv.size(), argv.data(), 0, &own, &error), r.command) << args[0];
+        EXPECT_EQ(std::string(own ? own : "-"), std::string(r.own ? r.own : "-")) << args[0];
         if (r.command < 0) {
             EXPECT_EQ(error, "'" + args[0] + "' cannot come before the command");
         }
     }
+    std::vector<std::string> slip = {"--quite", "list"};
+    std::vector<char *> argv = {slip[0].data(), slip[1].data()};
+    std::string error;
+    const char *own = nullptr;
+    EXPECT_EQ(skip_global_options(2, argv.data(), 0, &own, &error), -1);
+    EXPECT_EQ(error, "'--quite' cannot come before the command; did you mean '--quiet'?");
 }
 
 TEST(Parsers, NumbersAreBareDecimalsWithinTheirRange) {

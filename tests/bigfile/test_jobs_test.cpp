@@ -384,16 +384,22 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
     }
 }
 
-TEST_F(TestJobs, AJobCountThatIsNotOneOrMoreIsRefused) {
+// 0 is one job per CPU, as the default (zstd's and xz's -T0).
+TEST_F(TestJobs, AJobCountIsANumberUpTo9999AndZeroIsOnePerCpu) {
     write_set(work, "L", set_description{{}, -1, {{0, "A", literal_stream("a")}}, {}});
     for (const char *command : {"test", "extract"})
-        for (const char *jobs : {"0", "x", "-1", "10000", ""}) {
+        for (const char *jobs : {"x", "-1", "10000", "00000", ""}) {
             SCOPED_TRACE(std::string(command) + " " + jobs);
             run_result r = bigfile({command, "L", "--jobs", jobs});
             EXPECT_EQ(r.status, 2) << r.err;
             EXPECT_NE(r.err.find("give a number of jobs from 1 to 9999"), std::string::npos) << r.err;
         }
     EXPECT_EQ(bigfile({"test", "L", "--jobs=3"}).out, "L: 1 entry, all good\n");
+    for (const char *zero : {"0", "0000"}) {
+        run_result r = bigfile({"test", "L", "-j", zero});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "L: 1 entry, all good\n");
+    }
 }
 
 }  // namespace

@@ -19,14 +19,15 @@
 #include "bigfile/pack/walk.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
+#include "bigfile/set_name.h"
 
 static const char pack_help[] =
     "usage: bigfile pack NAME DIR [options]\n"
     "\n"
     "Packs the tree below DIR into the set NAME.000, NAME.001, ... (NAME may\n"
-    "hold a directory; its base name has at most 8 characters, none of\n"
-    "\\ / : * ? \" < > | . or a control byte) and prints the count of big files\n"
-    "to give to torvask.\n"
+    "hold a directory, and be given as NAME.000; its base name has at most 8\n"
+    "characters, none of \\ / : * ? \" < > | . or a control byte) and prints\n"
+    "the count of big files to give to torvask.\n"
     "\n"
     "  --volume-size SIZE    largest big file: bytes, or with k or M (1024-based:\n"
     "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
@@ -45,9 +46,9 @@ static const char pack_help[] =
     "  --binary, --ascii     every entry in that literal coding\n"
     "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
     "  --level fast|default|best  compression effort (default: default)\n"
-    "  -j, --jobs N          compress on N threads (default: one per CPU; a\n"
-    "                        file over 256k is shared in pieces of 256k; the\n"
-    "                        set is the same for every N)\n"
+    "  -j, --jobs N          compress on N threads (default, and 0: one per\n"
+    "                        CPU; a file over 256k is shared in pieces of\n"
+    "                        256k; the set is the same for every N)\n"
     "  --force               replace an existing set of that name\n"
     "  --wait                wait for another pack of NAME into that directory to\n"
     "                        end, instead of stopping (one runs at a time)\n"
@@ -311,7 +312,7 @@ int command_pack(int argc, char **argv) {
     unsigned jobs;
     if (!parse_settings(opts, &settings, &big_file_size, &jobs, &error)) return usage_error("pack", error);
 
-    const std::string &name = opts.positional[0];
+    const std::string name = set_name_argument(opts.positional[0]);
     host_path_parts parts = host_split_path(name);
     const std::string &dir = parts.directory, &base = parts.last;
     if (!check_base_name(base, &error)) return usage_error("pack", error);

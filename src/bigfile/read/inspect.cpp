@@ -12,6 +12,7 @@
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
+#include "bigfile/set_name.h"
 
 const option_def inspect_options[] = {{"count", 'n', true}, {"exclude", 'x', true}, {nullptr, 0, false}};
 
@@ -20,13 +21,6 @@ static bool all_digits(const std::string &text) {
     for (char c : text)
         if (c < '0' || c > '9') return false;
     return true;
-}
-
-// "SAMPLE.000" for "SAMPLE": a name given as one of its big files.
-static bool ends_like_a_big_file(const std::string &name) {
-    size_t dot = name.size() >= 4 ? name.size() - 4 : std::string::npos;
-    return dot != std::string::npos && dot > host_split_path(name).directory.size() && name[dot] == '.' &&
-           all_digits(name.substr(dot + 1));
 }
 
 // NAME's directory as the user wrote it ("." for none).
@@ -66,7 +60,7 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     if (opts.every.count("exclude")) excludes = opts.every.at("exclude");
     selection_setup(&set->chosen, patterns, excludes);
 
-    set->name = positional[0];
+    set->name = set_name_argument(positional[0]);
     set_reader *reader = &set->reader;
     int missing = 0, code = 0;
     set_find_result found = set_find(reader, &set->tree, set->name.c_str(), (int)count, &missing, &code);
@@ -74,8 +68,6 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
         return usage_error(command, "cannot use \"" + printable(set->name) + "\" as a set name");
     if (found != SET_FOUND) {
         std::string why = failure_words(lookup_failure(set->name, (int)count, found, missing, code));
-        if (found == SET_MISSING && missing == 0 && ends_like_a_big_file(set->name))
-            why += "; give the set's name without the extension (" + printable(set->name.substr(0, set->name.size() - 4)) + ")";
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }

@@ -45,8 +45,8 @@ static const char list_help[] =
     "                           them: nothing is decoded, so the exit status\n"
     "                           and the messages (on standard error) tell only\n"
     "                           of the entries' fields and where the set stops\n"
-    "  -j N, --jobs N           decode N entries at once (default: one per CPU;\n"
-    "                           the output is the same for every N)\n"
+    "  -j N, --jobs N           decode N entries at once (default, and 0: one\n"
+    "                           per CPU; the output is the same for every N)\n"
     "  --raw-names              show the names with the bytes as stored\n"
     "  -q, --quiet              the rows alone: no heading, directories or\n"
     "                           totals, no progress (the JSON stays whole)\n";

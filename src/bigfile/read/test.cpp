@@ -29,8 +29,8 @@ static const char test_help[] =
     "  -x PATTERN, --exclude PATTERN\n"
     "                           leave out the entries PATTERN matches (once for\n"
     "                           each PATTERN)\n"
-    "  -j N, --jobs N           decode N entries at once (default: one per CPU;\n"
-    "                           the report is the same for every N)\n"
+    "  -j N, --jobs N           decode N entries at once (default, and 0: one\n"
+    "                           per CPU; the report is the same for every N)\n"
     "  --raw-names              show the names with the bytes as stored\n"
     "  -q, --quiet              only the failures: no summary, no progress\n";
 
