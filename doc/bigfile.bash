@@ -48,11 +48,7 @@ _bigfile() {
         COMPREPLY=($(compgen -W "pack list test extract compare mount help" -- "$cur"))
         return
     fi
-    # "help COMMAND"; l, t and x are list, test and extract.
-    if [[ $command == help ]]; then
-        ((COMP_CWORD == at + 1)) && COMPREPLY=($(compgen -W "pack list test extract" -- "$cur"))
-        return
-    fi
+    # l, t and x are list, test and extract.
     case $command in
     l) command=list ;;
     t) command=test ;;

@@ -6,9 +6,9 @@
 # The options that take a value in the next word (or after "=").
 set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C --directory -n --count -x
 
-# The command: the first word that is not an option of every command, which
-# may come before it.
-function __bigfile_command
+# The command as typed: the first word that is not an option of every
+# command, which may come before it.
+function __bigfile_command_word
     for word in (commandline -opc)[2..-1]
         switch $word
             case -q --quiet --raw-names
@@ -18,6 +18,21 @@ function __bigfile_command
         end
     end
     return 1
+end
+
+# The command it names: l, t and x are list, test and extract.
+function __bigfile_command
+    set -l word (__bigfile_command_word); or return 1
+    switch $word
+        case l
+            echo list
+        case t
+            echo test
+        case x
+            echo extract
+        case '*'
+            echo $word
+    end
 end
 
 # __bigfile_using COMMAND...: the command is one of these.
@@ -31,7 +46,7 @@ function __bigfile_argument
     set -l words (commandline -opc)
     set -l command (__bigfile_command); or return 1
     test "$command" = $argv[1]; or return 1
-    set -l at (contains -i -- $command $words)
+    set -l at (contains -i -- (__bigfile_command_word) $words)
     set -l n 0
     set -l after_options 0
     set -l skip 0

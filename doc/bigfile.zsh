@@ -119,7 +119,14 @@ _bigfile() {
       (( CURRENT == 2 )) && compadd pack list test extract compare mount
       return
     fi
-    _bigfile_command_options $words[1] || return 1
+    # l, t and x are list, test and extract.
+    local command=$words[1]
+    case $command in
+    l) command=list ;;
+    t) command=test ;;
+    x) command=extract ;;
+    esac
+    _bigfile_command_options $command || return 1
     _arguments -S $reply ;;
   esac
 }
