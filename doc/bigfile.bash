@@ -59,7 +59,7 @@ _bigfile() {
     case $command in
     help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare mount" -- "$cur"))
              return ;;
-    pack)    options="--volume-size --exclude --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
+    pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
     list)    options="--count -n --exclude -x --json --names -1 --jobs -j --raw-names --quiet -q --help -h" ;;
     test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;

@@ -36,7 +36,7 @@ _bigfile_command_options() {
   pack)
     reply=(
       '--volume-size=[largest big file]:size:(160k 180k 320k 360k 720k 1.2M 1.44M 2.88M)'
-      '*--exclude=[leave out the paths below DIR that match]:pattern: '
+      '*'{-x+,--exclude=}'[leave out the paths below DIR that match]:pattern: '
       '--dos-names[refuse names DOS could not hold]'
       '(--auto --binary --ascii)--auto[each entry in the cheaper literal coding]'
       '(--auto --binary --ascii)--binary[every entry in the binary literal coding]'

@@ -79,7 +79,8 @@ TEST_F(Compare, ALineForEachEntryThatIsNotTheSameAndTheStatusSaysWhetherAllAre) 
              make_tree(t, {{"docs/b.bin", "other"}, {"docs/Readme.txt", "read me"}});
          },
          {},
-         "../tree/docs/b.bin: differs at byte 0\n"
+         // As the host names it; Windows, which folds case itself, keeps the stored spelling.
+         std::string(on_windows ? "../tree/DOCS/B.BIN" : "../tree/docs/b.bin") + ": differs at byte 0\n"
          "S: 3 entries under ../tree: 2 the same, 1 different, 0 missing, 0 failed\n", 1},
         {"files no entry names, with --extra",
          [](auto &t) { make_tree(t, {{"NEW", "n"}, {"DOCS/MORE/X", "x"}}, {"EMPTY"}); }, {"--extra"},

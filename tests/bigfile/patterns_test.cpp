@@ -1,9 +1,11 @@
 // The pattern matcher as a function: the backtracking of "*", what one
-// character is (a UTF-8 character, or a byte that begins none) and which
-// case folds. The tool tests show the matcher on a set; these reach the
-// paths no small set lays out.
+// character is (a UTF-8 character, or a byte that begins none), which case
+// folds, the sets in brackets and the directories that take what is under
+// them. The tool tests show the matcher on a set and on pack's tree; these
+// reach the paths no small set lays out.
 #include <gtest/gtest.h>
 
+#include "bigfile/pattern.h"
 #include "bigfile/read/selection.h"
 
 namespace {
@@ -41,12 +43,27 @@ TEST(Patterns, MatchTheWholePathWithStarsBacktracking) {
         {"A\\B", "A/B", true},
         {"A?B", "A\\B", true},
         {"*", "A\\B\\C", true},
-        // ASCII letters fold; other characters, and the code page's, do not.
+        // Letters fold, those of the code page too, by the host layer's key;
+        // what is no letter does not.
         {"readme.txt", "README.TXT", true},
-        {"caf\xC3\xA9", "CAF\xC3\x89", false},
+        {"caf\xC3\xA9", "CAF\xC3\x89", true},
+        {"\xC3\xA4*", "\xC3\x84RGER", true},
+        {"\xC3\xBF", "\xC5\xB8", true},
+        {"\xCE\xB1", "\xCE\x91", true},
         {"CAF\xC3\x89", "CAF\xC3\x89", true},
-        {"[", "{", false},
+        {"\xC3\xA4", "A", false},
+        {"{", "[", false},
         {"@", "`", false},
+        // A directory of the path takes what lies under it; with its
+        // separator, only that.
+        {"DOCS", "DOCS\\A\\B.TXT", true},
+        {"docs/a", "DOCS\\A\\B.TXT", true},
+        {"DOCS/", "DOCS\\B.TXT", true},
+        {"DOCS/", "DOCS", false},
+        {"DOC", "DOCS\\B.TXT", false},
+        {"A\\B.TXT", "DOCS\\A\\B.TXT", false},
+        {"*/A", "DOCS\\A\\B.TXT", true},
+        {"*.TXT", "A.TXT\\B.BIN", true},
     };
     for (const row &r : rows) EXPECT_EQ(pattern_matches(r.pattern, r.path), r.matches) << r.pattern << " ~ " << r.path;
 }
@@ -72,6 +89,47 @@ TEST(Patterns, AQuestionMarkTakesOneCharacterOfUtf8OrAByteThatBeginsNone) {
         {"a stray byte in the pattern", "A\x82", "A\x82", true},
     };
     for (const row &r : rows) EXPECT_EQ(pattern_matches(r.pattern, r.path), r.matches) << r.what;
+}
+
+TEST(Patterns, ABracketTakesOneCharacterOfItsSetOrOneNotInIt) {
+    struct row {
+        const char *pattern, *path;
+        bool matches;
+    };
+    const row rows[] = {
+        {"[ag]*", "GAME", true},
+        {"[ag]*", "BAME", false},
+        {"[!ag]*", "BAME", true},
+        {"[^ag]*", "AME", false},
+        {"LOG[0-9]", "LOG7", true},
+        {"LOG[0-9]", "LOGA", false},
+        {"[a-c]", "B", true},
+        {"[A-C]", "b", true},
+        {"[!a-c]", "B", false},
+        // A "]" first is itself; a "-" at either end is itself.
+        {"[]]", "]", true},
+        {"[!]]", "]", false},
+        {"[!]]", "A", true},
+        {"[a-]", "-", true},
+        {"[-a]", "-", true},
+        // A "[" that nothing closes is itself.
+        {"[", "[", true},
+        {"A[B", "A[B", true},
+        {"A[B", "AB", false},
+        // No escape: "\\" is a separator, and a bracket holds a "*".
+        {"[*]", "*", true},
+        {"[*]", "A", false},
+        {"A[\\]B", "A/B", true},
+        {"\\*", "\\X", true},
+        // A set of characters beyond ASCII, in either case; a range of code points.
+        {"[\xC3\xA4\xC3\xB6]X", "\xC3\x96X", true},
+        {"[\xC3\xA0-\xC3\xBE]", "\xC3\x89", true},
+        {"[\xC3\xA0-\xC3\xBE]", "Z", false},
+        {"[!\xC3\xA4]", "\xC3\x84", false},
+        {"[?]", "\xE2\x95\x94", false},
+        {"[\xE2\x95\x94]", "\xE2\x95\x94", true},
+    };
+    for (const row &r : rows) EXPECT_EQ(pattern_matches(r.pattern, r.path), r.matches) << r.pattern << " ~ " << r.path;
 }
 
 TEST(Patterns, ASelectionNotesEachPatternThatMatchesEvenWhenExcluded) {

@@ -110,6 +110,57 @@ TEST_F(Select, PatternsMatchTheNamesAsShownACharacterForEachQuestionMark) {
     }
 }
 
+TEST_F(Select, BracketsLettersOfTheCodePageInEitherCaseAndDirectoriesThatTakeAllBelowThem) {
+    set_description set;
+    set.directories = {"DOCS", "DOCS\\GUIDE"};
+    // 0x8E is "\xC3\x84" and 0x84 "\xC3\xA4" in code page 437.
+    set.entries = {{1, "ABOUT.TXT", literal_stream("a")}, {2, "INTRO.TXT", literal_stream("i")},
+                   {1, "MISC.TXT", literal_stream("m")},  {0, "\x8ERGER.TXT", literal_stream("r")},
+                   {0, "\x84PFEL", literal_stream("p")},  {0, "NOISE.WAV", literal_stream("n")}};
+    write_set(work, "P", set);
+    const std::string upper_a = "\xC3\x84RGER.TXT", lower_a = "\xC3\xA4PFEL";
+    struct Case {
+        std::vector<std::string> args;  // after "list P"
+        paths rows;
+        int status;
+    } cases[] = {
+        {{"docs/[ag]*"}, {"DOCS\\ABOUT.TXT", "DOCS\\GUIDE\\INTRO.TXT"}, 0},
+        {{"DOCS\\[!ag]*"}, {"DOCS\\MISC.TXT"}, 0},
+        {{"docs/[l-n]isc.txt"}, {"DOCS\\MISC.TXT"}, 0},
+        {{"DOCS"}, {"DOCS\\ABOUT.TXT", "DOCS\\GUIDE\\INTRO.TXT", "DOCS\\MISC.TXT"}, 0},
+        {{"docs/guide"}, {"DOCS\\GUIDE\\INTRO.TXT"}, 0},
+        {{"docs/"}, {"DOCS\\ABOUT.TXT", "DOCS\\GUIDE\\INTRO.TXT", "DOCS\\MISC.TXT"}, 0},
+        {{"DOC"}, {}, 1},
+        {{"-x", "docs"}, {upper_a, lower_a, "NOISE.WAV"}, 0},
+        {{"*", "-x", "docs/guide"}, {"DOCS\\ABOUT.TXT", "DOCS\\MISC.TXT", upper_a, lower_a, "NOISE.WAV"}, 0},
+        {{"*.wav"}, {"NOISE.WAV"}, 0},
+        {{"\xC3\xA4*"}, {upper_a, lower_a}, 0},
+        {{"\xC3\x84*"}, {upper_a, lower_a}, 0},
+        {{"[\xC3\xA4\xC3\xB6]rger.txt"}, {upper_a}, 0},
+        {{"[*]"}, {}, 1},
+        // As stored, the pattern's UTF-8 is not the byte; ASCII still folds.
+        {{"--raw-names", "\xC3\xA4*"}, {}, 1},
+        {{"--raw-names", "?rger.txt"}, {"\\x8ERGER.TXT"}, 0},
+    };
+    for (auto &c : cases) {
+        std::vector<std::string> args = {"list", "P"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(listed(r.out), c.rows);
+    }
+    // test, extract and compare take the same entries.
+    EXPECT_EQ(bigfile({"test", "P", "docs"}).out, "P: 3 entries, all good\n");
+    std::string dest = fresh("dest");
+    run_result x = bigfile({"extract", "P", "DOCS", "\xC3\xA4*", "-C", "../dest"});
+    EXPECT_EQ(x.out, "5 entries extracted (5 bytes)\n");
+    EXPECT_EQ(list_tree(dest), (paths{"DOCS/", "DOCS/ABOUT.TXT", "DOCS/GUIDE/", "DOCS/GUIDE/INTRO.TXT", "DOCS/MISC.TXT",
+                                      upper_a, lower_a}));
+    EXPECT_EQ(bigfile({"compare", "P", "../dest", "-x", "NOISE.WAV", "--extra"}).out,
+              "P: 5 entries, all the same under ../dest\n");
+}
+
 TEST_F(Select, TestAndExtractTakeTheSameEntriesAndTheOthersAreNotDecoded) {
     write_sample();
     std::vector<std::string> parts = read_big_files(work, "L");

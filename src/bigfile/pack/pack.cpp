@@ -33,9 +33,11 @@ static const char pack_help[] =
     "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
     "                        320k, 360k, 720k, 1.2M, 1.44M, 2.88M (their real\n"
     "                        capacities; default 1.44M, 1457664 bytes)\n"
-    "  --exclude PATTERN     leave out the paths below DIR (\"/\" between levels)\n"
-    "                        that match the shell wildcards, \"*\" matching \"/\"\n"
-    "                        too; a directory with all below it (repeatable)\n"
+    "  -x PATTERN, --exclude PATTERN\n"
+    "                        leave out the paths below DIR (\"/\" between levels)\n"
+    "                        that PATTERN matches, a directory with all below\n"
+    "                        it (once for each PATTERN; the patterns of every\n"
+    "                        command: bigfile --help)\n"
     "  --dos-names           refuse names DOS could not hold, instead of a\n"
     "                        warning each\n"
     "  --raw-names           store the host names' bytes as they are, instead of\n"
@@ -77,7 +79,7 @@ static const char pack_help[] =
 static const option_def pack_options[] = {
     {"volume-size", 0, true}, {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false},
     {"dict", 0, true},        {"level", 0, true},   {"force", 0, false}, {"quiet", 'q', false},
-    {"exclude", 0, true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"jobs", 'j', true},
+    {"exclude", 'x', true},     {"dos-names", 0, false}, {"raw-names", 0, false}, {"jobs", 'j', true},
     {"wait", 0, false},       {"help", 'h', false},
     {nullptr, 0, false}};
 

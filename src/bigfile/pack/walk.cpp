@@ -11,7 +11,7 @@
 #include "host/host_paths.h"
 #include "host/host_tree.h"
 #include "host/same_file.h"
-#include "host/wildcard.h"
+#include "bigfile/pattern.h"
 #include "bigfile/pack/stored_name.h"
 #include "bigfile/report.h"
 
@@ -88,7 +88,7 @@ static void note_collisions(walk_context *w, const std::string &host, const std:
 
 static bool excluded(const walk_context *w, const std::string &relative) {
     for (const std::string &pattern : w->rules->excludes)
-        if (host_wildcard_match(pattern.c_str(), relative.c_str())) return true;
+        if (pattern_matches(pattern, relative)) return true;
     return false;
 }
 

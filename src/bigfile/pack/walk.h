@@ -35,9 +35,9 @@ typedef bool (*pack_leave_out_fn)(void *ctx, uint64_t device, uint64_t inode, co
 struct pack_walk_rules {
     pack_leave_out_fn leave_out = nullptr;
     void *leave_out_ctx = nullptr;
-    // Shell wildcards matched (fnmatch, no flags: "*" matches "/" too)
-    // against the path below the top, "/" between levels; what matches is
-    // not walked, a directory with all below it.
+    // Patterns (pattern.h) matched against the path below the top, "/"
+    // between levels, as the host names it; what matches is not walked, a
+    // directory with all below it.
     std::vector<std::string> excludes;
     bool raw_names = false;  // host bytes stored as they are, not as code page 437
     bool dos_names = false;  // names DOS could not hold refused, not warned of

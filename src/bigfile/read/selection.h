@@ -1,6 +1,6 @@
-// Which entries list, test and extract take: those whose path, as the names
-// are shown, one of the patterns matches (every entry when none is given),
-// less those that an excluding pattern matches.
+// Which entries list, test, extract and compare take: those whose path, as
+// the names are shown, one of the patterns matches (every entry when none is
+// given), less those that an excluding pattern matches (pattern.h).
 #pragma once
 #include <string>
 #include <vector>
@@ -21,9 +21,3 @@ bool selection_active(const selection *s);
 bool selection_takes(selection *s, const char *path);
 // The same answer, noting nothing: for paths that are no entry's.
 bool selection_would_take(const selection *s, const char *path);
-
-// Whether the pattern matches the whole path: ASCII letters in either case,
-// "\\" and "/" as the same separator, "*" any run of characters (separators
-// too), "?" any one character. A character is a well-formed UTF-8 sequence,
-// or else a byte alone.
-bool pattern_matches(const std::string &pattern, const char *path);

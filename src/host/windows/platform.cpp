@@ -6,7 +6,6 @@
 #include "host/fault.h"
 #include "host/same_file.h"
 #include "host/stream.h"
-#include "host/wildcard.h"
 #include "host/windows/handles.h"
 #include "host/windows/wide.h"
 #include "text/cp437.h"
@@ -35,8 +34,6 @@ std::string host_dos_bytes(host_dos_names how, const char *dos_path) {
 }
 
 host_name_folding host_file_system_folding() { return HOST_FOLD_CODE_PAGE_LETTERS; }
-
-bool host_wildcard_match(const char *pattern, const char *text) { return host_wildcard_match_bytes(pattern, text); }
 
 bool host_system_error_text(int number, std::string *words) {
     wchar_t *text = nullptr;
