@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -263,11 +264,14 @@ TEST_F(Mount, ABadEntryReadsAsAnIOErrorWithItsReasonAndTheOthersRead) {
     EXPECT_EQ(r.err.find("GOOD.TXT"), std::string::npos) << r.err;
 }
 
-TEST_F(Mount, ManyReadersAtOnceThroughACacheSmallerThanTheSetReadRight) {
+// Many readers at once, through caches of none, of two blocks (smaller than
+// the set: the large files are decoded again and again, by threads that
+// wait for one another) and of the default, which holds the whole set.
+class MountReaders : public Mount, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(MountReaders, ReadRightAtOnceWhateverTheCache) {
     std::string src = pack_tree("S");
-    // A cache of two blocks: the large files are decoded again and again,
-    // by threads that wait for one another.
-    ASSERT_TRUE(mount("S", {"--cache-size", "128k"}));
+    ASSERT_TRUE(mount("S", {"--cache-size", GetParam()}));
     const std::vector<std::string> files = {"README.TXT", "DOCS/A.TXT", "SRC/TOOL/MAIN.C", "SRC/BIG.DAT",
                                             "SRC/NOISE.BIN"};
     std::vector<std::string> expected;
@@ -353,6 +357,46 @@ TEST_F(Mount, InTheBackgroundTheCommandReturnsOnceMountedAndAnUnmountEndsTheServ
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(is_mount_point(point));
 }
+
+TEST_F(Mount, ASignalUnmountsAndEndsWith128PlusIt) {
+    pack_tree("S");
+    // DIR as given, relative to where the command runs: the server has
+    // moved to "/" when it unmounts.
+    point = root + "/mnt";
+    served = launch_binary(bigfile_binary(), work, {"mount", "S", "../mnt", "-f"}, {{"TMP", tmp}});
+    serving = true;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!is_mount_point(point) && !has_ended(served.pid) && std::chrono::steady_clock::now() < deadline)
+        usleep(10000);
+    ASSERT_TRUE(is_mount_point(point));
+    kill(served.pid, SIGTERM);
+    run_result r = collect_run(&served, std::chrono::seconds(30));
+    serving = false;
+    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(is_mount_point(point));
+}
+
+// A bigfile without mount still has the command, which says why it cannot.
+class MountNotBuilt : public BigfileTest {};
+
+TEST_F(MountNotBuilt, TheCommandSaysSo) {
+#ifdef TORVASK_MOUNT
+    GTEST_SKIP() << "this bigfile has mount built in";
+#else
+    make_directory(work + "/mnt", 0755);
+    run_result r = bigfile({"mount", "S", "mnt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bigfile: mount is not built in: this bigfile was built without libfuse3 or statically (see "
+                     "README)\n");
+    EXPECT_EQ(bigfile({"mount", "--help"}).status, 0);
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Mount, MountReaders, ::testing::Values("0", "128k", "64M"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string("Cache") + (info.param[0] == '0' ? "None" : info.param);
+                         });
 
 // What cannot be mounted is refused before anything is, with the reason.
 struct refusal_case {

@@ -173,7 +173,18 @@ int mount_serve(mount_service *service) {
         complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
         return 1;
     }
-    if (fuse_mount(f, service->dir.c_str()) != 0) {
+    // The whole path: libfuse unmounts by it at the end, from "/", where
+    // it has moved the process.
+    char *whole = realpath(service->dir.c_str(), nullptr);
+    if (!whole) {
+        complain(nullptr, "%s\n", failure_words(failed_call("cannot mount on", service->dir)).c_str());
+        fuse_destroy(f);
+        fuse_opt_free_args(&args);
+        return 1;
+    }
+    int mounted = fuse_mount(f, whole);
+    free(whole);
+    if (mounted != 0) {
         fuse_destroy(f);
         fuse_opt_free_args(&args);
         complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
