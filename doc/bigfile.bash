@@ -63,8 +63,8 @@ _bigfile() {
                       --force --wait --quiet -q --help -h" ;;
     list)    options="--count -n --exclude -x --json --names -1 --jobs -j --raw-names --quiet -q --help -h" ;;
     test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
-    extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --jobs -j --raw-names
-                      --verbose -v --quiet -q --help -h" ;;
+    extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --strip-components
+                      --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
     mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
     *)       return ;;

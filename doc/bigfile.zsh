@@ -61,10 +61,12 @@ _bigfile_command_options() {
     reply=(
       $patterns
       '(-p --stdout)'{-C+,--directory=}'[write into DIR]:directory:_path_files -/'
-      '(-C --directory --overwrite --skip-existing -v --verbose)'{-p,--stdout}'[the decoded data to standard output]'
+      '(-C --directory --overwrite --skip-existing --strip-components --flat -v --verbose)'{-p,--stdout}'[the decoded data to standard output]'
       '(--skip-existing -p --stdout)--overwrite[replace an existing file]'
       '(--overwrite -p --stdout)--skip-existing[keep an existing file]'
-      '(-v --verbose)'{-v,--verbose}'[print each destination path]'
+      '(--flat -p --stdout)--strip-components=[leave out the first N levels of each path]:levels: '
+      '(--strip-components -p --stdout)--flat[every file into DIR itself]'
+      '(-v --verbose)'{-v,--verbose}'[print each path written]'
     ) ;;
   compare)
     reply=(

@@ -10,7 +10,8 @@
 // This process's number.
 long host_process_id();
 
-// Whether the stream (stdout or stderr) writes to a terminal (a console).
+// Whether the stream (stdin, stdout or stderr) reads from or writes to a
+// terminal (a console).
 bool host_is_terminal(FILE *stream);
 
 // The arguments as the user typed them, as a tool reads them: where the

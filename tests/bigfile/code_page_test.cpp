@@ -99,24 +99,27 @@ TEST_F(CodePage, AnEntryLandsInTheDirectoryItsListedDirectoryMade) {
         std::vector<std::string> options;
         std::vector<std::string> existing;  // directories there before
         std::vector<std::string> tree;      // after the extract
-        std::string verbose;                // its destination lines
+        std::string verbose;                // its lines of the paths written
     } cases[] = {
         {"nothing there", {}, {}, {"DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"},
-         "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+         "../dest/DÄR/FÖLE\n../dest/DÄR/ÜBER/ä.TXT\n"},
+        // Windows, whose file system matches names itself, is handed the
+        // stored spelling.
         {"the directory there in lower case", {}, {"dÄr"}, {"dÄr/", "dÄr/FÖLE", "dÄr/ÜBER/", "dÄr/ÜBER/ä.TXT"},
-         "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+         on_windows ? "../dest/DÄR/FÖLE\n../dest/DÄR/ÜBER/ä.TXT\n" : "../dest/dÄr/FÖLE\n../dest/dÄr/ÜBER/ä.TXT\n"},
         // A Windows file system ignores the case of every letter: the
         // directory there serves.
         {"a name there that differs in a letter beyond ASCII", {}, {"DäR"},
          on_windows ? std::vector<std::string>{"DäR/", "DäR/FÖLE", "DäR/ÜBER/", "DäR/ÜBER/ä.TXT"}
                     : std::vector<std::string>{"DäR/", "DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"},
-         "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n"},
+         "../dest/DÄR/FÖLE\n../dest/DÄR/ÜBER/ä.TXT\n"},
         // On Windows no level of these is UTF-8: each is read in the code page.
         {"--raw-names", {"--raw-names"}, {},
          on_windows ? std::vector<std::string>{"DÄR/", "DÄR/FÖLE", "DÄR/ÜBER/", "DÄR/ÜBER/ä.TXT"}
                     : std::vector<std::string>{"D\x8E" "R/", "D\x8E" "R/F\x99" "LE", "D\x8E" "R/\x9A" "BER/",
                                                "D\x8E" "R/\x9A" "BER/\x84.TXT"},
-         on_windows ? "DÄR\\FÖLE\nDÄR\\ÜBER\\ä.TXT\n" : "D\\x8ER\\F\\x99LE\nD\\x8ER\\\\x9ABER\\\\x84.TXT\n"},
+         on_windows ? "../dest/DÄR/FÖLE\n../dest/DÄR/ÜBER/ä.TXT\n"
+                    : "../dest/D\\x8ER/F\\x99LE\n../dest/D\\x8ER/\\x9ABER/\\x84.TXT\n"},
     };
     set_description set;
     set.directories = {"D\x8E" "R", "D\x8E" "R\\\x9A" "BER"};
@@ -159,10 +162,10 @@ TEST_F(CodePage, RawNamesThatAreNotUtf8AreWrittenThroughTheCodePageOnWindows) {
     run_result x = bigfile({"extract", "R", "-C", "../dest", "--verbose", "--raw-names"});
     EXPECT_EQ(x.status, 0) << x.err;
     if (on_windows) {
-        EXPECT_EQ(x.out, "UTFé\\Aé.TXT\nUTFé\\Bé.TXT\nRAWé\\Cé.TXT\n3 entries extracted (3 bytes)\n");
+        EXPECT_EQ(x.out, "../dest/UTFé/Aé.TXT\n../dest/UTFé/Bé.TXT\n../dest/RAWé/Cé.TXT\n3 entries extracted (3 bytes)\n");
         EXPECT_EQ(list_tree(dest), sorted({"RAWé/", "RAWé/Cé.TXT", "UTFé/", "UTFé/Aé.TXT", "UTFé/Bé.TXT"}));
     } else {
-        EXPECT_EQ(x.out, "UTFé\\Aé.TXT\nUTFé\\B\\x82.TXT\nRAW\\x82\\Cé.TXT\n3 entries extracted (3 bytes)\n");
+        EXPECT_EQ(x.out, "../dest/UTFé/Aé.TXT\n../dest/UTFé/B\\x82.TXT\n../dest/RAW\\x82/Cé.TXT\n3 entries extracted (3 bytes)\n");
         EXPECT_EQ(list_tree(dest),
                   sorted({"RAW\x82/", "RAW\x82/Cé.TXT", "UTFé/", "UTFé/Aé.TXT", "UTFé/B\x82.TXT"}));
     }

@@ -145,7 +145,7 @@ TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
         {{"test", "Q", "-q"}, 1, "bad entry 2, BAD (data in Q.000): compressed data truncated or corrupt\n", ""},
         {{"-q", "extract", "Q", "-v", "-C", "../dest", "good"}, 0, "", ""},
         {{"-q", "extract", "Q", "-C", "../dest", "--skip-existing", "-v"}, 1, "",
-         "bigfile: BAD: compressed data truncated or corrupt\n"},
+         "bigfile: ../dest/BAD: compressed data truncated or corrupt\n"},
         {{"-q", "pack", "../P", "../dest"}, 0, "", ""},
         {{"pack", "../P2", "../dest", "--quiet"}, 0, "", ""},
     };

@@ -112,38 +112,55 @@ TEST_F(Extract, APackedTreeComesBackWithTheCountOrWithout) {
         }
 }
 
-TEST_F(Extract, AnExistingFileIsRefusedUnlessAnOptionSaysOtherwise) {
+// Where no one can be asked (standard input is no terminal here), a file
+// that is there is kept and counted: one line for them all, each named only
+// with --verbose, by the path it has; the same for every -j.
+TEST_F(Extract, AnExistingFileIsKeptAndCountedUnlessAnOptionSaysOtherwise) {
     set_description set;
     set.directories = {"DATA"};
-    set.entries = {{1, "README.TXT", literal_stream("new text")}, {0, "OTHER", literal_stream("other")}};
+    set.entries = {{1, "README.TXT", literal_stream("new text")}, {1, "OTHER", literal_stream("other")},
+                   {0, "TOP", literal_stream("new top")}};
     write_set(work, "E", set);
+    const std::string kept = "bigfile: 2 files exist; nothing replaced (--overwrite or --skip-existing)\n";
+    // The paths written: in the case of what is there, or on Windows, whose
+    // file system matches names itself, as stored.
+    const std::string readme = on_windows ? "../dest/DATA/README.TXT" : "../dest/data/readme.txt";
+    const std::string other = on_windows ? "../dest/DATA/OTHER" : "../dest/data/OTHER";
     struct Case {
         std::vector<std::string> options;
         int status;
-        std::string readme;  // what the existing file holds afterwards
-        std::string out;
+        std::string readme, top;  // what the existing files hold afterwards
+        std::string out, err;
     } cases[] = {
-        {{}, 1, "old", "1 entry extracted (5 bytes), 1 failed\n"},
-        {{"--skip-existing"}, 0, "old", "1 entry extracted (5 bytes), 1 skipped\n"},
-        {{"--overwrite"}, 0, "new text", "2 entries extracted (13 bytes)\n"},
+        {{}, 1, "old", "old top", "1 entry extracted (5 bytes), 2 not replaced\n", kept},
+        {{"--verbose"}, 1, "old", "old top",
+         "not replaced " + readme + " (exists)\n" + other + "\nnot replaced ../dest/TOP (exists)\n"
+         "1 entry extracted (5 bytes), 2 not replaced\n",
+         kept},
+        {{"--skip-existing", "-v"}, 0, "old", "old top",
+         "skipped " + readme + " (exists)\n" + other + "\nskipped ../dest/TOP (exists)\n"
+         "1 entry extracted (5 bytes), 2 skipped\n",
+         ""},
+        {{"--overwrite"}, 0, "new text", "new top", "3 entries extracted (20 bytes)\n", ""},
+        {{"--quiet"}, 1, "old", "old top", "", kept},
     };
-    for (auto &c : cases) {
-        SCOPED_TRACE(c.options.empty() ? "no option" : c.options[0]);
-        std::string dest = fresh("dest");
-        // Matched without regard to case, as torvask matches names.
-        make_tree(dest, {{"data/readme.txt", "old"}});
-        std::vector<std::string> args = {"extract", "E", "-C", "../dest"};
-        args.insert(args.end(), c.options.begin(), c.options.end());
-        run_result r = bigfile(args);
-        EXPECT_EQ(r.status, c.status);
-        EXPECT_EQ(r.out, c.out);
-        if (c.status) {
-            EXPECT_EQ(r.err, "bigfile: DATA\\README.TXT: exists (use --overwrite or --skip-existing)\n");
+    for (auto &c : cases)
+        for (const char *jobs : {"1", "4"}) {
+            SCOPED_TRACE((c.options.empty() ? "no option" : c.options[0]) + ", -j " + jobs);
+            std::string dest = fresh("dest");
+            // Matched without regard to case, as torvask matches names.
+            make_tree(dest, {{"data/readme.txt", "old"}, {"TOP", "old top"}});
+            std::vector<std::string> args = {"extract", "E", "-C", "../dest", "-j", jobs};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            run_result r = bigfile(args);
+            EXPECT_EQ(r.status, c.status);
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.err, c.err);
+            EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"TOP", "data/", "data/OTHER", "data/readme.txt"}));
+            EXPECT_EQ(read_file(dest + "/data/readme.txt"), c.readme);
+            EXPECT_EQ(read_file(dest + "/TOP"), c.top);
+            remove_tree(dest);
         }
-        EXPECT_EQ(list_tree(dest), (std::vector<std::string>{"OTHER", "data/", "data/readme.txt"}));
-        EXPECT_EQ(read_file(dest + "/data/readme.txt"), c.readme);
-        remove_tree(dest);
-    }
     run_result both = bigfile({"extract", "E", "--overwrite", "--skip-existing"});
     EXPECT_EQ(both.status, 2);
 }
@@ -160,7 +177,7 @@ TEST_F(Extract, NamesInTheExtractionRootMatchInAnyCase) {
     write_file(dest + "/top.txt", "old");
     run_result r = bigfile({"extract", "T", "-C", "../dest"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bigfile: .\\TOP.TXT: exists (use --overwrite or --skip-existing)\n");
+    EXPECT_EQ(r.err, "bigfile: 1 file exists; nothing replaced (--overwrite or --skip-existing)\n");
     ASSERT_EQ(bigfile({"extract", "T", "-C", "../dest", "--overwrite"}).status, 0);
     EXPECT_EQ(list_tree(dest), std::vector<std::string>{"top.txt"});
     EXPECT_EQ(read_file(dest + "/top.txt"), "new");
@@ -176,7 +193,7 @@ TEST_F(Extract, AFailedEntryLeavesNoFileAndTheOthersAreWritten) {
     run_result r = bigfile({"extract", "F", "-C", "../dest"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "bigfile: BAD: compressed data truncated or corrupt\n"
+              "bigfile: ../dest/BAD: compressed data truncated or corrupt\n"
               "bigfile: ..: unsafe destination path (a \"..\" level)\n");
     EXPECT_EQ(list_tree(dest), std::vector<std::string>{"GOOD"});
 }
@@ -231,12 +248,12 @@ TEST_F(Extract, ADestinationThatCannotBeCreatedIsOneFailedEntryAndTheRunGoesOn) 
     } cases[] = {
         {"a directory the set does not list",
          {{0, "NODIR\\A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, false,
-         "bigfile: NODIR\\A.TXT: cannot create the file: No such file or directory\n",
+         "bigfile: ../dest/NODIR/A.TXT: cannot create the file: No such file or directory\n",
          "1 entry extracted (4 bytes), 1 failed\n", {"GOOD"}},
         {"a read-only extraction directory",
          {{0, "A.TXT", literal_stream("a")}, {0, "GOOD", literal_stream("good")}}, true,
-         "bigfile: A.TXT: cannot create the file: Permission denied\n"
-         "bigfile: GOOD: cannot create the file: Permission denied\n",
+         "bigfile: ../dest/A.TXT: cannot create the file: Permission denied\n"
+         "bigfile: ../dest/GOOD: cannot create the file: Permission denied\n",
          "0 entries extracted (0 bytes), 2 failed\n", {}},
         // An empty name names no file: the walk stops there, as at a cut-off name.
         {"an empty name",
@@ -334,11 +351,13 @@ TEST_F(Extract, AFailedEntryLeavesAnExistingFileAsItWasAndAGoodOneTakesANewFiles
         std::string after;          // what keep.txt or KEEP.TXT holds afterwards; "" for none
         mode_t mode;
     } cases[] = {
-        {"a bad entry", bad, false, {}, 1, "bigfile: KEEP.TXT: compressed data truncated or corrupt\n", "", 0},
+        {"a bad entry", bad, false, {}, 1, "bigfile: ../dest/KEEP.TXT: compressed data truncated or corrupt\n", "", 0},
         {"a bad entry over an existing file", bad, true, {}, 1,
-         "bigfile: KEEP.TXT: exists (use --overwrite or --skip-existing)\n", "old", 0640},
+         "bigfile: 1 file exists; nothing replaced (--overwrite or --skip-existing)\n", "old", 0640},
         {"a bad entry over an existing file, --overwrite", bad, true, {"--overwrite"}, 1,
-         "bigfile: KEEP.TXT: compressed data truncated or corrupt\n", "old", 0640},
+         std::string("bigfile: ../dest/") + (on_windows ? "KEEP.TXT" : "keep.txt") +
+             ": compressed data truncated or corrupt\n",
+         "old", 0640},
         {"a good entry", good, false, {}, 0, "", "new contents", new_file_mode()},
         {"a good entry over an existing file, --overwrite", good, true, {"--overwrite"}, 0, "",
          "new contents", new_file_mode()},
@@ -462,7 +481,7 @@ TEST_F(Extract, AFileMadeAtTheNameWhileTheEntryIsWrittenIsReplacedOnlyWhenAsked)
         std::string err;
         bool theirs_kept;
     } cases[] = {
-        {"refused", {}, 1, "bigfile: SUB\\BIG: cannot move the finished file into place: File exists\n", true},
+        {"refused", {}, 1, "bigfile: ../dest/SUB/BIG: cannot move the finished file into place: File exists\n", true},
         {"--overwrite", {"--overwrite"}, 0, "", false},
     };
     for (auto &c : cases) {
@@ -592,7 +611,9 @@ TEST_F(Extract, AnEntryNeverOverwritesTheSetItself) {
     std::vector<std::string> parts = read_big_files(work, "S");
     run_result r = bigfile({"extract", "S", "--overwrite"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bigfile: s.000: is a big file of the set being read\n");
+    // Named as the path written: without -C, below the current directory;
+    // in the case of the file there, or on Windows as stored.
+    EXPECT_EQ(r.err, std::string("bigfile: ") + (on_windows ? "s.000" : "S.000") + ": is a big file of the set being read\n");
     EXPECT_EQ(read_big_files(work, "S"), parts);
     EXPECT_EQ(read_file(at("OK")), "ok");
 }

@@ -115,13 +115,13 @@ const failure_row rows[] = {
      entries({{0, "A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("locked", 0600); },
      {"extract", "S", "-C", "../locked/x"}, "bigfile: cannot create directory ../locked/x: Permission denied\n"},
     {"extract_onto_a_read_only_file_system", READ_ONLY, entries({{0, "EMPTY.DAT", literal_stream("")}}), nullptr,
-     {"extract", "S", "-C", "../ro"}, "bigfile: EMPTY.DAT: cannot create the file: Read-only file system\n"},
+     {"extract", "S", "-C", "../ro"}, "bigfile: ../ro/EMPTY.DAT: cannot create the file: Read-only file system\n"},
     {"extract_a_listed_directory_onto_a_read_only_file_system", READ_ONLY,
      entries({{1, "A.TXT", literal_stream("a")}}, {"SUB"}), nullptr, {"extract", "S", "-C", "../ro"},
      "bigfile: cannot create directory SUB: Read-only file system\n"},
     {"extract_into_a_directory_the_set_does_not_list", NOTHING,
      entries({{0, "NODIR\\A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("dest", 0755); },
-     {"extract", "S", "-C", "../dest"}, "bigfile: NODIR\\A.TXT: cannot create the file: No such file or directory\n"},
+     {"extract", "S", "-C", "../dest"}, "bigfile: ../dest/NODIR/A.TXT: cannot create the file: No such file or directory\n"},
     {"extract_a_listed_directory_below_a_file", NOTHING, entries({{1, "A.TXT", literal_stream("a")}}, {"F\\SUB"}),
      [](Failures *t) {
          t->directory("dest", 0755);
@@ -136,7 +136,7 @@ const failure_row rows[] = {
      {"extract", "S", "*", "-C", "../dest"},
      "bigfile: F\\SUB\\A.TXT: cannot create directory F\\SUB: Not a directory\n"},
     {"extract_onto_a_full_disk", SMALL, entries({{0, "BIG", literal_stream(noise(150000, 4))}}), nullptr,
-     {"extract", "S", "-C", "../small"}, "bigfile: BIG: cannot write the file: No space left on device\n"},
+     {"extract", "S", "-C", "../small"}, "bigfile: ../small/BIG: cannot write the file: No space left on device\n"},
 
     // Finding the set: a test that fails is no missing big file.
     {"list_a_big_file_the_user_may_not_read", UNPRIVILEGED, {},
@@ -161,13 +161,15 @@ const failure_row rows[] = {
     {"test_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
      [](Failures *t) { t->later_big_file_unreadable(); }, {"test", "../sets/S"}, "", "",
      "bad entry 2, B.BIN (data in S.000): could not open ../sets/S.001: Permission denied\n"
-     "../sets/S: 2 entries, 1 bad\n"},
+     "stopped: could not open ../sets/S.001: Permission denied\n"
+     "../sets/S: 2 entries, 1 bad, stopped before the end\n"},
     {"extract_a_later_big_file_the_user_may_not_read", UNPRIVILEGED, later_big_file(),
      [](Failures *t) {
          t->later_big_file_unreadable();
          t->directory("dest", 0777);
      },
-     {"extract", "../sets/S", "-C", "../dest"}, "bigfile: B.BIN: could not open ../sets/S.001: Permission denied\n"},
+     {"extract", "../sets/S", "-C", "../dest"}, "bigfile: ../dest/B.BIN: could not open ../sets/S.001: Permission denied\n"
+     "bigfile: stopped: could not open ../sets/S.001: Permission denied\n"},
     // Packing: the tree, the output directory, and the big files written.
     {"pack_into_a_directory_the_user_may_not_write", UNPRIVILEGED, {},
      [](Failures *t) {

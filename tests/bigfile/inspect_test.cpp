@@ -136,8 +136,9 @@ TEST_F(Inspect, TestGoesOnPastABadStreamButStopsAtBrokenFields) {
          "stopped: file name missing, cut off or longer than 12 characters in L.000\n",
          "L: 1 entry, 0 bad, stopped before the end\n"},
         {"length beyond the set", {0, "B", literal_stream("b"), 100000},
-         "bad entry 2, B (data in L.000): data runs past the end of the last big file, L.002\n",
-         "L: 2 entries, 1 bad\n"},
+         "bad entry 2, B (data in L.000): data runs past the end of the last big file, L.002\n"
+         "stopped: data runs past the end of the last big file, L.002\n",
+         "L: 2 entries, 1 bad, stopped before the end\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -205,7 +206,7 @@ TEST_F(Inspect, JsonIsReadBackWithEveryByteOfTheNames) {
                   "43 0 " + std::to_string(c_size) + " 5 -100 binary 4096 1 None\n"
                   "['52c3a953', '51225c'] {'entries': 3, 'bad': 1, 'compressed': " +
                       std::to_string(a_size + b_size + c_size) + ", 'decoded': 705, 'ratio': " +
-                      std::to_string(percent_saved(a_size + c_size, 705)) + ", 'big_files': 2, "
+                      std::to_string(percent_saved(a_size + c_size, 705)) + ", 'not_decoded': 1, 'big_files': 2, "
                       "'bytes': " + std::to_string(set_stream(set).size()) + "} None\n");
     }
 }
@@ -352,7 +353,8 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     const std::string last = on_windows ? "L.000" : "l.000";
     EXPECT_EQ(found.out,
               "bad entry 2, DATA\\B.BIN (data in " + last + "): data runs past the end of the last big file, " + last +
-                  "\n" "L: 2 entries, 1 bad\n");
+                  "\n" "stopped: data runs past the end of the last big file, " + last + "\n"
+                  "L: 2 entries, 1 bad, stopped before the end\n");
     run_result counted = bigfile({"test", "L", "3"});
     EXPECT_EQ(counted.status, 1);
     EXPECT_EQ(counted.err, "bigfile: L.001 is missing (the count says 3)\n");
@@ -370,7 +372,9 @@ TEST_F(Inspect, ATooSmallCountGetsAHint) {
     } cases[] = {
         {{"test", "L", "1"},
          "bad entry 2, DATA\\B.BIN (data in L.000): data runs past the end of the last big file, L.000 "
-         "(COUNT may be too small)\nL: 2 entries, 1 bad\n",
+         "(COUNT may be too small)\n"
+         "stopped: data runs past the end of the last big file, L.000 (COUNT may be too small)\n"
+         "L: 2 entries, 1 bad, stopped before the end\n",
          ""},
         // The entry that runs out is passed over, not tested.
         {{"test", "L", "--count", "2", "a.txt"},

@@ -65,7 +65,7 @@ TEST_F(ListColumns, TheRatioIsTheShareSavedRoundedWithHalvesAwayFromZero) {
             << j.out;
     }
     // 1139 bytes of the good entries for 800 decoded: -42.375%.
-    EXPECT_NE(l.out.find("\n6 entries (1 bad), 1144 bytes compressed, 800 bytes decoded, ratio -42%, 1 big file"),
+    EXPECT_NE(l.out.find("\n6 entries (1 bad), 1144 bytes compressed, 800 bytes decoded, ratio -42% (1 entry not decoded), 1 big file"),
               std::string::npos) << l.out;
     EXPECT_NE(j.out.find("\"compressed\": 1144, \"decoded\": 800, \"ratio\": -42, "), std::string::npos) << j.out;
 

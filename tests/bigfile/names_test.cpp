@@ -78,7 +78,8 @@ TEST_F(Names, ControlsAreShownAsBytesAndTheRestInUtf8OrAsStored) {
             run_result x = bigfile(with_mode({"extract", "N", "-C", "../dest"}));
             EXPECT_EQ(x.status, 1);
             const std::string &written = on_windows && not_utf8.count(c.what) ? c.utf8 : shown;
-            EXPECT_EQ(x.err, "bigfile: " + written + ": compressed data truncated or corrupt\n");
+            // The path written, below the directory as given.
+            EXPECT_EQ(x.err, "bigfile: ../dest/" + written + ": compressed data truncated or corrupt\n");
             EXPECT_EQ(list_tree(dest), std::vector<std::string>{});
             remove_tree(dest);
 

@@ -11,6 +11,14 @@ namespace {
 
 class TestJobs : public BigfileTest {};
 
+// The messages of a run into `dir`, which name the paths written below it,
+// as they would read for any other directory.
+std::string below(const std::string &messages, const std::string &dir) {
+    std::string out = messages;
+    for (size_t at = out.find(dir); at != std::string::npos; at = out.find(dir, at)) out.replace(at, dir.size(), "DIR");
+    return out;
+}
+
 // Larger than the compressed bytes the walk holds for the workers (4 MiB):
 // such an entry is decoded by the walk itself.
 constexpr size_t BEYOND_HELD = (4u << 20) + 300000;
@@ -65,7 +73,8 @@ set_description mixed_set(std::string *expected) {
     // Big files that end inside entries and between them.
     size_t whole = set_stream(set).size();
     set.cuts = {whole / 5, whole / 3, whole / 3 + 1, whole / 2};
-    *expected += "bad entry " + std::to_string(position) + ", LAST: data runs past the end of the last big file, L.004\n";
+    *expected += "bad entry " + std::to_string(position) + ", LAST: data runs past the end of the last big file, L.004\n"
+                 "stopped: data runs past the end of the last big file, L.004\n";
     return set;
 }
 
@@ -213,8 +222,8 @@ TEST_F(TestJobs, ExtractWritesTheSameFilesAndMessagesForEveryJobCount) {
             const run_result &r = runs.back();
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find(": compressed data truncated or corrupt\n"), std::string::npos) << r.err;
-            EXPECT_EQ(r.out, runs.front().out);
-            EXPECT_EQ(r.err, runs.front().err);
+            EXPECT_EQ(below(r.out, dirs.back()), below(runs.front().out, dirs.front()));
+            EXPECT_EQ(below(r.err, dirs.back()), below(runs.front().err, dirs.front()));
             expect_same_tree(dirs.front(), dirs.back());
         }
         for (const std::string &dir : dirs) remove_tree(dir);
@@ -284,8 +293,8 @@ TEST_F(TestJobs, EntriesThatDependOnEarlierOnesComeOutAsWithOneJob) {
             runs.push_back(bigfile(args));
             const run_result &r = runs.back();
             EXPECT_EQ(r.status, c.status) << r.err;
-            EXPECT_EQ(r.out, runs.front().out);
-            EXPECT_EQ(r.err, runs.front().err);
+            EXPECT_EQ(below(r.out, dirs.back()), below(runs.front().out, dirs.front()));
+            EXPECT_EQ(below(r.err, dirs.back()), below(runs.front().err, dirs.front()));
             expect_same_tree(dirs.front(), dirs.back());
         }
         for (const std::string &dir : dirs) remove_tree(dir);
@@ -343,22 +352,24 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
                 args.insert(args.end(), mode.begin(), mode.end());
                 runs.push_back(bigfile(args));
                 const run_result &r = runs.back();
-                EXPECT_EQ(r.out, runs.front().out);
-                EXPECT_EQ(r.err, runs.front().err);
+                EXPECT_EQ(below(r.out, dirs.back()), below(runs.front().out, dirs.front()));
+                EXPECT_EQ(below(r.err, dirs.back()), below(runs.front().err, dirs.front()));
                 EXPECT_EQ(r.status, runs.front().status);
                 EXPECT_EQ(tree_snapshot(dirs.back()), tree_snapshot(dirs.front()));
             }
             // What one job does: where they reach one file, the later entry
-            // finds the earlier one's file there and is refused, kept out or
-            // written over it; no entry of the listed directory where a file
-            // stands.
+            // finds the earlier one's file there and leaves it as it is,
+            // passes over it or writes over it (and says so); no entry of the
+            // listed directory where a file stands.
             const run_result &one = runs.front();
-            size_t exists = 0;
-            for (size_t at = one.err.find(": exists (use"); at != std::string::npos; at = one.err.find(": exists (use", at + 1))
-                ++exists;
+            bool kept = one.err.find("bigfile: 40 files exist; nothing replaced") != std::string::npos;
+            size_t replaced = 0;
+            for (size_t at = one.err.find(" replaces "); at != std::string::npos; at = one.err.find(" replaces ", at + 1))
+                ++replaced;
             if (c.aliases) {
                 EXPECT_EQ(one.status, shown == "no option" || shown == "*" ? 1 : 0) << one.err;
-                EXPECT_EQ(exists, shown == "no option" || shown == "*" ? (size_t)pairs : 0u) << one.err;
+                EXPECT_EQ(kept, shown == "no option" || shown == "*") << one.err;
+                EXPECT_EQ(replaced, shown == "--overwrite" ? (size_t)pairs : 0u) << one.err;
                 EXPECT_EQ(one.out.find(", 40 skipped") != std::string::npos, shown == "--skip-existing") << one.out;
             } else if (!c.refused) {
                 EXPECT_EQ(one.status, 0) << one.err;

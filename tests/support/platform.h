@@ -93,5 +93,13 @@ struct terminal_run {
     std::string err;  // what the terminal showed (standard error)
     std::string out;  // standard output, through a pipe
 };
+// Standard input is /dev/null, unless answers are given: then it is the
+// terminal too, and each time the terminal has shown `question_end` once
+// more, the next answer is typed there, and Enter (a run that asks more
+// than there are answers is killed after a minute, status -1).
+struct terminal_answers {
+    std::string question_end;
+    std::vector<std::string> lines;
+};
 terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
-                             const std::vector<std::string> &args);
+                             const std::vector<std::string> &args, const terminal_answers *answers = nullptr);

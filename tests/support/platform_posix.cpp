@@ -4,12 +4,15 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <sstream>
 
 #include "tool_run.h"
@@ -141,8 +144,15 @@ int run_with_address_limit(const std::string &binary, const std::string &cwd, co
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Occurrences of `what` in `text`.
+static size_t occurrences(const std::string &text, const std::string &what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); !what.empty() && at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
 terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
-                             const std::vector<std::string> &args) {
+                             const std::vector<std::string> &args, const terminal_answers *answers) {
     int master, slave;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {-1, "openpty failed", ""};
     int out_pipe[2];
@@ -155,8 +165,16 @@ terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
     pid_t pid = fork();
     if (pid == 0) {
         setsid();
+        // The terminal is the session's own, as a shell's is.
+        ioctl(slave, TIOCSCTTY, 0);
         dup2(slave, 2);
         dup2(out_pipe[1], 1);
+        if (answers) {
+            dup2(slave, 0);
+        } else {
+            int null_in = open("/dev/null", O_RDONLY);
+            dup2(null_in, 0);
+        }
         close(master);
         close(slave);
         close(out_pipe[0]);
@@ -170,7 +188,19 @@ terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
     terminal_run r{-1, "", ""};
     struct pollfd fds[2] = {{master, POLLIN, 0}, {out_pipe[0], POLLIN, 0}};
     int open_fds = 2;
-    while (open_fds > 0 && poll(fds, 2, -1) > 0) {
+    size_t typed = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    bool killed = false;
+    while (open_fds > 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            kill(pid, SIGKILL);
+            killed = true;
+            break;
+        }
+        int ready = poll(fds, 2, (int)left.count());
+        if (ready < 0) break;
+        if (ready == 0) continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             char buf[4096];
@@ -183,10 +213,18 @@ terminal_run run_on_terminal(const std::string &binary, const std::string &cwd,
                 (i == 0 ? r.err : r.out).append(buf, (size_t)n);
             }
         }
+        if (!answers) continue;
+        for (size_t asked = occurrences(r.err, answers->question_end); typed < asked && typed < answers->lines.size();
+             ++typed) {
+            std::string line = answers->lines[typed] + "\n";
+            if (write(master, line.data(), line.size()) != (ssize_t)line.size()) break;
+        }
     }
+    for (int i = 0; i < 2; ++i)
+        if (fds[i].fd >= 0) close(fds[i].fd);
     int status = 0;
     waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.status = WIFEXITED(status) && !killed ? WEXITSTATUS(status) : -1;
     return r;
 }
 

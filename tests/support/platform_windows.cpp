@@ -71,7 +71,8 @@ int run_with_address_limit(const std::string &, const std::string &, const std::
     return -1;
 }
 
-terminal_run run_on_terminal(const std::string &, const std::string &, const std::vector<std::string> &) {
+terminal_run run_on_terminal(const std::string &, const std::string &, const std::vector<std::string> &,
+                             const terminal_answers *) {
     return {-1, "no pseudo-terminal on Windows", ""};
 }
 

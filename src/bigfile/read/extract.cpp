@@ -17,6 +17,7 @@
 #include "set_files/set_reader.h"
 #include "host/host.h"
 #include "host/host_atomic.h"
+#include "host/host_paths.h"
 #include "host/host_tree.h"
 #include "host/reserved_names.h"
 #include "host/same_file.h"
@@ -27,6 +28,8 @@
 #include "bigfile/failure.h"
 #include "bigfile/read/inspect.h"
 #include "bigfile/read/interrupt.h"
+#include "bigfile/read/landing.h"
+#include "bigfile/read/replace_question.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -34,7 +37,7 @@
 static const char extract_help[] =
     "usage: bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [-C DIR]\n"
     "                       [--overwrite | --skip-existing] [--raw-names] [--verbose]\n"
-    "                       [-j N] [--quiet]\n"
+    "                       [--strip-components N | --flat] [-j N] [--quiet]\n"
     "       bigfile extract NAME [COUNT] [PATTERN...] [-x PATTERN]... [--raw-names]\n"
     "                       --stdout\n"
     "\n"
@@ -42,8 +45,10 @@ static const char extract_help[] =
     "directories that hold them, into DIR (default: the current directory)\n"
     "as torvask would: a listed path that begins with \"\\\" or a drive lands\n"
     "in DIR too, and a \"..\" level is refused. The set is left as it is.\n"
-    "An existing destination file is an error unless --overwrite (replace\n"
-    "it) or --skip-existing (keep it) says otherwise. Each file takes its name\n"
+    "A destination file that is there already, or that an entry before wrote,\n"
+    "is replaced with --overwrite, kept with --skip-existing, and otherwise\n"
+    "asked about on a terminal (in the set's order), or kept and counted, with\n"
+    "an exit status of 1. Each file takes its name\n"
     "only once it is whole: a failed or interrupted entry leaves no file, and\n"
     "an existing file of its name as it was. A failed entry is reported, the\n"
     "others are extracted, and the exit status is 1; so it is when a PATTERN\n"
@@ -62,16 +67,20 @@ static const char extract_help[] =
     "                           every N; --stdout decodes on one)\n"
     "  --overwrite              replace an existing file\n"
     "  --skip-existing          keep an existing file and pass over its entry\n"
+    "  --strip-components N     leave out the first N levels of each path (an\n"
+    "                           entry with no more levels is passed over)\n"
+    "  --flat                   every file into DIR itself, under its last level\n"
     "  --raw-names              write and show names with the bytes as stored (on\n"
     "                           Windows, where a name is characters, a level that\n"
     "                           is not UTF-8 still through code page 437)\n"
-    "  -v, --verbose            print each destination path\n"
+    "  -v, --verbose            print each path written, and each existing file\n"
+    "                           kept\n"
     "  -q, --quiet              only the failures: no summary, no progress\n";
 
 static const option_def extract_options[] = {
     {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 0, false}, {"skip-existing", 0, false},
-    {"verbose", 'v', false},  {"help", 'h', false},   {"jobs", 'j', true},
-    {nullptr, 0, false}};
+    {"verbose", 'v', false},  {"help", 'h', false},   {"jobs", 'j', true}, {"strip-components", 0, true},
+    {"flat", 0, false},       {nullptr, 0, false}};
 
 // Where the decoder's output goes, and the system's reason when a write
 // there failed (0 while none has).
@@ -94,22 +103,27 @@ enum existing_rule { EXISTING_REFUSE, EXISTING_OVERWRITE, EXISTING_SKIP };
 // what became of it, told when its turn comes.
 struct extract_job {
     // Found by the walk.
-    std::string shown;         // the name in messages
+    std::string shown;         // the name in messages: the host path written, once known
     std::string path;          // the DOS path it is written as
     std::string key;           // which file it names (host_dos_path_key)
+    std::string stored;        // the entry's stored path, shown
+    std::string wrote_before;  // the stored path of an entry before that wrote that file
     std::vector<failure> refusal;  // why it is refused before anything is tried
     std::string data_failure;      // why the set cannot deliver all its data
     entry_location at;
     bool act;                  // false: refused by its fields, nothing to do
+    existing_rule rule;        // for a file there already: the run's, or the answer for it
     // What became of it.
     bool skipped;
+    bool kept;                 // there already, and nothing said to replace it
     bool extracted;
     std::vector<failure> failed;  // empty when it did not fail
     uint64_t bytes;
 };
 
 struct extract_counts {
-    long extracted = 0, skipped = 0, failed = 0;
+    long extracted = 0, skipped = 0, kept = 0, failed = 0;
+    long shallow = 0;  // with no level left by --strip-components
     uint64_t bytes = 0;
 };
 
@@ -119,6 +133,9 @@ struct extract_run {
     inspect_set set;
     host_file *output = nullptr;  // standard output with --stdout, else each file
     existing_rule rule = EXISTING_REFUSE;
+    bool asking = false;  // an existing file is asked about, on a terminal
+    landing_rule landing;
+    std::string root;     // -C DIR as given, "" without it: what the messages' paths start with
     bool verbose = false;
     bool raw_names = false;
     // With a selection, each listed directory is made only for an entry in
@@ -131,6 +148,10 @@ struct extract_run {
     // The job number of the last job in flight for each key: a second entry
     // of one destination waits for the first, as one thread would write them.
     std::unordered_map<std::string, uint64_t> in_flight;
+    // The stored path of the entry that wrote each file, by key: a later
+    // entry that lands on it (--flat, --strip-components, a set that holds
+    // one path twice) finds it there, and never replaces it unsaid.
+    std::unordered_map<std::string, std::string> written;
 };
 
 // The DOS path a stored path is written as: each level in UTF-8, so that a
@@ -139,9 +160,19 @@ static std::string written_as(const extract_run *x, const char *stored) {
     return inspect_host_name(stored, x->raw_names);
 }
 
-// Makes a listed directory and the levels above it; false with *why.
+// The host path a DOS path below the extraction directory is written as,
+// as the user reaches it: below -C DIR as given.
+static std::string shown_written(extract_run *x, const std::string &path) {
+    std::string mapped = host_map_dos_path(&x->set.tree, path.c_str());
+    if (mapped.compare(0, 2, "./") == 0) mapped.erase(0, 2);
+    return x->root.empty() ? mapped : host_join_path(x->root, mapped);
+}
+
+// Makes a listed directory, where it lands, and the levels above it; false
+// with *why.
 static bool make_listed_directory(extract_run *x, int slot, failure *why) {
-    std::string path = written_as(x, inspect_directory(&x->set, slot));
+    std::string path = landing_directory(x->landing, written_as(x, inspect_directory(&x->set, slot)));
+    if (path.empty()) return true;  // nothing of it is left to make
     if (make_directory_path(&x->set.tree, path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
     // The path is left cut behind the level that failed.
     *why = failed_call("cannot create directory", path.c_str());
@@ -196,9 +227,11 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     // Not looked up when its directory is missing.
     host_presence present = refusal.empty() ? host_exists_listed_dos(&x->set.tree, path) : HOST_MISSING;
     if (present == HOST_UNKNOWN) refusal.push_back(failed_call("cannot tell whether it exists"));
-    else if (present == HOST_PRESENT && x->rule == EXISTING_REFUSE)
-        refusal.push_back(refused("exists (use --overwrite or --skip-existing)"));
-    else if (present == HOST_PRESENT && x->rule == EXISTING_OVERWRITE) {
+    // What is told is what is written, or would have been.
+    if (job->refusal.empty()) job->shown = printable(shown_written(x, job->path));
+    if (present == HOST_PRESENT && job->rule == EXISTING_REFUSE) {
+        job->kept = true;
+    } else if (present == HOST_PRESENT && job->rule == EXISTING_OVERWRITE) {
         host_info info = host_stat(host_map_dos_path(&x->set.tree, path).c_str());
         if (info.kind == HOST_KIND_UNKNOWN) refusal.push_back(failed_call("cannot tell what it is"));
         else if (info.kind != HOST_KIND_FILE) refusal.push_back(refused("exists and is not a regular file"));
@@ -206,8 +239,8 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
         else if (set_holds(&x->set.reader, info.device, info.inode))
             refusal.push_back(refused("is a big file of the set being read"));
     }
-    job->skipped = present == HOST_PRESENT && x->rule == EXISTING_SKIP;
-    bool writing = refusal.empty() && !job->skipped;
+    job->skipped = present == HOST_PRESENT && job->rule == EXISTING_SKIP;
+    bool writing = refusal.empty() && !job->skipped && !job->kept;
     host_pending pending;
     destination_sink sink{nullptr};
     if (writing) {
@@ -242,7 +275,7 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
     if (held.empty() && host_flush(sink.file) != 0) failed.push_back(failed_call("cannot write the file"));
     if (on_caller) interrupt_hold();
     if (failed.empty()) {
-        host_commit_result r = host_commit_pending(&pending, x->rule == EXISTING_OVERWRITE);
+        host_commit_result r = host_commit_pending(&pending, job->rule == EXISTING_OVERWRITE);
         if (r == HOST_COMMIT_WRITE_FAILED) failed.push_back(failed_call("cannot write the file"));
         if (r == HOST_COMMIT_RENAME_FAILED) failed.push_back(failed_call("cannot move the finished file into place"));
     } else if (host_abandon_pending(&pending) != 0) {
@@ -284,18 +317,26 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
         extract_job *job = &x->ring[slot];
         if (job->skipped) {
             ++x->counts.skipped;
-            if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", printable(job->path).c_str());
+            if (x->verbose) say(&x->set.progress, "skipped %s (exists)\n", job->shown.c_str());
+        }
+        if (job->kept) {
+            ++x->counts.kept;
+            if (x->verbose) say(&x->set.progress, "not replaced %s (exists)\n", job->shown.c_str());
         }
         if (!job->failed.empty()) {
             ++x->counts.failed;
             complain(&x->set.progress, "%s: %s\n", job->shown.c_str(), failure_words(job->failed).c_str());
         }
+        if (job->extracted && !job->wrote_before.empty())
+            complain(&x->set.progress, "warning: %s replaces %s at %s\n", job->stored.c_str(),
+                     job->wrote_before.c_str(), job->shown.c_str());
+        if (job->extracted && !job->key.empty()) x->written[job->key] = job->stored;
         if (job->extracted) {
             ++x->counts.extracted;
             x->counts.bytes += job->bytes;
-            if (x->verbose) say(&x->set.progress, "%s\n", printable(job->path).c_str());
+            if (x->verbose) say(&x->set.progress, "%s\n", job->shown.c_str());
         }
-        if (!job->key.empty()) {
+        if (!job->key.empty() && !x->pool.workers.empty()) {
             auto it = x->in_flight.find(job->key);
             if (it != x->in_flight.end() && it->second == x->pool.taken) x->in_flight.erase(it);
         }
@@ -303,15 +344,50 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
     }
 }
 
+// The entries told so far, for the progress line.
+static long entries_done(const extract_run *x) {
+    const extract_counts &c = x->counts;
+    return c.extracted + c.skipped + c.kept + c.failed + c.shallow;
+}
+
+// What to do with the entry's destination should a file be there: on a
+// terminal, the answer to a question asked here, on the caller's thread,
+// so that the questions come in the set's order and each is asked after
+// everything before it is done and told, as with one job.
+static existing_rule rule_for(extract_run *x, const std::string &path) {
+    if (!x->asking || host_exists_listed_dos(&x->set.tree, path.c_str()) != HOST_PRESENT) return x->rule;
+    extract_ready(x, true);
+    switch (ask_replace(&x->set.progress, shown_written(x, path))) {
+    case REPLACE_YES: return EXISTING_OVERWRITE;
+    case REPLACE_NO: return EXISTING_SKIP;
+    case REPLACE_ALL: x->rule = EXISTING_OVERWRITE; break;
+    case REPLACE_NONE: x->rule = EXISTING_SKIP; break;
+    case REPLACE_UNANSWERED: break;  // kept and counted, as where no one is asked
+    }
+    x->asking = false;
+    return x->rule;
+}
+
 // The entry's data is passed over here; whichever thread runs its job
 // reads, decodes and writes it.
 static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
+    std::string path = written_as(x, entry.destination);
+    if (!x->output && refusal.empty()) {
+        path = landing_path(x->landing, path);
+        if (path.empty()) {
+            // Nothing of it is left to write: passed over, its data too.
+            // Data that runs out ends the walk, which says why.
+            ++x->counts.shallow;
+            std::string ran_out;
+            inspect_pass_over(&x->set, entry.compressed_length, &ran_out);
+            return entries_done(x);
+        }
+    }
     std::vector<failure> why;
     if (!refusal.empty()) why.push_back(refused(refusal));
     if (!pass_failure.empty()) why.push_back(refused(pass_failure));
-    std::string path = written_as(x, entry.destination);
     // What would reach a device or a stream is refused before its existence
     // is asked, which a device answers, and before its data is decoded.
     host_name_fault reserved = x->output ? HOST_NAME_WRITABLE : host_reserved_dos_name(&x->set.tree, path.c_str());
@@ -327,17 +403,23 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     }
     // One thread writes them in order anyway.
     bool ordered = x->output || x->pool.workers.empty();
-    std::string key = ordered ? std::string() : host_dos_path_key(&x->set.tree, path.c_str());
+    std::string key = x->output ? std::string() : host_dos_path_key(&x->set.tree, path.c_str());
     auto same = ordered ? x->in_flight.end() : x->in_flight.find(key);
     if (same != x->in_flight.end()) extract_ready(x, false, same->second + 1);
+    // Once the entries before of the same destination are written.
+    existing_rule rule = why.empty() && !x->output ? rule_for(x, path) : x->rule;
     size_t slot;
     while (!decode_pool_room(&x->pool, &slot)) extract_ready(x, false, x->pool.taken + 1);
     extract_job *job = &x->ring[slot];
-    job->shown = printable(path);  // as written
+    job->stored = printable(written_as(x, entry.destination));
+    job->shown = job->stored;  // until the host path is known
+    auto before = x->written.find(key);
+    job->wrote_before = before != x->written.end() ? before->second : std::string();
     job->path = std::move(path);
     job->refusal.clear();
     job->data_failure.clear();
-    job->skipped = job->extracted = false;
+    job->skipped = job->extracted = job->kept = false;
+    job->rule = rule;
     job->failed.clear();
     job->bytes = 0;
     job->at = entry_location{-1, 0, 0};
@@ -352,7 +434,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     job->key = std::move(key);
     decode_pool_add(&x->pool);
     extract_ready(x, false);
-    return x->counts.extracted + x->counts.skipped + x->counts.failed;
+    return entries_done(x);
 }
 
 // Standard output for --stdout; false when it cannot be written or is a
@@ -403,13 +485,26 @@ int command_extract(int argc, char **argv) {
     }
     if (opts.has("overwrite") && opts.has("skip-existing"))
         return usage_error("extract", "give --overwrite or --skip-existing, not both");
-    for (const char *files_only : {"directory", "overwrite", "skip-existing", "verbose"})
+    if (opts.has("strip-components") && opts.has("flat"))
+        return usage_error("extract", "give --strip-components or --flat, not both");
+    for (const char *files_only : {"directory", "overwrite", "skip-existing", "verbose", "strip-components", "flat"})
         if (opts.has("stdout") && opts.has(files_only))
             return usage_error("extract", std::string("--stdout writes no file: --") + files_only + " does not go with it");
     extract_run x;
     x.rule = opts.has("overwrite") ? EXISTING_OVERWRITE
              : opts.has("skip-existing") ? EXISTING_SKIP
                                          : EXISTING_REFUSE;
+    // Where no one can answer, an existing file is kept and counted.
+    x.asking = x.rule == EXISTING_REFUSE && !opts.has("stdout") && replace_question_possible();
+    if (opts.has("strip-components")) {
+        unsigned long long n;
+        if (!parse_number(opts.given.at("strip-components"), 0, LAYOUT_DIRECTORY_NAME_CAPACITY, &n))
+            return usage_error("extract", "--strip-components takes a number of levels, from 0 to " +
+                                              std::to_string(LAYOUT_DIRECTORY_NAME_CAPACITY));
+        x.landing.strip = (unsigned)n;
+    }
+    x.landing.flat = opts.has("flat");
+    if (opts.has("directory")) x.root = opts.given.at("directory");
     x.verbose = opts.has("verbose") && !opts.has("quiet");  // errors alone
     x.raw_names = opts.has("raw-names");
     if (!parse_jobs(opts, &x.jobs, &error)) return usage_error("extract", error);
@@ -442,14 +537,19 @@ int command_extract(int argc, char **argv) {
         complain(&set->progress, "%s\n", failure_words(failed_call("cannot write to standard output")).c_str());
     if (x.output) standard_output_failure_told();  // its failures are told as they come
     if (!stopped.empty()) complain(&set->progress, "stopped: %s\n", stopped.c_str());
-    bool unmatched = inspect_report_unmatched(set);
+    int unmatched = inspect_report_unmatched(set);
     const extract_counts &counts = x.counts;
+    if (counts.kept)
+        complain(&set->progress, "%s %s; nothing replaced (--overwrite or --skip-existing)\n",
+                 count_of((unsigned long long)counts.kept, "file", "files").c_str(), counts.kept == 1 ? "exists" : "exist");
+    auto part = [](long n, const char *what) { return n ? ", " + std::to_string(n) + " " + what : std::string(); };
     if (!set->quiet && !x.output)
-        say(&set->progress, "%s extracted (%s)%s%s%s\n",
+        say(&set->progress, "%s extracted (%s)%s%s%s%s%s%s\n",
             count_of((unsigned long long)counts.extracted, "entry", "entries").c_str(),
-            count_of(counts.bytes, "byte", "bytes").c_str(),
-            counts.skipped ? (", " + std::to_string(counts.skipped) + " skipped").c_str() : "",
-            counts.failed ? (", " + std::to_string(counts.failed) + " failed").c_str() : "",
-            stopped.empty() ? "" : ", stopped before the end");
-    return counts.failed == 0 && stopped.empty() && !unmatched && !output_failed ? 0 : EXIT_DATA_ERROR;
+            count_of(counts.bytes, "byte", "bytes").c_str(), part(counts.skipped, "skipped").c_str(),
+            part(counts.kept, "not replaced").c_str(), part(counts.failed, "failed").c_str(),
+            part(counts.shallow, "with no level left (--strip-components)").c_str(),
+            stopped.empty() ? "" : ", stopped before the end", inspect_unmatched_words(unmatched).c_str());
+    bool whole = counts.failed == 0 && counts.kept == 0 && stopped.empty() && unmatched == 0 && !output_failed;
+    return whole ? 0 : EXIT_DATA_ERROR;
 }

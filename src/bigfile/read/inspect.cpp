@@ -199,29 +199,38 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             std::string pass_failure;
             bool passed = inspect_pass_over(set, entry.compressed_length, &pass_failure);
             if (taken) done = visit(ctx, entry, failure, pass_failure);
-            else if (!passed) stopped = pass_failure;  // no visit says it
+            if (!passed) stopped = pass_failure;
             if (!passed || set->stop || (set->only_prints && standard_output_failed())) break;
             progress_update(&set->progress, set_bytes_done(&set->reader), done);
             continue;
         }
         done = visit(ctx, entry, "", "");
         progress_update(&set->progress, set_bytes_done(&set->reader), done);
-        if (set_data_status(&set->reader.cursor) != SET_DATA_OK || set->stop) break;  // nothing after it can be found
+        if (set_data_status(&set->reader.cursor) != SET_DATA_OK) {
+            stopped = data_failure(set);  // nothing after it can be found
+            break;
+        }
+        if (set->stop) break;
         if (set->only_prints && standard_output_failed()) break;  // what is left would go unsaid
     }
     progress_end(&set->progress);
     return stopped;
 }
 
-bool inspect_report_unmatched(inspect_set *set) {
+int inspect_report_unmatched(inspect_set *set) {
     const selection &s = set->chosen;
-    bool any = false;
+    int unmatched = 0;
     for (size_t i = 0; i < s.patterns.size(); ++i)
         if (!s.matched[i]) {
             complain(&set->progress, "no entry matches %s\n", printable(s.patterns[i]).c_str());
-            any = true;
+            ++unmatched;
         }
-    return any;
+    return unmatched;
+}
+
+std::string inspect_unmatched_words(int unmatched) {
+    if (unmatched == 0) return "";
+    return ", " + count_of((unsigned long long)unmatched, "pattern", "patterns") + " matched no entry";
 }
 
 const char *inspect_directory(const inspect_set *set, int index) {

@@ -79,12 +79,18 @@ typedef long (*inspect_visit)(void *ctx, const layout_entry &entry, const std::s
 // the set or an entry after which nothing more can be found (broken fields,
 // an empty file name, data of an entry not taken that runs out). Visits the
 // entries the patterns take and passes over the data of the others.
-// Returns why the walk stopped early without a visit saying so, or "".
+// Returns why the walk stopped before the set's end, or "" when it did not
+// (or when a visit ended it by setting `stop`). An entry whose data runs
+// out is told by its visit too: the walk's reason is that nothing after it
+// can be found.
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx);
 
 // After the walk: "no entry matches PATTERN" for each pattern that matched
-// none; true when there was one.
-bool inspect_report_unmatched(inspect_set *set);
+// none; how many there were.
+int inspect_report_unmatched(inspect_set *set);
+
+// For a summary: ", 2 patterns matched no entry", or "" for none.
+std::string inspect_unmatched_words(int unmatched);
 
 // A stored path as extract writes it and mount shows it: each level in
 // UTF-8, read in code page 437, or with `raw_names` its bytes as the host

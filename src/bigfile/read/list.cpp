@@ -69,7 +69,10 @@ struct list_totals {
     unsigned long long entries = 0;
     long bad = 0;
     uint64_t compressed = 0, decoded = 0;
-    uint64_t decoded_compressed = 0;  // of the entries that decoded, for the ratio
+    // Of the entries that decoded, for the ratio: one that did not has no
+    // decoded size to set against its compressed one.
+    unsigned long long decoded_entries = 0;
+    uint64_t decoded_compressed = 0;
 };
 
 // One entry taken, printed when its turn comes: decoded by a worker from
@@ -143,6 +146,7 @@ static void add_to_totals(list_totals *t, const list_row &r) {
     if (r.decoded >= 0) {
         t->decoded += (uint64_t)r.decoded;
         t->decoded_compressed += (uint64_t)r.compressed;
+        ++t->decoded_entries;
     }
     if (!r.error.empty()) ++t->bad;
 }
@@ -179,8 +183,8 @@ static void print_ready(list_run *l, bool all) {
 }
 
 // The entry's data is passed over here; a worker reads and decodes it.
-static long list_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
-                       const std::string &pass_failure) {
+// Data that runs out ends the walk, which says why.
+static long list_visit(void *ctx, const layout_entry &entry, const std::string &refusal, const std::string &) {
     list_run *l = static_cast<list_run *>(ctx);
     set_reader *reader = &l->set.reader;
     size_t slot;
@@ -196,14 +200,13 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
     if (!refusal.empty()) {
         job.row.error = refusal;
         job.row.big_file = set_data_first_big_file(&reader->cursor);
-        if (!pass_failure.empty()) l->stopped = pass_failure;
     } else {
         bool whole = inspect_locate_data(&l->set, entry.compressed_length, &job.at);
         job.row.big_file = set_data_first_big_file(&reader->cursor);
         // What there is of data the set cannot deliver still shows its
         // coding; past the last big file nothing more can be found.
         job.decode = true;
-        if (!whole) job.row.error = l->stopped = inspect_entry_failure(&l->set, entry_outcome{});
+        if (!whole) job.row.error = inspect_entry_failure(&l->set, entry_outcome{});
     }
     decode_pool_add(&l->pool);
     print_ready(l, false);
@@ -211,9 +214,9 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
 }
 
 // --names: the path of each entry taken, its data passed over. Only the
-// walk can find a fault here: refused fields, data the set cannot deliver.
-static long names_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
-                        const std::string &pass_failure) {
+// walk can find a fault here: refused fields, data the set cannot deliver
+// (which ends the walk, and the walk says why).
+static long names_visit(void *ctx, const layout_entry &entry, const std::string &refusal, const std::string &) {
     list_run *l = static_cast<list_run *>(ctx);
     std::string shown = shown_name(entry.destination, l->raw_names);
     say(&l->set.progress, "%s\n", shown.c_str());
@@ -221,9 +224,8 @@ static long names_visit(void *ctx, const layout_entry &entry, const std::string 
     if (!refusal.empty()) {
         ++l->totals.bad;
         complain(&l->set.progress, "bad entry %ld, %s: %s\n", l->set.position, shown.c_str(), refusal.c_str());
-        if (!pass_failure.empty()) l->stopped = pass_failure;
-    } else if (!inspect_pass_over(&l->set, entry.compressed_length, &failure)) {
-        l->stopped = failure;
+    } else {
+        inspect_pass_over(&l->set, entry.compressed_length, &failure);
     }
     return ++l->walked;
 }
@@ -274,9 +276,12 @@ static void print_epilogue(list_run *l) {
         say(shown, "\ndirectories (%d):\n", (int)l->set.count);
         for (int i = 0; i < l->set.count; ++i)
             say(shown, "%4d  %s\n", i + 1, shown_name(inspect_directory(&l->set, i), l->raw_names).c_str());
+        unsigned long long undecoded = t.entries - t.decoded_entries;
+        std::string ratio = ratio_shown(t.decoded_compressed, t.decoded);
+        if (undecoded) ratio += " (" + count_of(undecoded, "entry", "entries") + " not decoded)";
         say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, ratio %s, %s of %llu bytes\n",
             count_of(t.entries, "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
-            (unsigned long long)t.decoded, ratio_shown(t.decoded_compressed, t.decoded).c_str(),
+            (unsigned long long)t.decoded, ratio.c_str(),
             count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
             (unsigned long long)set_total_size(reader));
         if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
@@ -288,6 +293,7 @@ static void print_epilogue(list_run *l) {
     out += "],\n \"totals\": {\"entries\": " + std::to_string(t.entries) + ", \"bad\": " + std::to_string(t.bad) +
            ", \"compressed\": " + std::to_string(t.compressed) + ", \"decoded\": " + std::to_string(t.decoded) +
            ", \"ratio\": " + json_ratio(t.decoded_compressed, t.decoded) +
+           ", \"not_decoded\": " + std::to_string(t.entries - t.decoded_entries) +
            ", \"big_files\": " + std::to_string(set_count(reader)) +
            ", \"bytes\": " + std::to_string(set_total_size(reader)) +
            "},\n \"stopped\": " + (l->stopped.empty() ? "null" : json_string(l->stopped)) + "}\n";

@@ -143,12 +143,15 @@ int command_test(int argc, char **argv) {
     decode_pool_stop(&t.pool);
     set_close(&set->reader);
     if (!stopped.empty()) say(&set->progress, "stopped: %s\n", stopped.c_str());
-    bool unmatched = inspect_report_unmatched(set);
-    bool good = t.bad == 0 && stopped.empty();
-    std::string counted = count_of((unsigned long long)t.entries, "entry", "entries");
-    if (!set->quiet && good) say(&set->progress, "%s: %s, all good\n", printable(set->name).c_str(), counted.c_str());
-    else if (!set->quiet)
-        say(&set->progress, "%s: %s, %ld bad%s\n", printable(set->name).c_str(), counted.c_str(), t.bad,
-            stopped.empty() ? "" : ", stopped before the end");
-    return good && !unmatched ? 0 : EXIT_DATA_ERROR;
+    int unmatched = inspect_report_unmatched(set);
+    bool good = t.bad == 0 && stopped.empty() && unmatched == 0;
+    // "all good" only for entries that were there to test.
+    std::string said = good && t.entries == 0 && selection_active(&set->chosen) ? ", the selection takes none"
+                       : good ? ", all good"
+                              : ", " + std::to_string(t.bad) + " bad" + (stopped.empty() ? "" : ", stopped before the end") +
+                                    inspect_unmatched_words(unmatched);
+    if (!set->quiet)
+        say(&set->progress, "%s: %s%s\n", printable(set->name).c_str(),
+            count_of((unsigned long long)t.entries, "entry", "entries").c_str(), said.c_str());
+    return good ? 0 : EXIT_DATA_ERROR;
 }
