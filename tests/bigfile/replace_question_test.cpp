@@ -53,12 +53,15 @@ TEST_F(ReplaceQuestion, EachExistingFileIsAskedAboutInSetOrderForEveryJobCount) 
         std::vector<std::string> answers;
         std::vector<std::string> asked;
         std::string outcome;  // F1 to F6
+        bool answered = true;  // false: the files not answered for are kept and counted
     } cases[] = {
         {"yes, no, yes, no", {"y", "n", "yes", "no"}, {f2, f3, f5, f6}, "new new old new new old "},
         {"all from the second", {"n", "A"}, {f2, f3}, "new old new new new new "},
         {"none from the first", {"N"}, {f2}, "new old old new old old "},
         {"an answer that is none of them is asked again", {"x", "", "y", "N"}, {f2, f2, f2, f3},
          "new new old new old old "},
+        // Ctrl-D: the input ends, and nothing more is asked.
+        {"the input ends after one answer", {"y", "\x04"}, {f2, f3}, "new new old new old old ", false},
     };
     for (auto &c : cases)
         for (const char *jobs : {"1", "4"}) {
@@ -67,14 +70,19 @@ TEST_F(ReplaceQuestion, EachExistingFileIsAskedAboutInSetOrderForEveryJobCount) 
             make_tree(dest, {{"D/F2", "old"}, {"D/F3", "old"}, {"D/F5", "old"}, {"D/F6", "old"}});
             terminal_answers typed{question_end, c.answers};
             terminal_run r = run_on_terminal(bigfile_binary(), work, {"extract", "Q", "-C", "../dest", "-j", jobs}, &typed);
-            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(r.status, c.answered ? 0 : 1) << r.err;
             EXPECT_EQ(questions(r.err), c.asked) << r.err;
             EXPECT_EQ(outcome(dest), c.outcome);
             // The 180 others, 2000 bytes each, and the F written, 5 each.
             long written = 0;
             for (size_t at = c.outcome.find("new"); at != std::string::npos; at = c.outcome.find("new", at + 1)) ++written;
             EXPECT_EQ(r.out, std::to_string(180 + written) + " entries extracted (" + std::to_string(360000 + 5 * written) +
-                                 " bytes), " + std::to_string(6 - written) + " skipped\n");
+                                 " bytes), " + std::to_string(6 - written) + (c.answered ? " skipped\n" : " not replaced\n"));
+            if (!c.answered) {
+                EXPECT_NE(r.err.find("bigfile: 3 files exist; nothing replaced (--overwrite or --skip-existing)"),
+                          std::string::npos)
+                    << r.err;
+            }
             remove_tree(dest);
         }
 }
