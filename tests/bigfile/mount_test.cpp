@@ -116,10 +116,12 @@ protected:
     // Mounts set NAME of work on the mount point in the foreground, with
     // more arguments; false when the mount did not appear (the run is
     // collected then, into *ended).
-    bool mount(const std::string &name, const std::vector<std::string> &more = {}, run_result *ended = nullptr) {
+    bool mount(const std::string &name, const std::vector<std::string> &more = {}, run_result *ended = nullptr,
+               std::map<std::string, std::string> env = {}) {
         std::vector<std::string> args = {"mount", name, point, "-f"};
         args.insert(args.end(), more.begin(), more.end());
-        served = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}});
+        env["TMP"] = tmp;
+        served = launch_binary(bigfile_binary(), work, args, env);
         serving = true;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!is_mount_point(point)) {
@@ -262,6 +264,54 @@ TEST_F(Mount, ABadEntryReadsAsAnIOErrorWithItsReasonAndTheOthersRead) {
         << r.err;
     EXPECT_NE(r.err.find("bigfile: bad entry 3, CUT.TXT: "), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("GOOD.TXT"), std::string::npos) << r.err;
+}
+
+// The big files opened, by name, in the lines of a call trace after the
+// first `from`; *lines is the count of its lines.
+std::map<std::string, int> opened_after(const std::string &trace, size_t from, size_t *lines) {
+    std::map<std::string, int> opened;
+    std::istringstream text(read_file(trace));
+    size_t n = 0;
+    for (std::string line; std::getline(text, line); ++n) {
+        std::istringstream fields(line);
+        std::string number, service, name;
+        fields >> number >> service >> name;
+        if (n >= from && service == "open") ++opened[name];
+    }
+    *lines = n;
+    return opened;
+}
+
+TEST_F(Mount, AFileIsDecodedOnceWhileTheCacheHoldsItAndAgainPieceByPieceWhenItCannot) {
+    std::string src = pack_tree("S");
+    std::string want = read_file(src + "/SRC/NOISE.BIN");
+    for (const char *cache : {"64M", "128k"}) {
+        SCOPED_TRACE(cache);
+        std::string trace = root + "/trace-" + cache;
+        ASSERT_TRUE(mount("S", {"--cache-size", cache}, nullptr, {{"TORVASK_TRACE_CALLS", trace}}));
+        size_t mounted, read_once, read_twice;
+        opened_after(trace, 0, &mounted);
+        int error;
+        EXPECT_EQ(read_direct(point + "/SRC/NOISE.BIN", 0, 4096, &error), want);
+        std::map<std::string, int> first = opened_after(trace, mounted, &read_once);
+        EXPECT_EQ(read_direct(point + "/SRC/NOISE.BIN", 0, 4096, &error), want);
+        std::map<std::string, int> second = opened_after(trace, read_once, &read_twice);
+        // Its data spans big files, each opened once a decoding.
+        ASSERT_GT(first.size(), 1u);
+        int most = 0;
+        for (const auto &name : first) most = std::max(most, name.second);
+        if (std::string(cache) == "64M") {
+            EXPECT_EQ(most, 1);
+            EXPECT_TRUE(second.empty());
+        } else {
+            // Two blocks of 64 KB, half of it for one file: each of its
+            // blocks decoded anew from its start, once.
+            EXPECT_EQ(most, (int)((want.size() + 65535) / 65536));
+            EXPECT_FALSE(second.empty());
+        }
+        run_result r = finish();
+        EXPECT_EQ(r.status, 0) << r.err;
+    }
 }
 
 // Many readers at once, through caches of none, of two blocks (smaller than

@@ -94,14 +94,18 @@ static bool take_decoded(void *ctx, const char *data, size_t n) {
     if (from < to) memcpy(p->out + (from - p->want_from), data + (from - start), to - from);
     from = std::max(start, p->keep_from);
     to = std::min(end, p->keep_to);
-    if (from >= to) return true;
-    p->block.append(data + (from - start), to - from);
-    // The block gathered starts where those kept so far end.
-    uint64_t block_start = to - p->block.size();
-    uint64_t block_size = std::min(MOUNT_BLOCK, p->size - block_start);
-    if (p->block.size() == block_size) {
-        keep_block(p->reader, block_key(p->node, block_start / MOUNT_BLOCK), std::move(p->block));
-        p->block.clear();
+    // The blocks are gathered one after another from keep_from, a block's
+    // start: each is kept once whole, wherever the decoder's pieces cut.
+    for (uint64_t at = from; at < to;) {
+        uint64_t block_start = at / MOUNT_BLOCK * MOUNT_BLOCK;
+        uint64_t block_end = std::min(block_start + MOUNT_BLOCK, p->size);
+        uint64_t part = std::min(to, block_end) - at;
+        p->block.append(data + (at - start), part);
+        at += part;
+        if (at == block_end) {
+            keep_block(p->reader, block_key(p->node, block_start / MOUNT_BLOCK), std::move(p->block));
+            p->block = std::string();
+        }
     }
     return true;
 }
