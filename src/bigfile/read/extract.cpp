@@ -45,14 +45,14 @@ static const char extract_help[] =
     "directories that hold them, into DIR (default: the current directory)\n"
     "as torvask would: a listed path that begins with \"\\\" or a drive lands\n"
     "in DIR too, and a \"..\" level is refused. The set is left as it is.\n"
-    "A destination file that is there already, or that an entry before wrote,\n"
-    "is replaced with --overwrite, kept with --skip-existing, and otherwise\n"
-    "asked about on a terminal (in the set's order), or kept and counted, with\n"
-    "an exit status of 1. Each file takes its name\n"
-    "only once it is whole: a failed or interrupted entry leaves no file, and\n"
-    "an existing file of its name as it was. A failed entry is reported, the\n"
-    "others are extracted, and the exit status is 1; so it is when a PATTERN\n"
-    "matches no entry. Names are read in code page 437 and written in UTF-8.\n"
+    "A file that is there already, or that an entry before wrote, is replaced\n"
+    "with --overwrite, kept with --skip-existing, and otherwise asked about on\n"
+    "a terminal (in the set's order), or else kept and counted, with an exit\n"
+    "status of 1. Each file takes its name only once it is whole: a failed or\n"
+    "interrupted entry leaves no file, and an existing file of its name as it\n"
+    "was. A failed entry is reported by the path written, the others are\n"
+    "extracted, and the exit status is 1; so it is when a PATTERN matches no\n"
+    "entry. Names are read in code page 437 and written in UTF-8.\n"
     "  -n N, --count N          the set is N big files; every argument after\n"
     "                           NAME is then a PATTERN\n"
     "  -x PATTERN, --exclude PATTERN\n"
@@ -336,7 +336,7 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
             x->counts.bytes += job->bytes;
             if (x->verbose) say(&x->set.progress, "%s\n", job->shown.c_str());
         }
-        if (!job->key.empty() && !x->pool.workers.empty()) {
+        if (!job->key.empty()) {
             auto it = x->in_flight.find(job->key);
             if (it != x->in_flight.end() && it->second == x->pool.taken) x->in_flight.erase(it);
         }
@@ -373,7 +373,8 @@ static existing_rule rule_for(extract_run *x, const std::string &path) {
 static long extract_visit(void *ctx, const layout_entry &entry, const std::string &refusal,
                           const std::string &pass_failure) {
     extract_run *x = static_cast<extract_run *>(ctx);
-    std::string path = written_as(x, entry.destination);
+    const std::string stored = written_as(x, entry.destination);
+    std::string path = stored;
     if (!x->output && refusal.empty()) {
         path = landing_path(x->landing, path);
         if (path.empty()) {
@@ -411,7 +412,7 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     size_t slot;
     while (!decode_pool_room(&x->pool, &slot)) extract_ready(x, false, x->pool.taken + 1);
     extract_job *job = &x->ring[slot];
-    job->stored = printable(written_as(x, entry.destination));
+    job->stored = printable(stored);
     job->shown = job->stored;  // until the host path is known
     auto before = x->written.find(key);
     job->wrote_before = before != x->written.end() ? before->second : std::string();
