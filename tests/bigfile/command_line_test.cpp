@@ -92,6 +92,21 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "version. Exit status: 0 done, 1 a data error, 2 a usage error.\n");
 }
 
+// A bigfile without mount (no libfuse3 where it was built, a static build,
+// Windows) still has the command, which says why it cannot.
+TEST_F(CommandLine, MountNotBuiltInSaysSo) {
+#ifdef TORVASK_MOUNT
+    GTEST_SKIP() << "this bigfile has mount built in";
+#else
+    make_directory(work + "/mnt", 0755);
+    run_result r = bigfile({"mount", "S", "mnt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "bigfile: mount is not built in: this bigfile was built without libfuse3 or statically (see "
+                     "README)\n");
+    EXPECT_EQ(bigfile({"mount", "--help"}).status, 0);
+#endif
+}
+
 TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
     std::vector<std::string> cases[] = {
         {},

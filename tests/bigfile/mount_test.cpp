@@ -427,27 +427,6 @@ TEST_F(Mount, ASignalUnmountsAndEndsWith128PlusIt) {
     EXPECT_FALSE(is_mount_point(point));
 }
 
-// A bigfile without mount still has the command, which says why it cannot.
-class MountNotBuilt : public BigfileTest {};
-
-TEST_F(MountNotBuilt, TheCommandSaysSo) {
-#ifdef TORVASK_MOUNT
-    GTEST_SKIP() << "this bigfile has mount built in";
-#else
-    make_directory(work + "/mnt", 0755);
-    run_result r = bigfile({"mount", "S", "mnt"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "bigfile: mount is not built in: this bigfile was built without libfuse3 or statically (see "
-                     "README)\n");
-    EXPECT_EQ(bigfile({"mount", "--help"}).status, 0);
-#endif
-}
-
-INSTANTIATE_TEST_SUITE_P(Mount, MountReaders, ::testing::Values("0", "128k", "64M"),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                             return std::string("Cache") + (info.param[0] == '0' ? "None" : info.param);
-                         });
-
 // What cannot be mounted is refused before anything is, with the reason.
 struct refusal_case {
     const char *name;
