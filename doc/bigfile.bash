@@ -61,7 +61,7 @@ _bigfile() {
              return ;;
     pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
-    list)    options="--count -n --exclude -x --json --names -1 --jobs -j --raw-names --quiet -q --help -h" ;;
+    list)    options="--count -n --exclude -x --json --names -1 --verbose -v --jobs -j --raw-names --quiet -q --help -h" ;;
     test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
     extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --strip-components
                       --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;

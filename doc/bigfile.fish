@@ -125,6 +125,7 @@ complete -c bigfile -n $reading -s x -l exclude -x -d 'leave out the entries PAT
 complete -c bigfile -n $reading -s j -l jobs -x -d 'decode N entries at once'
 complete -c bigfile -n '__bigfile_using list' -l json -d 'the same as one JSON document'
 complete -c bigfile -n '__bigfile_using list' -s 1 -l names -d 'only the paths, nothing decoded'
+complete -c bigfile -n '__bigfile_using list' -s v -l verbose -d 'also where each entry lies'
 complete -c bigfile -n '__bigfile_using extract' -s C -l directory -x -a '(__fish_complete_directories)' -d 'write into DIR'
 complete -c bigfile -n '__bigfile_using extract' -s p -l stdout -d 'the decoded data to standard output'
 complete -c bigfile -n '__bigfile_using extract' -l overwrite -d 'replace an existing file'

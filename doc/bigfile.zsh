@@ -53,7 +53,8 @@ _bigfile_command_options() {
     reply=(
       $patterns
       '(-1 --names)--json[the same as one JSON document]'
-      '(--json -1 --names)'{-1,--names}'[only the paths, nothing decoded]'
+      '(-1 --names -v --verbose)'{-v,--verbose}'[also where each entry lies]'
+      '(--json -1 --names -v --verbose)'{-1,--names}'[only the paths, nothing decoded]'
     ) ;;
   test)
     reply=($patterns) ;;

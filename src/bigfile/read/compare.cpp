@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "text/cp437.h"
 #include "host/host.h"
 #include "host/host_paths.h"
 #include "host/host_tree.h"
@@ -221,7 +220,7 @@ static long compare_visit(void *ctx, const layout_entry &entry, const std::strin
     }
     compare_job &job = c->ring[slot];
     job.stored = entry.destination;
-    job.path = c->raw_names ? host_raw_name(entry.destination) : cp437_to_utf8(entry.destination);
+    job.path = inspect_host_name(entry.destination, c->raw_names);
     job.error.clear();
     job.why.clear();
     job.compare = false;

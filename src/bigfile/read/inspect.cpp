@@ -1,6 +1,7 @@
 #include "bigfile/read/inspect.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "text/cp437.h"
 #include "set/paths.h"
@@ -176,6 +177,28 @@ std::string inspect_entry_failure(const inspect_set *set, const entry_outcome &o
     return entry_failure(&set->reader, outcome);
 }
 
+// The entry's fields were just read whole: they end where the cursor
+// stands, in the big file it reads.
+static void note_fields(inspect_set *set, const layout_entry &entry) {
+    uint64_t end = 0;
+    set_data_position(&set->reader.cursor, &set->fields_big_file, &end);
+    uint64_t size = 1 + strlen(entry.file_name) + 1 + LAYOUT_LENGTH_BYTES;
+    set->fields_end = end;
+    set->fields_start = end >= size ? end - size : 0;
+}
+
+entry_places inspect_entry_places(const inspect_set *set) {
+    const set_cursor &c = set->reader.cursor;
+    entry_places at{set->fields_big_file, set->fields_start, -1, 0, -1};
+    int first = set_data_first_big_file(&c);
+    if (first < 0) return at;
+    at.data_big_file = first;
+    // The data may begin at the end of the fields' big file, in the next one.
+    at.data_offset = first == set->fields_big_file ? set->fields_end : 0;
+    at.last_big_file = set_data_status(&c) == SET_DATA_OK ? c.current : set_data_failed_big_file(&c);
+    return at;
+}
+
 std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
     progress_start(&set->progress, set_total_size(&set->reader), -1);
     std::string stopped;
@@ -192,6 +215,7 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
             break;
         }
         ++set->position;
+        note_fields(set, entry);
         // Patterns are given as the names are shown.
         std::string shown = set->raw_names ? std::string(entry.destination) : cp437_to_utf8(entry.destination);
         bool taken = selection_takes(&set->chosen, shown.c_str());

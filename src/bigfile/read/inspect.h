@@ -33,6 +33,10 @@ struct inspect_set {
     char table[LAYOUT_MAX_DIRECTORIES * LAYOUT_DIRECTORY_NAME_CAPACITY];
     int16_t count = 0;
     long position = 0;  // of the entry being walked in the set, from 1
+    // Where the fields of the entry being walked begin and end: a big file
+    // and the offset in it (the fields never span two).
+    int fields_big_file = -1;
+    uint64_t fields_start = 0, fields_end = 0;
     bool stop = false;  // set by a visit: the walk ends after its entry
     // list and test: what they print is their work, so the walk ends once
     // standard output cannot be written. extract goes on, so that the files
@@ -97,6 +101,20 @@ std::string inspect_unmatched_words(int unmatched);
 // can name them (host_raw_name). UTF-8 of the code page holds no separator
 // and no NUL, so the levels stay as stored.
 std::string inspect_host_name(const char *stored, bool raw_names);
+
+// Where the entry a visit is given lies, once its data has been passed
+// over (by inspect_locate_data, or by the walk for a refused entry): its
+// fields' big file and offset, where its first data byte is, and the last
+// big file its data reaches (-1 for both when it has no data byte). A
+// data that runs out reaches the big file where it ran out.
+struct entry_places {
+    int header_big_file;
+    uint64_t header_offset;
+    int data_big_file;
+    uint64_t data_offset;
+    int last_big_file;
+};
+entry_places inspect_entry_places(const inspect_set *set);
 
 // Path of a directory-list slot.
 const char *inspect_directory(const inspect_set *set, int index);

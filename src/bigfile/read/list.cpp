@@ -23,7 +23,7 @@
 
 static const char list_help[] =
     "usage: bigfile list NAME [COUNT] [PATTERN...] [-x PATTERN]... [--json]\n"
-    "                    [-1] [-j N] [--raw-names] [--quiet]\n"
+    "                    [-1 | -v] [-j N] [--raw-names] [--quiet]\n"
     "\n"
     "Lists each entry of the set in stored order, or those a PATTERN\n"
     "selects: its destination path, the compressed and decoded sizes, the\n"
@@ -41,6 +41,10 @@ static const char list_help[] =
     "  --json                   the same as one JSON document (with --raw-names,\n"
     "                           bytes of names from 0x80 up, and control bytes,\n"
     "                           as \\u00XX)\n"
+    "  -v, --verbose            also where the entry's header (its fields) and its\n"
+    "                           data begin, as big file and offset, and the last\n"
+    "                           big file its data reaches (--json has them\n"
+    "                           always)\n"
     "  -1, --names              only the paths, one a line, as the rows show\n"
     "                           them: nothing is decoded, so the exit status\n"
     "                           and the messages (on standard error) tell only\n"
@@ -52,7 +56,7 @@ static const char list_help[] =
     "                           totals, no progress (the JSON stays whole)\n";
 
 static const option_def list_options[] = {
-    {"json", 0, false}, {"names", '1', false}, {"jobs", 'j', true}, {"help", 'h', false}, {nullptr, 0, false}};
+    {"json", 0, false}, {"names", '1', false}, {"verbose", 'v', false}, {"jobs", 'j', true}, {"help", 'h', false}, {nullptr, 0, false}};
 
 struct list_row {
     std::string path;
@@ -62,6 +66,7 @@ struct list_row {
     int coding_byte;
     int dictionary_byte;
     int big_file;           // where the data starts; -1 when none was read
+    entry_places places;
     std::string error;
 };
 
@@ -93,7 +98,9 @@ struct list_run {
     inspect_set set;
     bool json = false;
     bool raw_names = false;
+    bool verbose = false;  // the text shows where each entry lies
     size_t width = 4;  // of the text's PATH column, in characters as shown
+    size_t big_file_width = 9;  // of the big files' names, for the columns of -v
     list_totals totals;
     long walked = 0;  // entries taken so far, printed or not
     std::string stopped;  // why the walk stopped before the set's end
@@ -106,17 +113,36 @@ static std::string big_file_shown(const list_run *l, int index) {
     return index < 0 ? "-" : printable(set_file_name(&l->set.reader, index));
 }
 
+// "GAME.000:1051", a big file and an offset in it.
+static std::string place_shown(const list_run *l, int index, uint64_t offset) {
+    return index < 0 ? "-" : big_file_shown(l, index) + ":" + std::to_string(offset);
+}
+
+// -v's columns after STARTS IN: where the fields and the data begin, and
+// the last big file the data reaches.
+static std::string places_shown(const list_run *l, const list_row &r) {
+    const entry_places &p = r.places;
+    size_t at = l->big_file_width + 11;  // a name, ":" and an offset of up to 10 digits
+    return "  " + padded(place_shown(l, p.header_big_file, p.header_offset), at) + "  " +
+           padded(place_shown(l, p.data_big_file, p.data_offset), at) + "  " +
+           big_file_shown(l, p.last_big_file);
+}
+
 static void print_text_row(list_run *l, const list_row &r) {
     const char *coding = coding_name(r.coding_byte);
     unsigned dict = dictionary_size(r.dictionary_byte);
     std::string decoded = r.decoded >= 0 ? std::to_string(r.decoded) : "-";
     std::string dict_text = dict ? std::to_string(dict) : "-";
     std::string ratio = r.decoded >= 0 ? ratio_shown((uint64_t)r.compressed, (uint64_t)r.decoded) : "-";
+    std::string starts = big_file_shown(l, r.big_file);
+    if (l->verbose) starts = padded(starts, l->big_file_width) + places_shown(l, r);
     say(&l->set.progress, "%s %10lld %10s %5s %-6s %5s  %s%s%s\n",
         padded(shown_name(r.path, l->raw_names), l->width).c_str(), (long long)r.compressed, decoded.c_str(),
-        ratio.c_str(), coding ? coding : "-", dict_text.c_str(), big_file_shown(l, r.big_file).c_str(),
+        ratio.c_str(), coding ? coding : "-", dict_text.c_str(), starts.c_str(),
         r.error.empty() ? "" : "  error: ", r.error.c_str());
 }
+
+static std::string json_index(int index) { return index >= 0 ? std::to_string(index) : "null"; }
 
 // The ratio as a JSON number, null without a decoded byte.
 static std::string json_ratio(uint64_t compressed, uint64_t decoded) {
@@ -135,7 +161,12 @@ static void print_json_row(list_run *l, const list_row &r) {
                       (r.decoded >= 0 ? json_ratio((uint64_t)r.compressed, (uint64_t)r.decoded) : "null") +
                       ", \"coding\": " + (coding ? json_string(coding) : "null") +
                       ", \"dictionary\": " + (dict ? std::to_string(dict) : "null") +
-                      ", \"big_file\": " + (r.big_file >= 0 ? std::to_string(r.big_file) : "null") +
+                      ", \"big_file\": " + json_index(r.big_file) +
+                      ", \"header_big_file\": " + json_index(r.places.header_big_file) +
+                      ", \"offset\": " + std::to_string(r.places.header_offset) +
+                      ", \"data_offset\": " +
+                      (r.places.data_big_file >= 0 ? std::to_string(r.places.data_offset) : "null") +
+                      ", \"last_big_file\": " + json_index(r.places.last_big_file) +
                       ", \"error\": " + (r.error.empty() ? "null" : json_string(r.error)) + "}";
     say(&l->set.progress, "%s", out.c_str());
 }
@@ -195,14 +226,16 @@ static long list_visit(void *ctx, const layout_entry &entry, const std::string &
         print_ready(l, false);
     }
     list_job &job = l->ring[slot];
-    job.row = list_row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, ""};
+    job.row = list_row{entry.destination, entry.directory_index, entry.compressed_length, -1, -1, -1, -1, {}, ""};
     job.decode = false;
     if (!refusal.empty()) {
         job.row.error = refusal;
         job.row.big_file = set_data_first_big_file(&reader->cursor);
+        job.row.places = inspect_entry_places(&l->set);
     } else {
         bool whole = inspect_locate_data(&l->set, entry.compressed_length, &job.at);
         job.row.big_file = set_data_first_big_file(&reader->cursor);
+        job.row.places = inspect_entry_places(&l->set);
         // What there is of data the set cannot deliver still shows its
         // coding; past the last big file nothing more can be found.
         job.decode = true;
@@ -256,8 +289,14 @@ static void measure_paths(list_run *l) {
 static void print_prologue(list_run *l) {
     const set_reader *reader = &l->set.reader;
     if (!l->json) {
+        std::string starts = "STARTS IN";
+        if (l->verbose) {
+            size_t at = l->big_file_width + 11;
+            starts = padded(starts, l->big_file_width) + "  " + padded("HEADER AT", at) + "  " + padded("DATA AT", at) +
+                     "  ENDS IN";
+        }
         say(&l->set.progress, "%s %10s %10s %5s %-6s %5s  %s\n", padded("PATH", l->width).c_str(), "COMPRESSED",
-            "DECODED", "RATIO", "CODING", "DICT", "STARTS IN");
+            "DECODED", "RATIO", "CODING", "DICT", starts.c_str());
         return;
     }
     std::string out = "{\"set\": " + json_string(l->set.name) + ",\n \"big_files\": [";
@@ -330,11 +369,15 @@ int command_list(int argc, char **argv) {
     list_run l;
     bool names = opts.has("names");
     if (names && opts.has("json")) return usage_error("list", "--names and --json do not go together");
+    if (names && opts.has("verbose")) return usage_error("list", "--names and --verbose do not go together");
     if (!parse_jobs(opts, &l.jobs, &error)) return usage_error("list", error);
     if (int status = inspect_open(&l.set, opts, "list")) return status;
     l.set.only_prints = true;
     l.json = opts.has("json");
     l.raw_names = opts.has("raw-names");
+    l.verbose = opts.has("verbose");
+    for (int i = 0; i < set_count(&l.set.reader); ++i)
+        l.big_file_width = std::max(l.big_file_width, shown_width(big_file_shown(&l, i)));
     if (names) walk_names(&l);
     else walk_set(&l);
     set_close(&l.set.reader);
