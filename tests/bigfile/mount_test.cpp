@@ -427,6 +427,11 @@ TEST_F(Mount, ASignalUnmountsAndEndsWith128PlusIt) {
     EXPECT_FALSE(is_mount_point(point));
 }
 
+INSTANTIATE_TEST_SUITE_P(Mount, MountReaders, ::testing::Values("0", "128k", "64M"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string("Cache") + (info.param[0] == '0' ? "None" : info.param);
+                         });
+
 // What cannot be mounted is refused before anything is, with the reason.
 struct refusal_case {
     const char *name;
