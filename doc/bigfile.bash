@@ -93,7 +93,7 @@ _bigfile() {
     --cache-size)
         COMPREPLY=($(compgen -W "0 16M 64M 256M" -- "$cur"))
         return ;;
-    --exclude|--jobs|-j|-x|--count|-n)
+    --exclude|--jobs|-j|-x|--count|-n|--strip-components)
         return ;;
     -C|--directory)
         _bigfile_dirs "$cur"
@@ -113,7 +113,8 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x|--cache-size) ((after_options)) || continue ;;
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x|--cache-size|--strip-components)
+                ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

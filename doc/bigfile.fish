@@ -4,7 +4,8 @@
 # completions: doc/check-options holds them together).
 
 # The options that take a value in the next word (or after "=").
-set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C --directory -n --count -x
+set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C --directory -n --count -x --cache-size \
+    --strip-components
 
 # The command as typed: the first word that is not an option of every
 # command, which may come before it.
