@@ -153,6 +153,45 @@ TEST_F(Compare, ABadEntryTheSetsOwnFilesAndWhatCannotBeCompared) {
     }
 }
 
+// What cannot be read is a line of its own, with the system's reason, and
+// never taken for a difference or for a file that is missing.
+TEST_F(Compare, AFileOrDirectoryThatCannotBeReadSaysWhy) {
+    write_sample();
+    std::string tree = write_tree("tree");
+    make_tree(tree, {{"DOCS/MORE/X", "x"}});
+    chmod((tree + "/A.TXT").c_str(), 0);
+    chmod((tree + "/DOCS/MORE").c_str(), 0);
+    std::string why_not;
+    run_result r = bigfile_unprivileged({"compare", "S", "../tree", "--extra"}, &why_not);
+    chmod((tree + "/A.TXT").c_str(), 0644);
+    chmod((tree + "/DOCS/MORE").c_str(), 0755);
+    if (!why_not.empty()) GTEST_SKIP() << why_not;
+    EXPECT_EQ(r.out,
+              "../tree/A.TXT: cannot open: Permission denied\n"
+              "S: 3 entries under ../tree: 2 the same, 0 different, 0 missing, 1 failed, 0 extra\n");
+    EXPECT_EQ(r.err, "bigfile: cannot read directory ../tree/DOCS/MORE: Permission denied\n");
+    EXPECT_EQ(r.status, 1);
+}
+
+// The names of the files are those extract writes: UTF-8 from code page
+// 437, or the stored bytes with --raw-names.
+TEST_F(Compare, RawNamesCompareWithWhatExtractRawNamesWrites) {
+    if (on_windows) GTEST_SKIP() << "a name there is characters: a level that is not UTF-8 is read in code page 437 either way";
+    set_description set;
+    set.entries = {{0, "CAF\x82", literal_stream("e")}};
+    write_set(work, "R", set);
+    std::string tree = fresh("tree");
+    write_file(tree + "/CAF\x82", "e");
+    run_result raw = bigfile({"compare", "R", "../tree", "--raw-names", "--extra"});
+    EXPECT_EQ(raw.out, "R: 1 entry, all the same under ../tree\n");
+    EXPECT_EQ(raw.status, 0);
+    run_result shown = bigfile({"compare", "R", "../tree", "--extra"});
+    EXPECT_EQ(shown.out,
+              "../tree/CAF\xC3\xA9: missing\n../tree/CAF\\x82: extra\n"
+              "R: 1 entry under ../tree: 0 the same, 0 different, 1 missing, 0 failed, 1 extra\n");
+    EXPECT_EQ(shown.status, 1);
+}
+
 TEST_F(Compare, JsonHoldsEveryEntryAndTheExtraFiles) {
     write_sample();
     std::string tree = write_tree("tree");
