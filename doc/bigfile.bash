@@ -45,7 +45,7 @@ _bigfile() {
         COMPREPLY=($(compgen -W "--help --version --quiet -q --raw-names" -- "$cur"))
         return
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "pack list test extract compare mount help" -- "$cur"))
+        COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount help" -- "$cur"))
         return
     fi
     # l, t and x are list, test and extract.
@@ -57,7 +57,7 @@ _bigfile() {
 
     local options
     case $command in
-    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare mount" -- "$cur"))
+    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount" -- "$cur"))
              return ;;
     pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
@@ -66,6 +66,12 @@ _bigfile() {
     extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --strip-components
                       --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
+    add)     options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
+                      --dry-run --wait --quiet -q --help -h" ;;
+    delete)  options="--exclude -x --volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
+    update)  options="--delete --volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level
+                      --jobs -j --dry-run --wait --quiet -q --help -h" ;;
+    resplit) options="--volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
     mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
     *)       return ;;
     esac
@@ -127,6 +133,9 @@ _bigfile() {
     pack:1)                  _bigfile_dirs "$cur" ;;
     list:0|test:0|extract:0|compare:0|mount:0) _bigfile_sets "$cur" ;;
     compare:1)               _bigfile_dirs "$cur" ;;
+    add:0|delete:0|update:0|resplit:0) _bigfile_sets "$cur" ;;
+    add:*)                   compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")) ;;
+    update:1)                _bigfile_dirs "$cur" ;;
     mount:1)                 _bigfile_dirs "$cur" ;;
     esac
 }

@@ -91,10 +91,14 @@ complete -c bigfile -n $first -a list -d 'list the entries, directories and tota
 complete -c bigfile -n $first -a test -d 'decode the entries to nowhere and report failures'
 complete -c bigfile -n $first -a extract -d 'write the tree as torvask would, or the data to standard output'
 complete -c bigfile -n $first -a compare -d 'compare each entry with its file under DIR'
+complete -c bigfile -n $first -a add -d 'add files and trees to a set, or replace its entries of the same names'
+complete -c bigfile -n $first -a delete -d 'delete the entries the patterns match'
+complete -c bigfile -n $first -a update -d 'replace the entries whose file below DIR differs, add the files the set lacks'
+complete -c bigfile -n $first -a resplit -d 'cut the set into big files of another size'
 complete -c bigfile -n $first -a mount -d 'show the set as a read-only folder on DIR (FUSE)'
 complete -c bigfile -n $first -a help -d 'the help, of bigfile or of a command'
 complete -c bigfile -n $first -l version -d 'the version'
-complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare mount'
+complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare add delete update resplit mount'
 
 # Every command's, also before it.
 complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
@@ -145,3 +149,26 @@ complete -c bigfile -n '__bigfile_using mount' -s n -l count -x -d 'the set is N
 complete -c bigfile -n '__bigfile_using mount' -l cache-size -x -a '0 16M 64M 256M' -d 'keep up to SIZE of decoded data'
 complete -c bigfile -n '__bigfile_using mount' -s f -l foreground -d 'stay in the foreground until unmounted'
 complete -c bigfile -n '__bigfile_using mount' -s j -l jobs -x -d 'decode N entries at once while mounting'
+
+# add NAME PATH..., delete NAME PATTERN..., update NAME DIR, resplit NAME SIZE
+for command in add delete update resplit
+    complete -c bigfile -n "__bigfile_argument $command 0" -a '(__bigfile_sets)'
+end
+complete -c bigfile -n '__bigfile_using add' -F
+complete -c bigfile -n '__bigfile_argument update 1' -a '(__fish_complete_directories)'
+complete -c bigfile -n '__bigfile_argument resplit 1' -a '160k 180k 320k 360k 720k 1.2M 1.44M 2.88M'
+set -l changing '__bigfile_using add delete update resplit'
+complete -c bigfile -n $changing -l volume-size -x -a '160k 180k 320k 360k 720k 1.2M 1.44M 2.88M' -d 'largest big file'
+complete -c bigfile -n $changing -l dry-run -d 'tell what would change, and change nothing'
+complete -c bigfile -n $changing -l wait -d 'wait for another pack or change of NAME to end'
+set -l adding '__bigfile_using add update'
+complete -c bigfile -n $adding -s x -l exclude -x -d 'leave out the paths below DIR that match'
+complete -c bigfile -n $adding -l dos-names -d 'refuse names DOS could not hold'
+complete -c bigfile -n $adding -l auto -d 'each entry in the cheaper literal coding'
+complete -c bigfile -n $adding -l binary -d 'every entry in the binary literal coding'
+complete -c bigfile -n $adding -l ascii -d 'every entry in the ASCII literal coding'
+complete -c bigfile -n $adding -l dict -x -a '1024 2048 4096' -d 'dictionary size'
+complete -c bigfile -n $adding -l level -x -a 'fast default best' -d 'compression effort'
+complete -c bigfile -n $adding -s j -l jobs -x -d 'compress on N threads'
+complete -c bigfile -n '__bigfile_using delete' -s x -l exclude -x -d 'keep the entries PATTERN matches'
+complete -c bigfile -n '__bigfile_using update' -l delete -d 'also drop the entries that name no file below DIR'

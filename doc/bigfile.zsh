@@ -32,6 +32,25 @@ _bigfile_command_options() {
     '1:set:_bigfile_sets'
     '*:count or pattern: '
   )
+  # The options that say how files are stored and compressed, of pack and
+  # of the commands that add files to a set.
+  local -a packing=(
+    '*'{-x+,--exclude=}'[leave out the paths below DIR that match]:pattern: '
+    '--dos-names[refuse names DOS could not hold]'
+    '(--auto --binary --ascii)--auto[each entry in the cheaper literal coding]'
+    '(--auto --binary --ascii)--binary[every entry in the binary literal coding]'
+    '(--auto --binary --ascii)--ascii[every entry in the ASCII literal coding]'
+    '--dict=[dictionary size]:size:(1024 2048 4096)'
+    '--level=[compression effort]:level:(fast default best)'
+    '(-j --jobs)'{-j+,--jobs=}'[compress on N threads]:jobs: '
+  )
+  # Of the commands that change a set.
+  local -a changing=(
+    '--volume-size=[largest big file]:size:(160k 180k 320k 360k 720k 1.2M 1.44M 2.88M)'
+    '--dry-run[tell what would change, and change nothing]'
+    '--wait[wait for another pack or change of NAME to end]'
+    '1:set:_bigfile_sets'
+  )
   case $1 in
   pack)
     reply=(
@@ -80,6 +99,14 @@ _bigfile_command_options() {
       '2:directory:_path_files -/'
       '*:pattern: '
     ) ;;
+  add)
+    reply=($packing $changing '*:path:_files') ;;
+  delete)
+    reply=($changing '*'{-x+,--exclude=}'[keep the entries PATTERN matches]:pattern: ' '*:pattern: ') ;;
+  update)
+    reply=($packing $changing '--delete[also drop the entries that name no file below DIR]' '2:tree:_path_files -/') ;;
+  resplit)
+    reply=($changing '2:size:(160k 180k 320k 360k 720k 1.2M 1.44M 2.88M)') ;;
   mount)
     reply=(
       '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
@@ -112,6 +139,10 @@ _bigfile() {
       'test:decode the entries to nowhere and report failures'
       'extract:write the tree as torvask would, or the data to standard output'
       'compare:compare each entry with its file under DIR'
+      'add:add files and trees to a set, or replace its entries of the same names'
+      'delete:delete the entries the patterns match'
+      'update:replace the entries whose file below DIR differs, add the files the set lacks'
+      'resplit:cut the set into big files of another size'
       'mount:show the set as a read-only folder on DIR (FUSE)'
       'help:the help, of bigfile or of a command'
     )
@@ -119,7 +150,7 @@ _bigfile() {
   argument)
     curcontext=${curcontext%:*:*}:bigfile-$words[1]:
     if [[ $words[1] == help ]]; then
-      (( CURRENT == 2 )) && compadd pack list test extract compare mount
+      (( CURRENT == 2 )) && compadd pack list test extract compare add delete update resplit mount
       return
     fi
     # l, t and x are list, test and extract.

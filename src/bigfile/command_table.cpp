@@ -9,6 +9,10 @@ const command bigfile_commands[] = {
     {"extract", "NAME [COUNT] [PATTERN...] [-C DIR | -p]",
      "write the tree as torvask would, or the data to\nstandard output, leaving the set as it is", command_extract},
     {"compare", "NAME DIR [PATTERN...]", "compare each entry with its file under DIR", command_compare},
+    {"add", "NAME PATH...", "add files and trees to a set, or replace its entries\nof the same names", command_add},
+    {"delete", "NAME PATTERN...", "delete the entries the patterns match", command_delete},
+    {"update", "NAME DIR", "replace the entries whose file below DIR differs,\nadd the files the set lacks", command_update},
+    {"resplit", "NAME SIZE", "cut the set into big files of another size", command_resplit},
     {"mount", "NAME DIR", "show the set as a read-only folder on DIR (FUSE)", command_mount},
     {nullptr, nullptr, nullptr, nullptr},
 };

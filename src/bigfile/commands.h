@@ -30,6 +30,10 @@ int command_list(int argc, char **argv);
 int command_test(int argc, char **argv);
 int command_extract(int argc, char **argv);
 int command_compare(int argc, char **argv);
+int command_add(int argc, char **argv);
+int command_delete(int argc, char **argv);
+int command_update(int argc, char **argv);
+int command_resplit(int argc, char **argv);
 int command_mount(int argc, char **argv);
 
 constexpr int EXIT_DATA_ERROR = 1;

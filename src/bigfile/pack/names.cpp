@@ -121,3 +121,26 @@ std::string set_spelling(const std::vector<std::string> &names, const std::strin
     const std::string *first = name_match(names, big_file_name(base, 0));
     return first ? first->substr(0, base.size()) : base;
 }
+
+bool check_base_name(const std::string &base, std::string *error) {
+    if (base.empty() || base.size() > 8) {
+        *error = "the base name of NAME must have 1 to 8 characters";
+        return false;
+    }
+    for (unsigned char c : base) {
+        if (c < 0x20 || c == 0x7F) {
+            *error = "the base name of NAME must not hold a control byte";
+            return false;
+        }
+        if (c == '.') {
+            *error = "the base name of NAME must not hold a \".\" (the set adds \".000\", ...)";
+            return false;
+        }
+        if (strchr("\\/:*?\"<>|", c)) {
+            *error = std::string("the base name of NAME must not hold a \"") + (char)c +
+                     "\" (DOS does not allow it in a file name)";
+            return false;
+        }
+    }
+    return true;
+}

@@ -48,3 +48,9 @@ const std::string *name_match(const std::vector<std::string> &names, const std::
 // The base name spelled as the set the tools read for `base` among `names`:
 // that of the entry found for NAME.000, else `base` itself.
 std::string set_spelling(const std::vector<std::string> &names, const std::string &base);
+
+// Whether a set may be named `base`: torvask takes a base name of at most 8
+// characters that DOS allows as a file name, to which it adds ".000", ...
+// (the directory part of NAME is a host path and may hold anything). False
+// with *error saying why not.
+bool check_base_name(const std::string &base, std::string *error);

@@ -155,14 +155,10 @@ static bool take_locks(pack_output *o, bool wait, failure *error) {
     return false;
 }
 
-bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace, bool wait,
-                    failure *error) {
+bool output_locate(pack_output *o, const std::string &dir, const std::string &base, failure *error) {
     *o = pack_output{};
     o->dir = host_join_path(dir, "");
     o->base = base;
-    o->replacing = replace;
-    temp_count = 0;
-    locks_held = 0;
     host_info info = host_stat(listed_dir(o).c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) {
         std::string shown = output_shown_dir(o);
@@ -173,6 +169,15 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
     }
     o->device = info.device;
     o->inode = info.inode;
+    return true;
+}
+
+bool output_prepare(pack_output *o, const std::string &dir, const std::string &base, bool replace, bool wait,
+                    failure *error) {
+    temp_count = 0;
+    locks_held = 0;
+    if (!output_locate(o, dir, base, error)) return false;
+    o->replacing = replace;
     host_catch_stop_signals(remove_temporaries_on_signal);
     out_of_memory_also_remove(remove_run_files_now);
     if (!take_locks(o, wait, error)) return false;

@@ -24,6 +24,11 @@ struct pack_output {
     host_lock *run_lock = nullptr;  // this run's files are not stale (run_lock_name)
 };
 
+// The output directory and the set's names alone, nothing taken nor made
+// (a run that only tells what it would write); false with *error when
+// `dir` is no directory.
+bool output_locate(pack_output *out, const std::string &dir, const std::string &base, failure *error);
+
 // `dir` is the output directory as given ("" for the current one), `base`
 // the set's base name. Takes the set's lock for the run, refusing to go on
 // while another pack of the set holds it unless `wait`, which waits for it;

@@ -225,3 +225,36 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
     walk(&w, host_trim_separators(root), "", "", info);
     return report->problems.empty() ? WALK_DONE : WALK_REFUSED;
 }
+
+walk_result walk_inputs(const std::vector<std::string> &paths, const pack_walk_rules &rules, pack_tree *tree,
+                        pack_walk_report *report) {
+    *tree = pack_tree{};
+    *report = pack_walk_report{};
+    walk_context w{&rules, tree, report};
+    for (const std::string &path : paths) {
+        walk_entry e;
+        e.path = host_trim_separators(path);
+        e.name = host_split_path(e.path).last;
+        e.relative = e.name;
+        e.info = host_stat(e.path.c_str());
+        e.stat_error = e.info.kind == HOST_KIND_UNKNOWN ? failed_call("").code : 0;
+        if (e.info.kind == HOST_KIND_MISSING) {
+            report->problems.push_back(failure{"cannot read", e.path, ENOENT});
+            continue;
+        }
+        if (e.name.empty() || e.name == "." || e.name == "..") {
+            refuse(&w, "no name to store", path);
+            continue;
+        }
+        // The set's own files are never packed, named or not.
+        std::string parent = host_parent_path(e.path);
+        host_info above = host_stat(parent.empty() ? "." : parent.c_str(), true);
+        if (rules.leave_out && above.kind == HOST_KIND_DIRECTORY &&
+            rules.leave_out(rules.leave_out_ctx, above.device, above.inode, e.name)) {
+            refuse(&w, "one of the set's own files", path);
+            continue;
+        }
+        walk_entry_of(&w, "", 0, &e);
+    }
+    return report->problems.empty() ? WALK_DONE : WALK_REFUSED;
+}

@@ -65,6 +65,12 @@ enum walk_result { WALK_DONE, WALK_REFUSED, WALK_NO_TREE };
 walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,
                       pack_walk_report *report);
 
+// Walks each host path in turn, a file or a directory, each stored by its
+// last level below the top ("docs/a" as "a", "docs" as "docs\\..."), with
+// the problems walk_tree finds.
+walk_result walk_inputs(const std::vector<std::string> &paths, const pack_walk_rules &rules, pack_tree *tree,
+                        pack_walk_report *report);
+
 // Opens a file of the tree for reading, as the walk saw it: null with
 // *error when it cannot be read, or when what its name reaches now is not
 // that file as it was (a symlink, a FIFO, another file swapped in, a

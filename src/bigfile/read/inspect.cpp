@@ -7,6 +7,7 @@
 #include "set/paths.h"
 #include "host/host.h"
 #include "host/host_paths.h"
+#include "host/same_file.h"
 #include "bigfile/commands.h"
 #include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
@@ -62,13 +63,19 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     selection_setup(&set->chosen, patterns, excludes);
 
     set->name = set_name_argument(positional[0]);
+    return inspect_open_set(set, (int)count, command, nullptr);
+}
+
+int inspect_open_set(inspect_set *set, int count, const char *command, bool *absent) {
     set_reader *reader = &set->reader;
     int missing = 0, code = 0;
-    set_find_result found = set_find(reader, &set->tree, set->name.c_str(), (int)count, &missing, &code);
+    set_find_result found = set_find(reader, &set->tree, set->name.c_str(), count, &missing, &code);
     if (found == SET_BAD_NAME)
         return usage_error(command, "cannot use \"" + printable(set->name) + "\" as a set name");
+    if (absent) *absent = found == SET_MISSING && missing == 0;
+    if (absent && *absent) return 0;
     if (found != SET_FOUND) {
-        std::string why = failure_words(lookup_failure(set->name, (int)count, found, missing, code));
+        std::string why = failure_words(lookup_failure(set->name, count, found, missing, code));
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }
@@ -217,7 +224,7 @@ std::string inspect_walk(inspect_set *set, inspect_visit visit, void *ctx) {
         ++set->position;
         note_fields(set, entry);
         // Patterns are given as the names are shown.
-        std::string shown = set->raw_names ? std::string(entry.destination) : cp437_to_utf8(entry.destination);
+        std::string shown = inspect_matched_name(entry.destination, set->raw_names);
         bool taken = selection_takes(&set->chosen, shown.c_str());
         if (step == INSPECT_REFUSED || !taken) {
             std::string pass_failure;
@@ -263,4 +270,12 @@ const char *inspect_directory(const inspect_set *set, int index) {
 
 std::string inspect_host_name(const char *stored, bool raw_names) {
     return raw_names ? host_raw_name(stored) : cp437_to_utf8(stored);
+}
+
+std::string inspect_host_key(const dos_tree *tree, const char *stored, bool raw_names) {
+    return host_dos_path_key(tree, inspect_host_name(stored, raw_names).c_str());
+}
+
+std::string inspect_matched_name(const char *stored, bool raw_names) {
+    return raw_names ? stored : cp437_to_utf8(stored);
 }

@@ -54,6 +54,11 @@ extern const option_def inspect_options[];
 // message and returns the exit status (usage or data error); 0 on success.
 int inspect_open(inspect_set *set, const parsed_options &opts, const char *command);
 
+// Opens the set of set->name as inspect_open does, with `count` big files
+// (0: as many as there are). With `absent`, a set whose NAME.000 is not
+// there is no failure: *absent is set and nothing is opened.
+int inspect_open_set(inspect_set *set, int count, const char *command, bool *absent);
+
 // Reads the header; false with *failure when it is broken (nothing after it
 // can be found then).
 bool inspect_read_header(inspect_set *set, std::string *failure);
@@ -101,6 +106,12 @@ std::string inspect_unmatched_words(int unmatched);
 // can name them (host_raw_name). UTF-8 of the code page holds no separator
 // and no NUL, so the levels stay as stored.
 std::string inspect_host_name(const char *stored, bool raw_names);
+// Which host file the stored path names, as extract would write it: two
+// paths name one file exactly when their keys agree (host/same_file.h).
+std::string inspect_host_key(const dos_tree *tree, const char *stored, bool raw_names);
+// A stored path as patterns match it: as list shows it, before it is made
+// printable.
+std::string inspect_matched_name(const char *stored, bool raw_names);
 
 // Where the entry a visit is given lies, once its data has been passed
 // over (by inspect_locate_data, or by the walk for a refused entry): its

@@ -1,0 +1,124 @@
+// bigfile update NAME DIR: the entries whose file below DIR differs
+// replaced, the files the set lacks added, and with --delete the entries
+// whose file is gone dropped; the entries that stay are copied as their
+// compressed bytes.
+#include <cstdio>
+#include <map>
+
+#include "host/host.h"
+#include "bigfile/change/change_set.h"
+#include "bigfile/commands.h"
+#include "bigfile/pack/walk_told.h"
+#include "bigfile/read/entry_compare.h"
+#include "bigfile/report.h"
+
+static const char update_help[] =
+    "usage: bigfile update NAME DIR [--delete] [options]\n"
+    "\n"
+    "Brings the set NAME.000, NAME.001, ... up to date with the tree below DIR,\n"
+    "as pack would store it: an entry whose file differs from its decoded data\n"
+    "is replaced, a file the set has no entry for is added, and every other\n"
+    "entry is copied as its compressed bytes. Nothing is written when nothing\n"
+    "differs. The entries and the directory list are in pack's order. The\n"
+    "new set takes the old one's place as pack's does when it replaces a set:\n"
+    "the old one stays whole until the new one is. What pack refuses in a\n"
+    "tree is refused here, each problem a line, before anything is written.\n"
+    "\n"
+    "  --delete              also drop the entries that name no file below DIR\n"
+    "  --volume-size SIZE    largest big file (as pack takes it; default: the\n"
+    "                        largest big file of the set, or 1.44M for a set of\n"
+    "                        one big file smaller than that)\n";
+
+static const option_def update_options[] = {{"volume-size", 0, true}, {"delete", 0, false}, {nullptr, 0, false}};
+
+// Whether the old entry holds what the file holds now; false with *why
+// when the file cannot be read as the walk saw it.
+static bool same_as_file(change_run *r, const old_entry &e, const pack_file &file, bool *same, failure *why) {
+    host_file *f = open_tree_file(file, why);
+    if (!f) return false;
+    entry_comparison c = entry_compare_at(r->old.source.get(), e.at, f);
+    if (c.match == ENTRY_FILE_FAILED) *why = failure{"read error in", file.path, c.file_error > 0 ? c.file_error : 0};
+    bool still = c.match != ENTRY_FILE_FAILED && tree_file_held_still(f, file, why);
+    host_close(f);  // read only: the result says nothing
+    if (!still) return false;
+    *same = c.match == ENTRY_SAME;  // an entry that does not decode is replaced too
+    return true;
+}
+
+static bool plan_update(change_run *r, bool drop_gone) {
+    std::map<std::string, long> walked;  // key -> the file
+    for (size_t i = 0; i < r->walked.files.size(); ++i) {
+        std::string stored = walked_path(r->walked, r->walked.files[i]);
+        walked.emplace(inspect_host_key(&r->old.set.tree, stored.c_str(), r->raw_names), (long)i);
+    }
+    std::map<long, bool> placed;
+    for (size_t i = 0; i < r->old.entries.size(); ++i) {
+        const old_entry &e = r->old.entries[i];
+        auto file = walked.find(e.key);
+        if (file == walked.end()) {
+            if (drop_gone) r->deleted.push_back((long)i);
+            else r->entries.push_back({CHANGE_KEPT, (long)i, -1});
+            continue;
+        }
+        if (placed[file->second]) {
+            r->deleted.push_back((long)i);  // a second entry of that file: one is left
+            continue;
+        }
+        placed[file->second] = true;
+        bool same = false;
+        failure why;
+        if (!same_as_file(r, e, r->walked.files[(size_t)file->second], &same, &why)) {
+            complain(&r->out.progress, "%s; nothing written\n", failure_words(why).c_str());
+            return false;
+        }
+        if (same) r->entries.push_back({CHANGE_KEPT, (long)i, -1});
+        else r->entries.push_back({CHANGE_REPLACED, -1, file->second});
+    }
+    for (size_t i = 0; i < r->walked.files.size(); ++i)
+        if (!placed[(long)i]) r->entries.push_back({CHANGE_ADDED, -1, (long)i});
+    return true;
+}
+
+int command_update(int argc, char **argv) {
+    parsed_options opts;
+    std::string error;
+    if (!parse_options(argc, argv, 0, {update_options, pack_name_options, pack_coding_options, change_options},
+                       &opts, &error))
+        return usage_error("update", error);
+    if (opts.has("help")) {
+        fputs(update_help, stdout);
+        fputs(pack_name_help, stdout);
+        fputs(pack_coding_help, stdout);
+        fputs(change_help, stdout);
+        return 0;
+    }
+    if (opts.positional.size() != 2) return usage_error("update", "update takes NAME and DIR");
+    pack_settings settings;
+    unsigned jobs;
+    if (!parse_pack_settings(opts, &settings, &jobs, &error)) return usage_error("update", error);
+    uint64_t big_file_size;
+    if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("update", error);
+    change_run r;
+    r.command = "update";
+    r.sorted = true;
+    if (int status = change_open(&r, opts, false)) return status;
+    pack_walk_report report;
+    walk_result walked = walk_tree(opts.positional[1], pack_rules_from(opts, &r.out.output), &r.walked, &report);
+    bool drop_gone = opts.has("delete");
+    if (!pack_walk_told(&r.out.progress, walked, report) || !plan_update(&r, drop_gone)) {
+        change_close(&r);
+        return EXIT_DATA_ERROR;
+    }
+    change_keep_empty_directories(&r, drop_gone);
+    bool changes = !r.deleted.empty();
+    for (const change_entry &e : r.entries) changes |= e.kind != CHANGE_KEPT;
+    if (!changes) {
+        if (!r.quiet)
+            say(&r.out.progress, "%s: nothing to update (%s as they were), nothing written\n",
+                printable(r.name).c_str(), count_of(r.old.entries.size(), "entry", "entries").c_str());
+        change_close(&r);
+        return 0;
+    }
+    if (big_file_size == 0) big_file_size = old_set_volume_size(&r.old);
+    return change_finish(&r, settings, big_file_size, jobs);
+}

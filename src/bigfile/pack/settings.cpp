@@ -1,0 +1,96 @@
+#include "bigfile/pack/settings.h"
+
+#include "set/layout_writer.h"
+#include "dcl/implode.h"
+#include "bigfile/pack/output.h"
+#include "bigfile/pack/volume.h"
+#include "bigfile/report.h"
+
+const option_def pack_coding_options[] = {
+    {"binary", 0, false}, {"ascii", 0, false}, {"auto", 0, false}, {"dict", 0, true},
+    {"level", 0, true},   {"jobs", 'j', true}, {nullptr, 0, false}};
+
+const char pack_coding_help[] =
+    "  --auto                each entry in the literal coding its bytes cost\n"
+    "                        less in as literals (default)\n"
+    "  --binary, --ascii     every entry in that literal coding\n"
+    "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
+    "  --level fast|default|best  compression effort (default: default)\n"
+    "  -j, --jobs N          compress on N threads (default, and 0: one per\n"
+    "                        CPU; a file over 256k is shared in pieces of\n"
+    "                        256k; the set is the same for every N)\n";
+
+const char pack_volume_size_help[] =
+    "  --volume-size SIZE    largest big file: bytes, or with k or M (1024-based:\n"
+    "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
+    "                        320k, 360k, 720k, 1.2M, 1.44M, 2.88M (their real\n"
+    "                        capacities; default 1.44M, 1457664 bytes)\n";
+
+bool parse_pack_settings(const parsed_options &opts, pack_settings *settings, unsigned *jobs, std::string *error) {
+    if (!parse_jobs(opts, jobs, error)) return false;
+    int codings = opts.has("binary") + opts.has("ascii") + opts.has("auto");
+    if (codings > 1) {
+        *error = "give one of --binary, --ascii and --auto";
+        return false;
+    }
+    settings->coding = opts.has("binary") ? DCL_CODING_BINARY
+                       : opts.has("ascii") ? DCL_CODING_ASCII
+                                           : PACK_CODING_AUTO;
+    settings->dict = 4096;
+    if (opts.has("dict")) {
+        const std::string &d = opts.given.at("dict");
+        if (d != "1024" && d != "2048" && d != "4096") {
+            *error = "--dict takes 1024, 2048 or 4096";
+            return false;
+        }
+        settings->dict = (unsigned)std::stoul(d);
+    }
+    settings->level = DCL_LEVEL_DEFAULT;
+    if (opts.has("level")) {
+        const std::string &l = opts.given.at("level");
+        if (l == "fast") settings->level = DCL_LEVEL_FAST;
+        else if (l == "best") settings->level = DCL_LEVEL_BEST;
+        else if (l != "default") {
+            *error = "--level takes fast, default or best";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool parse_big_file_size(const parsed_options &opts, uint64_t fallback, uint64_t *big_file_size, std::string *error) {
+    *big_file_size = fallback;
+    if (opts.has("volume-size") &&
+        !parse_volume_size(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_BIG_FILE_SIZE, big_file_size)) {
+        *error = "--volume-size \"" + printable(opts.given.at("volume-size")) + "\": give a number of bytes from " +
+                 std::to_string(LAYOUT_MAX_ENTRY_FIELDS) + " to " + std::to_string(MAX_BIG_FILE_SIZE) +
+                 ", a size in k or M that comes to whole bytes (1440k, 1.5M), or a floppy: " + pack_floppy_names;
+        return false;
+    }
+    return true;
+}
+
+const option_def pack_name_options[] = {
+    {"exclude", 'x', true}, {"dos-names", 0, false}, {"raw-names", 0, false}, {nullptr, 0, false}};
+
+const char pack_name_help[] =
+    "  -x PATTERN, --exclude PATTERN\n"
+    "                        leave out the paths below DIR (\"/\" between levels)\n"
+    "                        that PATTERN matches, a directory with all below\n"
+    "                        it (once for each PATTERN; the patterns of every\n"
+    "                        command: bigfile --help)\n"
+    "  --dos-names           refuse names DOS could not hold, instead of a\n"
+    "                        warning each\n"
+    "  --raw-names           store the host names' bytes as they are, instead of\n"
+    "                        UTF-8 names in code page 437 (on Windows, where a\n"
+    "                        name is characters, the bytes of its UTF-8)\n";
+
+pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output) {
+    pack_walk_rules rules;
+    rules.leave_out = output_leaves_out;
+    rules.leave_out_ctx = output;
+    if (opts.every.count("exclude")) rules.excludes = opts.every.at("exclude");
+    rules.raw_names = opts.has("raw-names");
+    rules.dos_names = opts.has("dos-names");
+    return rules;
+}

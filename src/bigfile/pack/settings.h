@@ -1,0 +1,41 @@
+// The options that say how pack reads a tree, compresses it and cuts the
+// set, shared by every command that writes one: their tables, their help
+// lines and their parsers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "bigfile/options.h"
+#include "bigfile/pack/encode.h"
+#include "bigfile/pack/walk.h"
+
+struct pack_output;
+
+// --auto, --binary, --ascii, --dict, --level and --jobs (-j); ends with an
+// entry whose name is null.
+extern const option_def pack_coding_options[];
+// Their lines in a command's help.
+extern const char pack_coding_help[];
+// The line of --volume-size, with the default as pack has it.
+extern const char pack_volume_size_help[];
+
+// A floppy of 1.44M, 1457664 bytes.
+constexpr uint64_t DEFAULT_BIG_FILE_SIZE = 1457664;
+// A FAT file holds at most 4 GB - 1.
+constexpr uint64_t MAX_BIG_FILE_SIZE = 4294967295u;
+
+// The coding, dictionary, level and jobs given; false with *error.
+bool parse_pack_settings(const parsed_options &opts, pack_settings *settings, unsigned *jobs, std::string *error);
+
+// --volume-size, `fallback` when it is not given; false with *error.
+bool parse_big_file_size(const parsed_options &opts, uint64_t fallback, uint64_t *big_file_size, std::string *error);
+
+// --exclude, --dos-names and --raw-names, the names pack takes from a tree;
+// ends with an entry whose name is null.
+extern const option_def pack_name_options[];
+// Their lines in a command's help.
+extern const char pack_name_help[];
+
+// The walk's rules from those options; the set being written in `output`
+// is left out of the walk.
+pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output);
