@@ -18,11 +18,18 @@ _bigfile_sets() {
 # Directories, each as its name: readline quotes what needs it and, for a
 # directory, adds the one slash and no space (a slash of our own would be
 # doubled).
-_bigfile_dirs() {
-    local d
-    while IFS= read -r d; do
-        COMPREPLY+=("$d")
-    done < <(compgen -d -- "$1")
+_bigfile_dirs() { _bigfile_names -d "$1"; }
+
+# Files and directories: the FILE of explode and implode.
+_bigfile_files() { _bigfile_names -f "$1"; }
+
+# _bigfile_names -d|-f WORD: the names compgen gives for the word, one
+# each, whatever they hold.
+_bigfile_names() {
+    local name
+    while IFS= read -r name; do
+        COMPREPLY+=("$name")
+    done < <(compgen "$1" -- "$2")
     compopt -o filenames 2>/dev/null
 }
 
@@ -45,7 +52,7 @@ _bigfile() {
         COMPREPLY=($(compgen -W "--help --version --quiet -q --raw-names" -- "$cur"))
         return
     elif [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount help" -- "$cur"))
+        COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount explode implode help" -- "$cur"))
         return
     fi
     # l, t and x are list, test and extract.
@@ -57,7 +64,7 @@ _bigfile() {
 
     local options
     case $command in
-    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount" -- "$cur"))
+    help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount explode implode" -- "$cur"))
              return ;;
     pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
@@ -73,6 +80,8 @@ _bigfile() {
                       --jobs -j --dry-run --wait --quiet -q --help -h" ;;
     resplit) options="--volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
     mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
+    explode) options="--raw-names --quiet -q --help -h" ;;
+    implode) options="--binary --ascii --dict --level --raw-names --quiet -q --help -h" ;;
     *)       return ;;
     esac
 
@@ -137,6 +146,7 @@ _bigfile() {
     add:*)                   compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")) ;;
     update:1)                _bigfile_dirs "$cur" ;;
     mount:1)                 _bigfile_dirs "$cur" ;;
+    explode:0|implode:0)     _bigfile_files "$cur" ;;
     esac
 }
 complete -F _bigfile bigfile

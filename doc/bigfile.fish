@@ -96,9 +96,11 @@ complete -c bigfile -n $first -a delete -d 'delete the entries the patterns matc
 complete -c bigfile -n $first -a update -d 'replace the entries whose file below DIR differs, add the files the set lacks'
 complete -c bigfile -n $first -a resplit -d 'cut the set into big files of another size'
 complete -c bigfile -n $first -a mount -d 'show the set as a read-only folder on DIR (FUSE)'
+complete -c bigfile -n $first -a explode -d 'decode one raw compressed stream to standard output'
+complete -c bigfile -n $first -a implode -d 'compress data into one raw stream on standard output'
 complete -c bigfile -n $first -a help -d 'the help, of bigfile or of a command'
 complete -c bigfile -n $first -l version -d 'the version'
-complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare add delete update resplit mount'
+complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare add delete update resplit mount explode implode'
 
 # Every command's, also before it.
 complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
@@ -172,3 +174,11 @@ complete -c bigfile -n $adding -l level -x -a 'fast default best' -d 'compressio
 complete -c bigfile -n $adding -s j -l jobs -x -d 'compress on N threads'
 complete -c bigfile -n '__bigfile_using delete' -s x -l exclude -x -d 'keep the entries PATTERN matches'
 complete -c bigfile -n '__bigfile_using update' -l delete -d 'also drop the entries that name no file below DIR'
+
+# explode [FILE] and implode [FILE]: a raw stream, or data
+complete -c bigfile -n '__bigfile_argument explode 0' -F
+complete -c bigfile -n '__bigfile_argument implode 0' -F
+complete -c bigfile -n '__bigfile_using implode' -l binary -d 'the binary literal coding (default)'
+complete -c bigfile -n '__bigfile_using implode' -l ascii -d 'the ASCII literal coding'
+complete -c bigfile -n '__bigfile_using implode' -l dict -x -a '1024 2048 4096' -d 'dictionary size'
+complete -c bigfile -n '__bigfile_using implode' -l level -x -a 'fast default best' -d 'compression effort'

@@ -116,6 +116,16 @@ _bigfile_command_options() {
       '1:set:_bigfile_sets'
       '2:directory:_path_files -/'
     ) ;;
+  explode)
+    reply=('1:stream:_files') ;;
+  implode)
+    reply=(
+      '(--binary --ascii)--binary[the binary literal coding (default)]'
+      '(--binary --ascii)--ascii[the ASCII literal coding]'
+      '--dict=[dictionary size]:size:(1024 2048 4096)'
+      '--level=[compression effort]:level:(fast default best)'
+      '1:data:_files'
+    ) ;;
   *)
     return 1 ;;
   esac
@@ -144,13 +154,15 @@ _bigfile() {
       'update:replace the entries whose file below DIR differs, add the files the set lacks'
       'resplit:cut the set into big files of another size'
       'mount:show the set as a read-only folder on DIR (FUSE)'
+      'explode:decode one raw compressed stream to standard output'
+      'implode:compress data into one raw stream on standard output'
       'help:the help, of bigfile or of a command'
     )
     _describe -t commands command commands ;;
   argument)
     curcontext=${curcontext%:*:*}:bigfile-$words[1]:
     if [[ $words[1] == help ]]; then
-      (( CURRENT == 2 )) && compadd pack list test extract compare add delete update resplit mount
+      (( CURRENT == 2 )) && compadd pack list test extract compare add delete update resplit mount explode implode
       return
     fi
     # l, t and x are list, test and extract.

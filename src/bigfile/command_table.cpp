@@ -14,6 +14,8 @@ const command bigfile_commands[] = {
     {"update", "NAME DIR", "replace the entries whose file below DIR differs,\nadd the files the set lacks", command_update},
     {"resplit", "NAME SIZE", "cut the set into big files of another size", command_resplit},
     {"mount", "NAME DIR", "show the set as a read-only folder on DIR (FUSE)", command_mount},
+    {"explode", "[FILE]", "decode one raw compressed stream to standard output", command_explode},
+    {"implode", "[FILE]", "compress data into one raw stream on standard output", command_implode},
     {nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -35,6 +35,8 @@ int command_delete(int argc, char **argv);
 int command_update(int argc, char **argv);
 int command_resplit(int argc, char **argv);
 int command_mount(int argc, char **argv);
+int command_explode(int argc, char **argv);
+int command_implode(int argc, char **argv);
 
 constexpr int EXIT_DATA_ERROR = 1;
 constexpr int EXIT_USAGE = 2;

@@ -85,6 +85,10 @@ host_file *host_open_private(const char *host_name, const char *mode, const host
 // The process's standard output, whatever it is, as a stream to write and
 // flush; never closed. Counted as an "open" of "-".
 host_file *host_standard_output();
+// The process's standard input, whatever it is, as a stream to read (in
+// binary on Windows: no CR LF becomes a newline); never closed. Counted as
+// an "open" of "-".
+host_file *host_standard_input();
 // The file an open stream reads or writes.
 host_identity host_identity_of(const host_file *f);
 // Full buffering on a caller buffer; 0 on success.

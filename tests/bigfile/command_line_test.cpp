@@ -78,6 +78,8 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "                     add the files the set lacks\n"
               "  resplit NAME SIZE  cut the set into big files of another size\n"
               "  mount NAME DIR     show the set as a read-only folder on DIR (FUSE)\n"
+              "  explode [FILE]     decode one raw compressed stream to standard output\n"
+              "  implode [FILE]     compress data into one raw stream on standard output\n"
               "\n"
               "l, t and x are short for list, test and extract.\n"
               "Without COUNT a set is NAME.000, NAME.001, ... as far as they exist\n"

@@ -5,6 +5,7 @@
 // that it is absent, and never names a temporary of the tool's own.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sstream>
 
@@ -327,6 +328,22 @@ TEST_F(EveryFailedCall, OfTestAndListTellsTheSystemsReason) {
         each_call(args, [](const run_result &r) {
             expect_reasons(r.err, told_failure);
             expect_reasons(r.out, told_failure);
+        });
+    }
+}
+
+// explode and implode, from a file and from standard input: every failed
+// call of theirs says why, and a run that fails says it on one line.
+TEST_F(EveryFailedCall, OfExplodeAndImplodeTellsTheSystemsReason) {
+    // Enough for several reads and writes of each.
+    write_file(root + "/data", prose(200000) + noise(300000, 5));
+    write_file(root + "/stream", literal_stream(prose(60000)));
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"implode", "../data", "--ascii"},
+                                                 {"explode", "../stream"}}) {
+        SCOPED_TRACE(args[0]);
+        each_call(args, [](const run_result &r) {
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+            expect_reasons(r.err, [](const std::string &) { return true; });
         });
     }
 }

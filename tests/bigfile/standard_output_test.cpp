@@ -40,6 +40,7 @@ protected:
         write_set(work, "X", set);
         fresh("tree");
         make_tree(root + "/tree", {{"A.TXT", prose(300)}, {"SUB/B.TXT", noise(200, 3)}});
+        write_file(root + "/A.DCL", literal_stream(prose(300)));
     }
     run_result run(const std::vector<std::string> &args, const launch_options &o) {
         return run_binary(bigfile_binary(), work, args, {{"TMP", tmp}}, o);
@@ -57,6 +58,8 @@ TEST_F(StandardOutput, AFailedWriteEndsWithItsReasonAndStatusOne) {
         {"extract", "-v", "-j", "4", "-C", "../out", "X"},
         {"extract", "-C", "../out", "X"},  // its summary alone
         {"pack", "P", "../tree"},
+        {"implode", "../tree/A.TXT"},
+        {"explode", "../A.DCL"},
         {"--help"},
         {"--version"},
         {"list", "--help"},

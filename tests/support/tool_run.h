@@ -100,6 +100,9 @@ struct launch_options {
     // Standard output appended to this file instead of a pipe, when not
     // empty (as a shell's >>).
     std::string out_append_to;
+    // Standard input read from this file instead of the null device, when
+    // not empty (as a shell's <).
+    std::string in_from;
     // Standard output a pipe whose reader is gone before the start (POSIX
     // only), with SIGPIPE ignored or at its default.
     bool out_unread = false;

@@ -105,8 +105,8 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
         // A runaway writer must not fill the disk.
         struct rlimit fsize = {(rlim_t)opts.file_limit, (rlim_t)opts.file_limit};
         setrlimit(RLIMIT_FSIZE, &fsize);
-        int null_in = open("/dev/null", O_RDONLY);
-        dup2(null_in, 0);
+        int in = open(opts.in_from.empty() ? "/dev/null" : opts.in_from.c_str(), O_RDONLY);
+        if (in < 0 || dup2(in, 0) < 0) _exit(127);
         if (opts.uid >= 0 && !become_user(opts.uid, opts.gid)) _exit(126);
         if (chdir(cwd.c_str()) != 0) _exit(127);
         execve(binary.c_str(), argv.data(), envp.data());

@@ -188,8 +188,9 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (out_to == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + opts.out_append_to);
     }
-    HANDLE null_in = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                 nullptr);
+    HANDLE null_in = CreateFileW(opts.in_from.empty() ? L"NUL" : to_path(opts.in_from).c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (null_in == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot open " + opts.in_from);
     STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;

@@ -38,10 +38,20 @@ long long host_stream_tell(FILE *stream) { return (long long)ftello(stream); }
 
 bool host_stream_skip(FILE *stream, long long size) { return fseeko(stream, (off_t)size, SEEK_CUR) == 0; }
 
+// Standard input or output as it is, a file, a pipe or a terminal.
+static host_file *standard_stream(host_file *held, FILE *stream) {
+    struct stat st;
+    if (host_call("open", "-") || fstat(fileno(stream), &st) != 0) return nullptr;
+    *held = host_file{stream, false, false, {(uint64_t)st.st_dev, (uint64_t)st.st_ino}};
+    return held;
+}
+
 host_file *host_standard_output() {
     static host_file out;  // the process's one standard output
-    struct stat st;
-    if (host_call("open", "-") || fstat(STDOUT_FILENO, &st) != 0) return nullptr;
-    out = host_file{stdout, false, false, {(uint64_t)st.st_dev, (uint64_t)st.st_ino}};
-    return &out;
+    return standard_stream(&out, stdout);
+}
+
+host_file *host_standard_input() {
+    static host_file in;  // the process's one standard input
+    return standard_stream(&in, stdin);
 }

@@ -57,16 +57,27 @@ long long host_stream_tell(FILE *stream) { return _ftelli64(stream); }
 
 bool host_stream_skip(FILE *stream, long long size) { return _fseeki64(stream, size, SEEK_CUR) == 0; }
 
+// Standard input or output as a stream of data, byte for byte: no newline
+// becomes CR LF on the way out, no CR LF a newline nor a Ctrl-Z the end on
+// the way in. A console or a pipe is no file: its identity stays zero.
+static host_file *standard_stream(host_file *held, FILE *stream) {
+    if (host_call("open", "-")) return nullptr;
+    if (stream == stdout) fflush(stdout);  // what was written before, in the mode it was written in
+    if (_setmode(_fileno(stream), _O_BINARY) < 0) return nullptr;
+    host_identity id = {0, 0};
+    host_handle_info facts;
+    HANDLE h = (HANDLE)_get_osfhandle(_fileno(stream));
+    if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && host_handle_facts(h, &facts)) id = facts.id();
+    *held = host_file{stream, false, false, id};
+    return held;
+}
+
 host_file *host_standard_output() {
     static host_file out;  // the process's one standard output
-    if (host_call("open", "-")) return nullptr;
-    // Data, written byte for byte: no newline becomes CR LF.
-    fflush(stdout);
-    if (_setmode(_fileno(stdout), _O_BINARY) < 0) return nullptr;
-    host_identity id = {0, 0};  // a console or a pipe is no file of a set
-    host_handle_info facts;
-    HANDLE h = (HANDLE)_get_osfhandle(_fileno(stdout));
-    if (h != INVALID_HANDLE_VALUE && GetFileType(h) == FILE_TYPE_DISK && host_handle_facts(h, &facts)) id = facts.id();
-    out = host_file{stdout, false, false, id};
-    return &out;
+    return standard_stream(&out, stdout);
+}
+
+host_file *host_standard_input() {
+    static host_file in;  // the process's one standard input
+    return standard_stream(&in, stdin);
 }
