@@ -2,6 +2,7 @@
 
 #include "set/layout_writer.h"
 #include "dcl/implode.h"
+#include "bigfile/coding_options.h"
 #include "bigfile/pack/output.h"
 #include "bigfile/pack/volume.h"
 #include "bigfile/report.h"
@@ -14,8 +15,7 @@ const char pack_coding_help[] =
     "  --auto                each entry in the literal coding its bytes cost\n"
     "                        less in as literals (default)\n"
     "  --binary, --ascii     every entry in that literal coding\n"
-    "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
-    "  --level fast|default|best  compression effort (default: default)\n"
+    DICTIONARY_AND_LEVEL_HELP
     "  -j, --jobs N          compress on N threads (default, and 0: one per\n"
     "                        CPU; a file over 256k is shared in pieces of\n"
     "                        256k; the set is the same for every N)\n";
@@ -36,25 +36,11 @@ bool parse_pack_settings(const parsed_options &opts, pack_settings *settings, un
     settings->coding = opts.has("binary") ? DCL_CODING_BINARY
                        : opts.has("ascii") ? DCL_CODING_ASCII
                                            : PACK_CODING_AUTO;
-    settings->dict = 4096;
-    if (opts.has("dict")) {
-        const std::string &d = opts.given.at("dict");
-        if (d != "1024" && d != "2048" && d != "4096") {
-            *error = "--dict takes 1024, 2048 or 4096";
-            return false;
-        }
-        settings->dict = (unsigned)std::stoul(d);
-    }
-    settings->level = DCL_LEVEL_DEFAULT;
-    if (opts.has("level")) {
-        const std::string &l = opts.given.at("level");
-        if (l == "fast") settings->level = DCL_LEVEL_FAST;
-        else if (l == "best") settings->level = DCL_LEVEL_BEST;
-        else if (l != "default") {
-            *error = "--level takes fast, default or best";
-            return false;
-        }
-    }
+    unsigned dict;
+    dcl_level level;
+    if (!parse_dictionary_and_level(opts, &dict, &level, error)) return false;
+    settings->dict = dict;
+    settings->level = level;
     return true;
 }
 

@@ -20,8 +20,7 @@ static const char implode_help[] =
     "  --binary, --ascii     the literal coding (default binary: a stream\n"
     "                        is written as the data comes, before it could\n"
     "                        be known which coding costs less)\n"
-    "  --dict 1024|2048|4096 dictionary size (default 4096)\n"
-    "  --level fast|default|best  compression effort (default: default)\n"
+    DICTIONARY_AND_LEVEL_HELP
     "\n"
     "When the input cannot be read to its end nothing more is written, so\n"
     "no stream of part of it ends as if it were whole. Exit status 0 when\n"
