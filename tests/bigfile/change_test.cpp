@@ -6,6 +6,7 @@
 // the old set as it was.
 #include <csignal>
 #include <functional>
+#include <regex>
 
 #include "bigfile_fixture.h"
 #include "host/host_lock.h"
@@ -222,6 +223,195 @@ TEST_F(ChangeSet, DryRunTellsWhatWouldChangeAndChangesNothing) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(tree_snapshot(root), before);
     }
+}
+
+// The files of out/ besides the set NAME: none once a run is over, but for
+// what a failed one names as left.
+std::vector<std::string> others(const std::string &dir, size_t set_size) {
+    std::vector<std::string> names = list_tree(dir);
+    std::vector<std::string> rest;
+    for (const std::string &n : names) {
+        bool big_file = n.size() == 8 && n.compare(0, 5, "GAME.") == 0 && (size_t)std::stoul(n.substr(5)) < set_size;
+        if (!big_file) rest.push_back(n);
+    }
+    return rest;
+}
+
+TEST_F(ChangeSet, AFailureAtAnyCallLeavesTheOldSetOrTheNewOneWhole) {
+    // Every call of a good run failed in turn (the host layer's switch):
+    // the read of the old set, the compression of a file and the copy of
+    // the others, the writing and the swap.
+    std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "1000"});
+    fresh("in");
+    make_tree(root + "/in", {{"NEW.TXT", prose(2000)}});
+    const std::vector<std::string> args = {"add", "../out/GAME", "../in/NEW.TXT", "-j", "1"};
+    write_big_files(out, "GAME", old_set);
+    std::string trace = root + "/trace";
+    ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+    std::vector<std::string> new_set = read_big_files(out, "GAME");
+    ASSERT_NE(new_set, old_set);
+    std::vector<traced_call> calls = read_trace(trace);
+    unlink(trace.c_str());
+    ASSERT_GT(calls.size(), 100u);
+    size_t failed_runs = 0;
+    for (const traced_call &call : calls) {
+        // The look for big files past a gap finds none, call after call.
+        std::smatch past;
+        static const std::regex probe(R"(GAME\.(\d{3})$)");
+        if (call.service == "exists" && std::regex_search(call.name, past, probe) &&
+            (size_t)std::stoul(past[1]) > old_set.size())
+            continue;
+        SCOPED_TRACE("failing call " + std::to_string(call.number) + " " + call.service + " " + call.name);
+        remove_tree(out);
+        out = fresh("out");
+        write_big_files(out, "GAME", old_set);
+        run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
+        ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
+        std::vector<std::string> now = read_big_files(out, "GAME");
+        bool is_old = now == old_set, is_new = now == new_set;
+        EXPECT_TRUE(is_old || is_new) << "a set of old and new big files";
+        if (r.status == 1) {
+            ++failed_runs;
+            EXPECT_NE(r.err, "") << "a failure says why";
+        }
+        if (is_old) {
+            EXPECT_EQ(r.status, 1) << "the old set stands: the run did not do what it said";
+            EXPECT_EQ(others(out, now.size()), std::vector<std::string>{}) << "nothing of the run is left";
+        } else {
+            // Past the swap: what could not be removed is named.
+            for (const std::string &left : others(out, now.size()))
+                EXPECT_NE(r.err.find(left.substr(left.find_last_of('/') + 1).substr(0, 9)), std::string::npos)
+                    << left << " is left unnamed: " << r.err;
+        }
+    }
+    EXPECT_GT(failed_runs, 50u);
+}
+
+enum change_phase { READING, WRITING, RENAMING };
+
+TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
+    // Many big files of a long name: each phase is far longer in trace
+    // lines than a held run goes on past the call it is held after.
+    std::string deep = "out/" + std::string(200, 'o');
+    ASSERT_EQ(make_directory(root + "/" + deep, 0755), 0);
+    std::vector<std::string> old_set = packed({{"A", noise(20000, 5)}, {"B", prose(3000)}}, {}, {"--volume-size", "100"});
+    ASSERT_GT(old_set.size(), 150u);
+    fresh("in");
+    make_tree(root + "/in", {{"C", noise(3000, 6)}});
+    const std::vector<std::string> args = {"add", "../" + deep + "/GAME", "../in/C", "-j", "1"};
+    struct signal_case {
+        const char *what;
+        int sig;
+        change_phase at;
+    };
+    const signal_case cases[] = {
+        {"SIGINT while the old set is read", SIGINT, READING},
+        {"SIGTERM while the new set is written", SIGTERM, WRITING},
+        {"SIGHUP while the new set is written", SIGHUP, WRITING},
+        {"SIGINT while the new big files are renamed in", SIGINT, RENAMING},
+        {"SIGTERM while the new big files are renamed in", SIGTERM, RENAMING},
+    };
+    const std::function<bool(const traced_call &)> phase_call[] = {
+        [](const traced_call &c) { return c.service == "read"; },
+        [](const traced_call &c) { return c.service == "open" && c.name.find("/.bigfile-") != std::string::npos; },
+        [](const traced_call &c) { return c.service == "rename"; },
+    };
+    // The new set, from a run let be.
+    write_big_files(root + "/" + deep, "GAME", old_set);
+    ASSERT_EQ(bigfile(args).status, 0);
+    std::vector<std::string> new_set = read_big_files(root + "/" + deep, "GAME");
+    for (const signal_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(root + "/" + deep);
+        ASSERT_EQ(make_directory(root + "/" + deep, 0755), 0);
+        write_big_files(root + "/" + deep, "GAME", old_set);
+        unlink((root + "/trace").c_str());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+        bool reached = read_trace_until(&h, phase_call[c.at], deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
+        send_signal(l.pid, c.sig);
+        // A signal held off leaves the run waiting on its trace; one that is
+        // not ends it at once.
+        bool ended = wait_for_end(l.pid, std::chrono::milliseconds(c.at == RENAMING ? 200 : 5000));
+        read_trace_to_end(&h, deadline);
+        run_result r = collect_run(&l, std::chrono::seconds(60));
+        ASSERT_TRUE(held) << "the run was not held at its phase";
+        EXPECT_EQ(ended, c.at != RENAMING) << "the run ended on the signal";
+        EXPECT_EQ(r.status, 128 + c.sig);
+        std::vector<std::string> now = read_big_files(root + "/" + deep, "GAME");
+        EXPECT_TRUE(c.at == RENAMING ? now == new_set : now == old_set);
+        EXPECT_EQ(list_tree(root + "/" + deep).size(), now.size()) << "nothing of the run is left";
+    }
+}
+
+TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
+    std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "600"});
+    fresh("in");
+    make_tree(root + "/in", {{"a/README.TXT", "one"}, {"b/readme.txt", "two"}, {"NEW", "n"}});
+    struct refusal {
+        const char *what;
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // its first line, or all of it
+        std::function<void()> damage = nullptr;
+    };
+    const refusal cases[] = {
+        {"two paths that would be one entry", {"add", "../out/GAME", "../in/a/README.TXT", "../in/b/readme.txt"}, 1,
+         "bigfile: ../in/a/README.TXT and ../in/b/readme.txt would be one entry, readme.txt\n"
+         "bigfile: add stopped: the paths given name one entry twice, nothing written\n"},
+        {"a path that is not there", {"add", "../out/GAME", "../in/NONE"}, 1,
+         "bigfile: cannot read ../in/NONE: No such file or directory\n"
+         "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+        {"one of the set's own big files", {"add", "../out/GAME", "../out/GAME.001"}, 1,
+         "bigfile: one of the set's own files: ../out/GAME.001\n"
+         "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+        {"a pattern that matches nothing", {"delete", "../out/GAME", "NOTHING*"}, 1,
+         "bigfile: no entry matches NOTHING*\n"},
+        {"update of a set that is not there", {"update", "../out/NONE", "../in"}, 1,
+         "bigfile: no big file ../out/NONE.000: No such file or directory\n"},
+        {"a set whose last big file is cut short", {"resplit", "../out/GAME", "1.44M"}, 1,
+         "bigfile: ../out/GAME cannot be read whole, so it is not changed: "
+         "data runs past the end of the last big file, ../out/GAME.00", [&] {
+             std::string last = out + "/GAME.00" + std::to_string(old_set.size() - 1);
+             write_file(last, read_file(last).substr(0, 3));
+         }},
+        {"resplit without a size", {"resplit", "../out/GAME"}, 2, "bigfile: resplit needs --volume-size SIZE\n"},
+        {"a base name DOS cannot hold", {"add", "../out/TOOLONGNAME", "../in/NEW"}, 2,
+         "bigfile: the base name of NAME must have 1 to 8 characters\n"},
+    };
+    for (const refusal &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(out);
+        out = fresh("out");
+        write_big_files(out, "GAME", old_set);
+        if (c.damage) c.damage();
+        auto before = tree_snapshot(root);
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(tree_snapshot(root), before);
+    }
+}
+
+TEST_F(ChangeSet, OneRunAtATimeChangesASet) {
+    // A pack or a change of the set holds its lock (here this process does).
+    std::vector<std::string> old_set = packed(start, {}, {});
+    write_big_files(out, "GAME", old_set);
+    host_lock *held = nullptr;
+    ASSERT_EQ(host_take_lock((out + "/.bigfile-GAME.lock").c_str(), false, &held), HOST_LOCK_TAKEN);
+    run_result r = bigfile({"delete", "../out/GAME", "BIN.DAT"});
+    host_drop_lock(held);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bigfile: another pack of GAME is running in ../out\n");
+    EXPECT_EQ(read_big_files(out, "GAME"), old_set);
+    // Let go, it runs.
+    EXPECT_EQ(bigfile({"delete", "../out/GAME", "BIN.DAT", "-q"}).status, 0);
+    EXPECT_EQ(entry_bytes(read_big_files(out, "GAME")).count("BIN.DAT"), 0u);
 }
 
 }  // namespace
