@@ -103,7 +103,7 @@ complete -c bigfile -n $first -l version -d 'the version'
 complete -c bigfile -n '__bigfile_using help' -a 'pack list test extract compare add delete update resplit mount explode implode'
 
 # Every command's, also before it.
-complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display and no summary'
+complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone: no progress display, summary or warning'
 complete -c bigfile -n 'not __bigfile_using help' -l raw-names -d 'names byte for byte, not through code page 437'
 complete -c bigfile -n 'not __bigfile_using help' -s h -l help -d 'the help'
 

@@ -19,7 +19,7 @@ _bigfile_sets() {
 
 # The options of every command, which may also come before it.
 _bigfile_common=(
-  '(-q --quiet)'{-q,--quiet}'[errors alone: no progress display and no summary]'
+  '(-q --quiet)'{-q,--quiet}'[errors alone: no progress display, summary or warning]'
   '--raw-names[names byte for byte, not through code page 437]'
 )
 

@@ -61,7 +61,7 @@ static void print_help() {
           "it begins no other.\n"
           "\n"
           "Options of every command, which may also come before it:\n"
-          "  -q, --quiet        errors alone: no progress display and no summary\n"
+          "  -q, --quiet        errors alone: no progress display, summary or warning\n"
           "  --raw-names        names byte for byte, not through code page 437\n"
           "\n"
           "\"bigfile help COMMAND\" or \"bigfile COMMAND --help\" tells more (on\n"

@@ -2,34 +2,45 @@
 
 #include <cstdio>
 
+#include "bigfile/byte_size.h"
+#include "bigfile/report.h"
 #include "host/process.h"
 
 using progress_clock = std::chrono::steady_clock;
 
-void progress_setup(progress_display *d, bool quiet) { d->enabled = !quiet && host_is_terminal(stderr); }
+void progress_setup(progress_display *d, bool quiet) {
+    d->quiet = quiet;
+    d->enabled = !quiet && host_is_terminal(stderr);
+}
 
-static void format_bytes(char *out, size_t size, double bytes) {
-    if (bytes >= 1e9) snprintf(out, size, "%.2f GB", bytes / 1e9);
-    else if (bytes >= 1e6) snprintf(out, size, "%.1f MB", bytes / 1e6);
-    else if (bytes >= 1e3) snprintf(out, size, "%.1f kB", bytes / 1e3);
-    else snprintf(out, size, "%.0f B", bytes);
+// "0:04", "12:30", "1:02:03".
+static std::string clock_text(double seconds) {
+    unsigned long long s = (unsigned long long)(seconds + 0.5);
+    char text[40];
+    if (s >= 3600) snprintf(text, sizeof text, "%llu:%02llu:%02llu", s / 3600, s / 60 % 60, s % 60);
+    else snprintf(text, sizeof text, "%llu:%02llu", s / 60, s % 60);
+    return text;
+}
+
+std::string progress_text(uint64_t done, uint64_t total, long entries, long entries_total, double seconds) {
+    double rate = seconds > 0 ? (double)done / seconds : 0;
+    int percent = total ? (int)(done * 100 / total) : 100;
+    std::string text = byte_size_text((double)done) + " of " + byte_size_text((double)total) + " (" +
+                       std::to_string(percent) + "%), ";
+    if (entries_total >= 0)
+        text += std::to_string(entries) + "/" + count_of((unsigned long long)entries_total, "entry", "entries");
+    else text += count_of((unsigned long long)entries, "entry", "entries");
+    text += ", " + byte_size_text(rate) + "/s";
+    // The rate of the first moments says little of the rest.
+    if (seconds >= 1 && rate > 0 && done < total) text += ", " + clock_text((double)(total - done) / rate) + " left";
+    return text;
 }
 
 static void draw(progress_display *d, uint64_t done, long entries) {
     double seconds = std::chrono::duration<double>(progress_clock::now() - d->started).count();
-    char done_text[32], total_text[32], rate_text[32];
-    format_bytes(done_text, sizeof done_text, (double)done);
-    format_bytes(total_text, sizeof total_text, (double)d->total);
-    format_bytes(rate_text, sizeof rate_text, seconds > 0 ? (double)done / seconds : 0);
-    int percent = d->total ? (int)(done * 100 / d->total) : 100;
-    char entries_text[48];
-    if (d->entries_total >= 0)
-        snprintf(entries_text, sizeof entries_text, "%ld/%ld entries", entries, d->entries_total);
-    else snprintf(entries_text, sizeof entries_text, "%ld entries", entries);
     // "\r" back to the start of the line, ESC [ K clears what an older,
     // longer line left behind.
-    fprintf(stderr, "\r%s of %s (%d%%), %s, %s/s\033[K", done_text, total_text, percent, entries_text,
-            rate_text);
+    fprintf(stderr, "\r%s\033[K", progress_text(done, d->total, entries, d->entries_total, seconds).c_str());
     fflush(stderr);
     d->drawn = true;
 }

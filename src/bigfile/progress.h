@@ -3,9 +3,11 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 struct progress_display {
     bool enabled = false;
+    bool quiet = false;   // --quiet: no warning either (report.h's warn)
     bool active = false;  // between start and end
     bool drawn = false;   // the line is on the screen now
     uint64_t total = 0;
@@ -13,7 +15,14 @@ struct progress_display {
     std::chrono::steady_clock::time_point started, last_draw;
 };
 
-// Decides once whether the display is shown.
+// The line for `done` of `total` bytes and `entries` of `entries_total`
+// (-1: not known) after `seconds`: the sizes and the rate by the one rule of
+// byte_size.h, and the time left at that rate once a second has passed:
+// "1.2 MiB of 5.0 MiB (24%), 3/88 entries, 1.1 MiB/s, 0:04 left".
+std::string progress_text(uint64_t done, uint64_t total, long entries, long entries_total, double seconds);
+
+// Decides once whether the display is shown, and keeps --quiet for the
+// warnings printed around it.
 void progress_setup(progress_display *display, bool quiet);
 
 // Begins a display of `total_bytes`; `total_entries` of -1 when the count of

@@ -52,6 +52,16 @@ void complain(progress_display *display, const char *format, ...) {
     fputs(text.c_str(), stderr);
 }
 
+void warn(progress_display *display, const char *format, ...) {
+    if (display && display->quiet) return;
+    if (display) progress_hide(display);
+    va_list args;
+    va_start(args, format);
+    std::string text = "bigfile: warning: " + printable_lines(formatted(format, args));
+    va_end(args);
+    fputs(text.c_str(), stderr);
+}
+
 bool standard_output_failed() { return standard_output_error != 0; }
 
 void standard_output_failure_told() { standard_output_told = true; }

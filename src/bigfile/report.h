@@ -12,6 +12,9 @@ struct progress_display;
 void say(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
 // "bigfile: " and the message, on standard error.
 void complain(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// "bigfile: warning: " and the message, on standard error; nothing when the
+// command's display was set up with --quiet, which leaves the errors alone.
+void warn(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // True once a write to standard output has failed: say() writes nothing more
 // and the walks stop after their entry.

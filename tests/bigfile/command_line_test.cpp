@@ -93,7 +93,7 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "it begins no other.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
-              "  -q, --quiet        errors alone: no progress display and no summary\n"
+              "  -q, --quiet        errors alone: no progress display, summary or warning\n"
               "  --raw-names        names byte for byte, not through code page 437\n"
               "\n"
               "\"bigfile help COMMAND\" or \"bigfile COMMAND --help\" tells more (on\n"
@@ -160,6 +160,8 @@ TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
     set.entries = {{0, "GOOD", literal_stream("good")}, {0, "BAD", literal_stream("bad").substr(0, 7)}};
     write_set(work, "Q", set);
     fresh("dest");
+    write_file(fresh("dos") + "/A B.TXT", "l");
+    write_file(root + "/W.002", "after a gap");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -172,6 +174,18 @@ TEST_F(CommandLine, QuietLeavesTheErrorsAloneBeforeTheCommandOrAfterIt) {
          "bigfile: ../dest/BAD: compressed data truncated or corrupt\n"},
         {{"-q", "pack", "../P", "../dest"}, 0, "", ""},
         {{"pack", "../P2", "../dest", "--quiet"}, 0, "", ""},
+        // Warnings are not errors: a name DOS could not hold, a big file
+        // after a gap.
+        {{"pack", "../W", "../dos", "-q"}, 0, "", ""},
+        {{"pack", "../W2", "../dos"}, 0,
+         "1 file, 0 directories listed: 1 byte packed into 20\n"
+         "1 name DOS could not hold (--dos-names refuses them)\n"
+         "1 big file: torvask W2 1\n",
+         "bigfile: warning: name DOS could not hold (holds a space): ../dos/A B.TXT\n"},
+        {{"test", "Q", "-q"}, 1, "bad entry 2, BAD (data in Q.000): compressed data truncated or corrupt\n", ""},
+        {{"test", "../W", "-q"}, 0, "", ""},
+        {{"test", "../W"}, 0, "../W: 1 entry, all good\n",
+         "bigfile: warning: ../W.002 lies after the missing ../W.001 and is not part of the set\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);

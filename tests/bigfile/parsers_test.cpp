@@ -1,5 +1,6 @@
 // The command line's parsers as functions: options in their forms, numbers
-// and volume sizes at the edges of their range and of 64 bits.
+// and volume sizes at the edges of their range and of 64 bits; sizes and
+// the progress line as shown.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "bigfile/byte_size.h"
 #include "bigfile/options.h"
+#include "bigfile/progress.h"
 #include "bigfile/pack/volume.h"
 
 namespace {
@@ -169,6 +172,47 @@ TEST(Parsers, OnlyGlobalOptionsComeBeforeTheCommand) {
     EXPECT_EQ(error, "'--quite' cannot come before the command; did you mean '--quiet'?");
 }
 
+// The sizes the tool shows count by 1024, as the sizes it takes.
+TEST(Sizes, AreShownInTheUnitsTheOptionsTake) {
+    struct row {
+        double bytes;
+        const char *text;
+    };
+    const row rows[] = {
+        {0, "0 B"},
+        {1023, "1023 B"},
+        {1024, "1.0 KiB"},
+        {250000, "244.1 KiB"},
+        {1457664, "1.4 MiB"},
+        {1048576.0 * 1023.9, "1023.9 MiB"},
+        {1073741824.0 * 2.05, "2.05 GiB"},
+    };
+    for (const row &r : rows) EXPECT_EQ(byte_size_text(r.bytes), r.text) << r.bytes;
+}
+
+// The progress line at given moments: the time left comes once a second has
+// passed, from the rate so far; a count of one is "1 entry".
+TEST(ProgressLine, ShowsTheRateAndTheTimeLeft) {
+    struct row {
+        uint64_t done, total;
+        long entries, entries_total;
+        double seconds;
+        const char *text;
+    };
+    const row rows[] = {
+        {0, 250000, 0, -1, 0, "0 B of 244.1 KiB (0%), 0 entries, 0 B/s"},
+        {1024, 4096, 1, -1, 0.5, "1.0 KiB of 4.0 KiB (25%), 1 entry, 2.0 KiB/s"},
+        {1024, 4096, 1, 4, 1, "1.0 KiB of 4.0 KiB (25%), 1/4 entries, 1.0 KiB/s, 0:03 left"},
+        {0, 1, 0, 1, 0, "0 B of 1 B (0%), 0/1 entry, 0 B/s"},
+        {10ull << 20, 100ull << 20, 3, 88, 10, "10.0 MiB of 100.0 MiB (10%), 3/88 entries, 1.0 MiB/s, 1:30 left"},
+        {1ull << 20, 8ull << 30, 2, -1, 2, "1.0 MiB of 8.00 GiB (0%), 2 entries, 512.0 KiB/s, 4:33:02 left"},
+        {4096, 4096, 2, 2, 3, "4.0 KiB of 4.0 KiB (100%), 2/2 entries, 1.3 KiB/s"},
+        {0, 4096, 0, -1, 5, "0 B of 4.0 KiB (0%), 0 entries, 0 B/s"},
+    };
+    for (const row &r : rows)
+        EXPECT_EQ(progress_text(r.done, r.total, r.entries, r.entries_total, r.seconds), r.text) << r.text;
+}
+
 TEST(Parsers, NumbersAreBareDecimalsWithinTheirRange) {
     struct row {
         const char *text;
@@ -228,6 +272,16 @@ TEST(Parsers, VolumeSizesAreWholeBytesInAnyOfTheirForms) {
         {"1.k", false, 0},
         {"1.2.3k", false, 0},
         {"1kb", false, 0},
+        // Every unit by 1024, also as the progress line writes it.
+        {"1g", true, 1ull << 30},
+        {"2GiB", true, 2ull << 30},
+        {"1440KiB", true, 1474560},
+        {"1.5MiB", true, 1572864},
+        {"1.44MiB", false, 0},  // 1.44 x 2^20: no floppy's name
+        {"1iB", false, 0},
+        {"1KB", false, 0},
+        {"9999999999G", true, 9999999999ull << 30},
+        {"99999999999G", false, 0},  // 11 digits, past 64 bits
         {"-1k", false, 0},
         {"1 k", false, 0},
         {"100", false, 0},  // below the least

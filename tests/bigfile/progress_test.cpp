@@ -22,7 +22,7 @@ TEST_F(Progress, IsDrawnInPlaceOnATerminalAndClearedAtTheEnd) {
     terminal_run pack = bigfile_on_terminal(work, {"pack", "P", "../tree", "--volume-size", "30000"});
     ASSERT_EQ(pack.status, 0) << pack.err;
     EXPECT_EQ(pack.err.substr(0, 1), "\r");
-    EXPECT_NE(pack.err.find(" of 250.0 kB ("), std::string::npos) << pack.err;
+    EXPECT_NE(pack.err.find(" of 244.1 KiB ("), std::string::npos) << pack.err;
     EXPECT_NE(pack.err.find("/2 entries, "), std::string::npos) << pack.err;
     EXPECT_NE(pack.err.find("/s\033[K"), std::string::npos);
     // Cleared before the result line is printed, and nothing left after.

@@ -27,7 +27,7 @@ static const char pack_help_rest[] =
     "  --force               replace an existing set of that name\n"
     "  --wait                wait for another pack of NAME into that directory to\n"
     "                        end, instead of stopping (one runs at a time)\n"
-    "  --quiet               errors and warnings alone: no progress, no summary\n"
+    "  --quiet               errors alone: no progress, no summary, no warning\n"
     "\n"
     "Names DOS could not hold (not 8.3, or holding * ? \" < > | + , ; = [ ] :,\n"
     "a space or a control byte) are packed with a warning each, or refused with\n"
@@ -72,9 +72,9 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
     swap_result placed = pack_place_set(&p, &count);
     if (placed == SWAP_FAILED) return EXIT_DATA_ERROR;
     if (opts.has("quiet")) return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;  // errors alone
-    say(shown, "%s, %s: %llu bytes packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
+    say(shown, "%s, %s: %s packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
         count_of(tree.directories.size(), "directory listed", "directories listed").c_str(),
-        (unsigned long long)tree.total_size, (unsigned long long)p.output.written);
+        count_of(tree.total_size, "byte", "bytes").c_str(), (unsigned long long)p.output.written);
     pack_warnings_counted(shown, report);
     say(shown, "%d %s: torvask %s %d\n", count, count == 1 ? "big file" : "big files", base.c_str(), count);
     return placed == SWAP_DONE ? 0 : EXIT_DATA_ERROR;

@@ -10,7 +10,7 @@ bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk
                      count_of(report.problems.size(), "problem", "problems").c_str());
         return false;
     }
-    for (const std::string &warning : report.warnings) complain(shown, "warning: %s\n", warning.c_str());
+    for (const std::string &warning : report.warnings) warn(shown, "%s\n", warning.c_str());
     return true;
 }
 

@@ -135,6 +135,6 @@ swap_result pack_place_set(pack_run *p, int *count) {
         return placed;
     }
     for (const failure &message : messages) complain(shown, "%s\n", failure_words(message).c_str());
-    if (!warning.empty()) complain(shown, "warning: %s\n", warning.c_str());
+    if (!warning.empty()) warn(shown, "%s\n", warning.c_str());
     return placed;
 }

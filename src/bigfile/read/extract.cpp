@@ -328,8 +328,8 @@ static void extract_ready(extract_run *x, bool all, uint64_t upto = 0) {
             complain(&x->set.progress, "%s: %s\n", job->shown.c_str(), failure_words(job->failed).c_str());
         }
         if (job->extracted && !job->wrote_before.empty())
-            complain(&x->set.progress, "warning: %s replaces %s at %s\n", job->stored.c_str(),
-                     job->wrote_before.c_str(), job->shown.c_str());
+            warn(&x->set.progress, "%s replaces %s at %s\n", job->stored.c_str(), job->wrote_before.c_str(),
+                 job->shown.c_str());
         if (job->extracted && !job->key.empty()) x->written[job->key] = job->stored;
         if (job->extracted) {
             ++x->counts.extracted;

@@ -80,9 +80,9 @@ int inspect_open_set(inspect_set *set, int count, const char *command, bool *abs
         return EXIT_DATA_ERROR;
     }
     if (set_beyond_gap(reader) >= 0)
-        complain(&set->progress, "warning: %s lies after the missing %s and is not part of the set\n",
-                 printable(big_file_name(set->name, set_beyond_gap(reader))).c_str(),
-                 printable(big_file_name(set->name, set_count(reader))).c_str());
+        warn(&set->progress, "%s lies after the missing %s and is not part of the set\n",
+             printable(big_file_name(set->name, set_beyond_gap(reader))).c_str(),
+             printable(big_file_name(set->name, set_count(reader))).c_str());
     if (!set_start(reader)) {
         failure unopened = failed_call("cannot open", set_display_name(reader, 0));
         complain(&set->progress, "%s\n", failure_words(unopened).c_str());

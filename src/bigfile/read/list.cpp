@@ -318,11 +318,11 @@ static void print_epilogue(list_run *l) {
         unsigned long long undecoded = t.entries - t.decoded_entries;
         std::string ratio = ratio_shown(t.decoded_compressed, t.decoded);
         if (undecoded) ratio += " (" + count_of(undecoded, "entry", "entries") + " not decoded)";
-        say(shown, "\n%s (%ld bad), %llu bytes compressed, %llu bytes decoded, ratio %s, %s of %llu bytes\n",
-            count_of(t.entries, "entry", "entries").c_str(), t.bad, (unsigned long long)t.compressed,
-            (unsigned long long)t.decoded, ratio.c_str(),
+        say(shown, "\n%s (%ld bad), %s compressed, %s decoded, ratio %s, %s of %s\n",
+            count_of(t.entries, "entry", "entries").c_str(), t.bad, count_of(t.compressed, "byte", "bytes").c_str(),
+            count_of(t.decoded, "byte", "bytes").c_str(), ratio.c_str(),
             count_of((unsigned long long)set_count(reader), "big file", "big files").c_str(),
-            (unsigned long long)set_total_size(reader));
+            count_of(set_total_size(reader), "byte", "bytes").c_str());
         if (!l->stopped.empty()) say(shown, "stopped: %s\n", l->stopped.c_str());
         return;
     }
