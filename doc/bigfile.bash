@@ -68,10 +68,11 @@ _bigfile() {
              return ;;
     pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --force --wait --quiet -q --help -h" ;;
-    list)    options="--count -n --exclude -x --json --names -1 --verbose -v --jobs -j --raw-names --quiet -q --help -h" ;;
-    test)    options="--count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
-    extract) options="--count -n --exclude -x -C --directory --stdout -p --overwrite --skip-existing --strip-components
-                      --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
+    list)    options="--file -f --count -n --exclude -x --json --names -1 --verbose -v --jobs -j --raw-names --quiet -q --help
+                      -h" ;;
+    test)    options="--file -f --count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
+    extract) options="--file -f --count -n --exclude -x -C --directory -d --stdout -p -O --overwrite -o --skip-existing -k
+                      --strip-components --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
     add)     options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
                       --dry-run --wait --quiet -q --help -h" ;;
@@ -110,8 +111,11 @@ _bigfile() {
         return ;;
     --exclude|--jobs|-j|-x|--count|-n|--strip-components)
         return ;;
-    -C|--directory)
+    -C|-d|--directory)
         _bigfile_dirs "$cur"
+        return ;;
+    -f|--file)
+        [[ $command != mount ]] && _bigfile_sets "$cur"
         return ;;
     esac
 
@@ -128,8 +132,9 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|--directory|-n|--count|-x|--cache-size|--strip-components)
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|-d|--directory|-n|--count|-x|--cache-size|--strip-components|--file)
                 ((after_options)) || continue ;;
+            -f) [[ $command == mount ]] || ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

@@ -4,8 +4,8 @@
 # completions: doc/check-options holds them together).
 
 # The options that take a value in the next word (or after "=").
-set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C --directory -n --count -x --cache-size \
-    --strip-components
+set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C -d --directory -n --count -x --cache-size \
+    --strip-components --file
 
 # The command as typed: the first word that is not an option of every
 # command, which may come before it.
@@ -60,6 +60,8 @@ function __bigfile_argument
             set after_options 1
         else if contains -- $word $__bigfile_valued
             set skip 1
+        else if test "$word" = -f; and test "$command" != mount
+            set skip 1  # tar's -f NAME; mount's -f takes none
         else if not string match -q -- '-?*' $word
             set n (math $n + 1)
         end
@@ -135,8 +137,11 @@ complete -c bigfile -n '__bigfile_using list' -s 1 -l names -d 'only the paths, 
 complete -c bigfile -n '__bigfile_using list' -s v -l verbose -d 'also where each entry lies'
 complete -c bigfile -n '__bigfile_using extract' -s C -l directory -x -a '(__fish_complete_directories)' -d 'write into DIR'
 complete -c bigfile -n '__bigfile_using extract' -s p -l stdout -d 'the decoded data to standard output'
-complete -c bigfile -n '__bigfile_using extract' -l overwrite -d 'replace an existing file'
-complete -c bigfile -n '__bigfile_using extract' -l skip-existing -d 'keep an existing file'
+complete -c bigfile -n '__bigfile_using extract' -s o -l overwrite -d 'replace an existing file'
+complete -c bigfile -n '__bigfile_using extract' -s k -l skip-existing -d 'keep an existing file'
+complete -c bigfile -n '__bigfile_using extract' -s d -x -a '(__fish_complete_directories)' -d 'write into DIR, as unzip spells it'
+complete -c bigfile -n '__bigfile_using extract' -s O -d 'the decoded data to standard output, as tar spells it'
+complete -c bigfile -n '__bigfile_using list test extract' -s f -l file -x -a '(__bigfile_sets)' -d 'the set NAME, as tar names it'
 complete -c bigfile -n '__bigfile_using extract' -l strip-components -x -d 'leave out the first N levels of each path'
 complete -c bigfile -n '__bigfile_using extract' -l flat -d 'every file into DIR itself'
 complete -c bigfile -n '__bigfile_using extract' -s v -l verbose -d 'print each path written'

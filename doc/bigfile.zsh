@@ -29,6 +29,7 @@ _bigfile_command_options() {
     '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
     '*'{-x+,--exclude=}'[leave out the entries PATTERN matches]:pattern: '
     '(-j --jobs)'{-j+,--jobs=}'[decode N entries at once]:jobs: '
+    '(-f --file)'{-f+,--file=}'[the set NAME, as tar names it]:set:_bigfile_sets'
     '1:set:_bigfile_sets'
     '*:count or pattern: '
   )
@@ -80,10 +81,12 @@ _bigfile_command_options() {
   extract)
     reply=(
       $patterns
-      '(-p --stdout)'{-C+,--directory=}'[write into DIR]:directory:_path_files -/'
-      '(-C --directory --overwrite --skip-existing --strip-components --flat -v --verbose)'{-p,--stdout}'[the decoded data to standard output]'
-      '(--skip-existing -p --stdout)--overwrite[replace an existing file]'
-      '(--overwrite -p --stdout)--skip-existing[keep an existing file]'
+      '(-p --stdout -O)'{-C+,--directory=}'[write into DIR]:directory:_path_files -/'
+      '(-p --stdout -O)-d+[write into DIR, as unzip spells it]:directory:_path_files -/'
+      '(-C -d --directory --overwrite --skip-existing --strip-components --flat -v --verbose)'{-p,--stdout}'[the decoded data to standard output]'
+      '(-C -d --directory --overwrite --skip-existing --strip-components --flat -v --verbose)-O[the decoded data to standard output, as tar spells it]'
+      '(-k --skip-existing -p --stdout -O)'{-o,--overwrite}'[replace an existing file]'
+      '(-o --overwrite -p --stdout -O)'{-k,--skip-existing}'[keep an existing file]'
       '(--flat -p --stdout)--strip-components=[leave out the first N levels of each path]:levels: '
       '(--strip-components -p --stdout)--flat[every file into DIR itself]'
       '(-v --verbose)'{-v,--verbose}'[print each path written]'

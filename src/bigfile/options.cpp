@@ -8,13 +8,14 @@
 const option_def global_options[] = {{"quiet", 'q', false}, {"raw-names", 0, false}, {nullptr, 0, false}};
 
 // A command's own tables first, then the global options: every definition
-// an argument may name, each long name once.
+// an argument may name, each once. A long name may come again with another
+// letter, a second short spelling of it ("-d" beside "-C").
 static std::vector<const option_def *> every_option(std::initializer_list<const option_def *> tables) {
     std::vector<const option_def *> all;
     auto add = [&all](const option_def *defs) {
         for (const option_def *s = defs; s->name; ++s) {
             bool seen = false;
-            for (const option_def *a : all) seen = seen || std::string(a->name) == s->name;
+            for (const option_def *a : all) seen = seen || (std::string(a->name) == s->name && a->alias == s->alias);
             if (!seen) all.push_back(s);
         }
     };
@@ -31,12 +32,14 @@ static const option_def *find_long(const std::vector<const option_def *> &all, c
     std::vector<const option_def *> begun;
     for (const option_def *s : all) {
         if (name == s->name) return s;
-        if (!name.empty() && std::string(s->name).compare(0, name.size(), name) == 0) begun.push_back(s);
+        bool named = false;  // by a row before, with another letter
+        for (const option_def *b : begun) named = named || std::string(b->name) == s->name;
+        if (!named && !name.empty() && std::string(s->name).compare(0, name.size(), name) == 0) begun.push_back(s);
     }
     if (begun.size() == 1) return begun[0];
     if (begun.empty()) {
         std::vector<std::string> names;
-        for (const option_def *s : all) names.push_back(s->name);
+        for (const option_def *s : all) names.push_back(s->name);  // nearest_spellings names each once
         std::vector<std::string> nearest = nearest_spellings(name, names);
         for (std::string &n : nearest) n = "--" + n;
         *error = "unknown option '--" + name + "'" + did_you_mean(nearest, "'");

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+// A long name may have a second row with another letter: a second short
+// spelling of the option, as another archiver spells it.
 struct option_def {
     const char *name;   // long name without "--"
     char alias;         // short letter, or 0

@@ -272,6 +272,10 @@ TEST_F(CommandLine, CommandsAndOptionsAsArchiverUsersTypeThem) {
         {{"list", "Q", "-q1j1"}, {"list", "Q", "--quiet", "--names", "--jobs=1"}},
         {{"test", "Q", "--cou=1", "--ex", "more"}, {"test", "Q", "1", "-x", "MORE"}},
         {{"--qu", "list", "Q"}, {"list", "Q", "--quiet"}},
+        // tar's and unzip's letters where bigfile gives them no other meaning.
+        {{"x", "-Of", "Q.000"}, {"extract", "Q", "--stdout"}},
+        {{"t", "-f", "Q", "more"}, {"test", "Q", "MORE"}},
+        {{"l", "--file=Q", "1", "-1"}, {"list", "Q", "--count", "1", "--names"}},
     };
     for (auto &c : cases) {
         std::string shown;
@@ -314,6 +318,36 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "bigfile: " + c.err);
     }
+}
+
+// unzip's -d DIR and -o, tar's -k: into DIR, replacing, keeping.
+TEST_F(CommandLine, ExtractTakesTheLettersOfUnzipAndTar) {
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}};
+    write_set(work, "Q", set);
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string left;  // GOOD's bytes after the run
+    } cases[] = {
+        {{"x", "Q", "-qd", "../d"}, 0, "good"},
+        {{"x", "Q", "-q", "-d../d"}, 1, "changed"},  // neither: kept, and said
+        {{"x", "Q", "-qkd", "../d"}, 0, "changed"},
+        {{"x", "Q", "-qod", "../d"}, 0, "good"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.args[2]);
+        if (i > 0) write_file(root + "/d/GOOD", "changed");
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(read_file(root + "/d/GOOD"), c.left);
+        EXPECT_EQ(list_tree(root + "/d"), std::vector<std::string>{"GOOD"});
+    }
+    // -f NAME is the set: the first argument is then a pattern.
+    run_result r = bigfile({"x", "-Of", "Q", "nosuch"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "bigfile: no entry matches nosuch\n");
 }
 
 }  // namespace

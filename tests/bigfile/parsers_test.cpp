@@ -16,7 +16,8 @@
 namespace {
 
 const option_def defs[] = {{"jobs", 'j', true}, {"directory", 'C', true}, {"force", 'f', false},
-                           {"exclude", 'x', true}, {"fast", 0, false}, {nullptr, 0, false}};
+                           {"exclude", 'x', true}, {"fast", 0, false}, {"directory", 'd', true},
+                           {nullptr, 0, false}};
 
 struct parsed {
     bool ok;
@@ -84,6 +85,8 @@ TEST(Parsers, ShortLettersBundleAndLongNamesShorten) {
         {"a prefix with =", {"--jo=3"}, {{"jobs", "3"}}, {}},
         {"a prefix of a global option", {"--qu", "--raw"}, {{"quiet", ""}, {"raw-names", ""}}, {}},
         {"one letter that begins one name", {"--e", "A"}, {{"exclude", "A"}}, {}},
+        {"a second letter of one option", {"-dout", "-fd", "x"}, {{"directory", "x"}, {"force", ""}}, {}},
+        {"an option of two letters is one name", {"--d", "out"}, {{"directory", "out"}}, {}},
     };
     for (const row &r : rows) {
         parsed p = parse(r.args);

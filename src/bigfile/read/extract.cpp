@@ -58,15 +58,19 @@ static const char extract_help[] =
     "  -x PATTERN, --exclude PATTERN\n"
     "                           leave out the entries PATTERN matches (once for\n"
     "                           each PATTERN)\n"
+    "  -f NAME, --file NAME     the set NAME, as tar names it (then every argument\n"
+    "                           is a COUNT or PATTERN)\n"
     "  -C DIR, --directory DIR  write into DIR, made with its missing parents\n"
+    "  -d DIR                   the same, as unzip spells it\n"
     "  -p, --stdout             write the decoded data alone to standard output,\n"
     "                           entry after entry in stored order, and no file;\n"
     "                           a bad entry's data up to its fault is there too\n"
+    "  -O                       the same, as tar spells it\n"
     "  -j N, --jobs N           decode N entries at once (default, and 0: one\n"
     "                           per CPU; files and messages are the same for\n"
     "                           every N; --stdout decodes on one)\n"
-    "  --overwrite              replace an existing file\n"
-    "  --skip-existing          keep an existing file and pass over its entry\n"
+    "  -o, --overwrite          replace an existing file\n"
+    "  -k, --skip-existing      keep an existing file and pass over its entry\n"
     "  --strip-components N     leave out the first N levels of each path (an\n"
     "                           entry with no more levels is passed over)\n"
     "  --flat                   every file into DIR itself, under its last level\n"
@@ -77,8 +81,10 @@ static const char extract_help[] =
     "                           kept\n"
     "  -q, --quiet              only the failures: no summary, no progress\n";
 
+// -d, -O, -o and -k as unzip and tar spell them; -f is NAME, as tar's.
 static const option_def extract_options[] = {
-    {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 0, false}, {"skip-existing", 0, false},
+    {"directory", 'C', true}, {"stdout", 'p', false}, {"overwrite", 'o', false}, {"skip-existing", 'k', false},
+    {"directory", 'd', true}, {"stdout", 'O', false}, {"file", 'f', true},
     {"verbose", 'v', false},  {"help", 'h', false},   {"jobs", 'j', true}, {"strip-components", 0, true},
     {"flat", 0, false},       {nullptr, 0, false}};
 

@@ -46,7 +46,9 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
     set->quiet = opts.has("quiet");
     progress_setup(&set->progress, set->quiet);
     set->raw_names = opts.has("raw-names");
-    const std::vector<std::string> &positional = opts.positional;
+    // --file NAME (tar's -f) names the set; the arguments are what follows it.
+    std::vector<std::string> positional = opts.positional;
+    if (opts.has("file")) positional.insert(positional.begin(), opts.given.at("file"));
     if (positional.empty()) return usage_error(command, std::string(command) + " needs the NAME of a set");
     // Without --count, a bare number just after NAME is the count; with it,
     // every argument after NAME is a pattern.

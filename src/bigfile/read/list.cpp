@@ -33,6 +33,8 @@ static const char list_help[] =
     "code page 437 and shown in UTF-8, or as stored with --raw-names. Exit\n"
     "status 1 when an entry or the layout is broken, or a PATTERN matches no\n"
     "entry.\n"
+    "  -f NAME, --file NAME     the set NAME, as tar names it (then every argument\n"
+    "                           is a COUNT or PATTERN)\n"
     "  -n N, --count N          the set is N big files; every argument after\n"
     "                           NAME is then a PATTERN\n"
     "  -x PATTERN, --exclude PATTERN\n"
@@ -56,7 +58,8 @@ static const char list_help[] =
     "                           totals, no progress (the JSON stays whole)\n";
 
 static const option_def list_options[] = {
-    {"json", 0, false}, {"names", '1', false}, {"verbose", 'v', false}, {"jobs", 'j', true}, {"help", 'h', false}, {nullptr, 0, false}};
+    {"json", 0, false}, {"names", '1', false}, {"verbose", 'v', false}, {"jobs", 'j', true}, {"help", 'h', false},
+    {"file", 'f', true}, {nullptr, 0, false}};
 
 struct list_row {
     std::string path;

@@ -24,6 +24,8 @@ static const char test_help[] =
     "wherever the layout shows where it begins. Nothing is written. Exit\n"
     "status 0 when every entry tested is good and every PATTERN matched, 1\n"
     "otherwise.\n"
+    "  -f NAME, --file NAME     the set NAME, as tar names it (then every argument\n"
+    "                           is a COUNT or PATTERN)\n"
     "  -n N, --count N          the set is N big files; every argument after\n"
     "                           NAME is then a PATTERN\n"
     "  -x PATTERN, --exclude PATTERN\n"
@@ -34,7 +36,8 @@ static const char test_help[] =
     "  --raw-names              show the names with the bytes as stored\n"
     "  -q, --quiet              only the failures: no summary, no progress\n";
 
-static const option_def test_options[] = {{"help", 'h', false}, {"jobs", 'j', true}, {nullptr, 0, false}};
+static const option_def test_options[] = {
+    {"help", 'h', false}, {"jobs", 'j', true}, {"file", 'f', true}, {nullptr, 0, false}};
 
 // One entry taken, to be reported when its turn comes: decoded by a worker
 // from where its data lies, or with `why` known when the walk read it.
