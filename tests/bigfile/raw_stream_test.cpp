@@ -117,16 +117,16 @@ TEST_F(RawStream, BadStreamsEndWithStatusOneAndTheirReason) {
         const char *name;
         std::string bytes;
         std::string reason;
-        bool wrote;  // data went out before the fault
+        std::string from;  // what went out before the fault is its start; "": nothing went out
     } cases[] = {
-        {"three bytes", std::string("\x00\x06\x01", 3), "compressed data too short (4 bytes or fewer)", false},
-        {"dictionary byte 7", std::string("\x00\x07\x01\xff\x00", 5), "bad dictionary byte in the compressed data",
-         false},
-        {"coding byte 2", std::string("\x02\x06\x01\xff\x00", 5), "bad literal coding byte in the compressed data",
-         false},
-        {"cut before its end code", stream.substr(0, stream.size() - 2), "compressed data truncated or corrupt", true},
-        {"cut early", stream.substr(0, stream.size() / 2), "compressed data truncated or corrupt", true},
-        {"text, not a stream", prose(300), "bad dictionary byte in the compressed data", false},
+        {"three bytes", std::string("\x00\x06\x01", 3), "compressed data too short (4 bytes or fewer)", ""},
+        {"dictionary byte 7", std::string("\x00\x07\x01\xff\x00", 5), "bad dictionary byte in the compressed data", ""},
+        {"coding byte 2", std::string("\x02\x06\x01\xff\x00", 5), "bad literal coding byte in the compressed data", ""},
+        {"cut before its end code", stream.substr(0, stream.size() - 2), "compressed data truncated or corrupt", data},
+        {"cut early", stream.substr(0, stream.size() / 2), "compressed data truncated or corrupt", data},
+        // One literal, then its end code cut: a single byte went out.
+        {"one byte, then cut", literal_stream("A").substr(0, 5), "compressed data truncated or corrupt", "A"},
+        {"text, not a stream", prose(300), "bad dictionary byte in the compressed data", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,11 +135,13 @@ TEST_F(RawStream, BadStreamsEndWithStatusOneAndTheirReason) {
             const run_result r = by_input ? run({"explode"}, "bad") : run({"explode", path});
             EXPECT_EQ(r.status, 1);
             std::string want = "bigfile: " + std::string(by_input ? "standard input" : path) + ": " + c.reason;
-            if (c.wrote) {
+            if (!c.from.empty()) {
                 ASSERT_FALSE(r.out.empty());
-                EXPECT_EQ(data.compare(0, r.out.size(), r.out), 0) << "what went out is the data's start";
+                EXPECT_EQ(c.from.compare(0, r.out.size(), r.out), 0) << "what went out is the data's start";
                 want += "; the " + std::to_string(r.out.size()) +
-                        " bytes already written to standard output are not the whole data";
+                        (r.out.size() == 1 ? " byte already written to standard output is"
+                                           : " bytes already written to standard output are") +
+                        " not the whole data";
             } else {
                 EXPECT_EQ(r.out, "");
             }

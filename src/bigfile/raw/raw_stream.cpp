@@ -91,8 +91,8 @@ int raw_finish(raw_run *run, dcl_result result) {
     // What went out before the fault cannot be taken back from a pipe or
     // a terminal: the message says it is not whole.
     if (run->written > 0 && result != DCL_WRITE_FAILED)
-        why += "; the " + count_of(run->written, "byte", "bytes") +
-               " already written to standard output are not the whole data";
+        why += "; the " + count_of(run->written, "byte", "bytes") + " already written to standard output " +
+               (run->written == 1 ? "is" : "are") + " not the whole data";
     complain(nullptr, "%s\n", why.c_str());
     return EXIT_DATA_ERROR;
 }
