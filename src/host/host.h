@@ -77,11 +77,24 @@ struct host_written {
 // Deletes it from a signal handler, through its directory: no counting, no
 // allocation.
 void host_delete_written_in_signal(const host_written *written);
+// A file of the tool's own, made by its first open and found again by each
+// later one.
+struct host_private_file {
+    bool made = false;
+    host_identity id{};  // the file the first open made
+    // Where the host keeps it open from that open on (POSIX): the later
+    // opens find it at its name and then read and write it through this,
+    // so that a file swapped in between is never reached.
+    intptr_t held = -1;
+};
 // Opens a file of the tool's own by its host name (used as it is), never
-// through a symlink and never blocking. "wb" without `expect` creates it
-// exclusively, refusing any entry of that name, readable and writable by us
-// alone; any other open must find the file `expect` names (errno EEXIST).
-host_file *host_open_private(const char *host_name, const char *mode, const host_identity *expect);
+// through a symlink and never blocking. "wb" of a file not made yet creates
+// it exclusively, refusing any entry of that name, readable and writable by
+// us alone; any other open must find the file made at the name, as a regular
+// file (errno EEXIST).
+host_file *host_open_private(const char *host_name, const char *mode, host_private_file *file);
+// Lets go of what the host holds of a private file; not counted.
+void host_release_private(host_private_file *file);
 // The process's standard output, whatever it is, as a stream to write and
 // flush; never closed. Counted as an "open" of "-".
 host_file *host_standard_output();

@@ -116,7 +116,7 @@ static void abandon_keeping_errno(host_pending *p) {
 host_commit_result host_commit_pending(host_pending *p, bool replace) {
     host_file *f = p->file;
     p->file = nullptr;
-    bool moded = host_sys_give_new_file_mode(f->stream) == 0;
+    bool moded = host_sys_give_new_file_mode(f) == 0;
     if (host_close(f) != 0 || !moded) {
         abandon_keeping_errno(p);
         return HOST_COMMIT_WRITE_FAILED;

@@ -51,7 +51,7 @@ int host_opened_now(host_file *f, host_opened *now) {
         return -1;
     }
     host_facts facts;
-    if (host_sys_stream_facts(f->stream, &facts) != 0) return -1;
+    if (host_sys_stream_facts(f, &facts) != 0) return -1;
     *now = {facts.id.device, facts.id.inode, facts.size, facts.modified, facts.changed};
     return 0;
 }

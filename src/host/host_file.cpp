@@ -66,7 +66,7 @@ int host_close(host_file *f) {
     // written; only a file that was longer needs cutting.
     if (f->cut_at_close) {
         if (fflush(f->stream) != 0) r = -1;
-        else if (f->written < f->size_at_open && !host_cut_stream(f->stream, f->written)) r = -1;
+        else if (f->written < f->size_at_open && !host_cut_stream(f, f->written)) r = -1;
     }
     if (fclose(f->stream) != 0) r = -1;
     delete f;

@@ -110,23 +110,49 @@ host_file *host_open_dos(dos_tree *tree, const char *dos_path, const char *mode,
     return f;
 }
 
-host_file *host_open_private(const char *host_name, const char *mode, const host_identity *expect) {
+// A later open of a private file the host holds: the name must still reach
+// the file made, a regular file; it is then read or written through what is
+// held, so nothing swapped in since the test is reached.
+static host_file *reopen_held(const char *host_name, bool writing, const host_private_file *p) {
+    host_facts facts;
+    if (host_sys_stat_at(nullptr, host_name, false, &facts) != 0) return nullptr;
+    if (facts.kind != HOST_KIND_FILE || !same(facts.id, p->id)) {
+        errno = EEXIST;
+        return nullptr;
+    }
+    host_file *f = host_sys_held_stream(p->held, writing ? "wb" : "rb", writing, facts);
+    if (f && !writing) f->left = (long long)facts.size;
+    return f;
+}
+
+host_file *host_open_private(const char *host_name, const char *mode, host_private_file *p) {
     if (host_call("open", host_name)) {
         errno = EIO;
         return nullptr;
     }
     bool writing = mode[0] == 'w';
+    if (p->made && p->held >= 0) return reopen_held(host_name, writing, p);
     // Never through a link, and never waiting on a FIFO planted there; the
     // first open creates the file exclusively, readable by us alone.
+    bool making = !p->made && writing;
     int how = writing ? HOST_OPEN_WRITE : HOST_OPEN_READ;
-    if (!expect && writing) how |= HOST_OPEN_NEW | HOST_OPEN_PRIVATE;
+    if (making) how |= HOST_OPEN_NEW | HOST_OPEN_PRIVATE | (host_sys_holds_private ? HOST_OPEN_READ_TOO : 0);
     host_native file;
     host_facts facts;
     if (host_sys_open_at(nullptr, host_name, how, &file, &facts) != 0) return nullptr;
-    if (facts.kind != HOST_KIND_FILE || (expect && !same(facts.id, *expect))) {
+    if (facts.kind != HOST_KIND_FILE || (p->made && !same(facts.id, p->id))) {
         // Someone replaced the file we made: never write through their entry.
         closed_with(file, EEXIST);
         return nullptr;
+    }
+    if (making && host_sys_holds_private) {
+        host_file *f = host_sys_held_stream(file, "wb", true, facts);
+        if (!f) {
+            host_sys_close(file);
+            return nullptr;
+        }
+        *p = host_private_file{true, facts.id, file};
+        return f;
     }
     // The file is rewritten from its start and cut where the writing ends
     // when it is closed, rather than emptied now: emptying a file and
@@ -137,7 +163,13 @@ host_file *host_open_private(const char *host_name, const char *mode, const host
     // Written by this run alone, and cut where its writing ended: what is
     // there is all there is to read.
     if (f && !writing) f->left = (long long)facts.size;
+    if (f && making) *p = host_private_file{true, facts.id, -1};
     return f;
+}
+
+void host_release_private(host_private_file *p) {
+    if (p->held >= 0) host_sys_close(p->held);
+    p->held = -1;
 }
 
 host_identity host_identity_of(const host_file *f) { return f->id; }

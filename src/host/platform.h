@@ -21,7 +21,7 @@ int host_each_name(const std::string &dir, void (*add)(void *ctx, const char *na
 
 // Cuts the file a stream writes at `size` bytes, the stream flushed; false
 // on failure.
-bool host_cut_stream(FILE *stream, long long size);
+bool host_cut_stream(host_file *f, long long size);
 
 // A DOS path's bytes, read as `how` says, as the host's own.
 std::string host_dos_bytes(host_dos_names how, const char *dos_path);

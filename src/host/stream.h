@@ -1,5 +1,6 @@
 // The host layer's stream, shared by the files that open and use it.
 #pragma once
+#include <cstdint>
 #include <cstdio>
 
 #include "host/host.h"
@@ -16,5 +17,8 @@ struct host_file {
     // the stream): the C library asks the system where a file it has read
     // without seeking is, at every tell.
     long long position = 0;
+    // The descriptor under the stream where the platform keeps one apart
+    // from the C library's (POSIX; -1 on Windows, which asks the stream).
+    intptr_t native = -1;
 };
 

@@ -78,6 +78,7 @@ enum {
     HOST_OPEN_FOLLOW = 16,  // a link at the name is followed; else opened itself, or refused
     HOST_OPEN_UNNAMED = 32, // with NEW: the caller needs no identity of the new file, whose
                             // facts are then a new empty file's, not asked (id, times zero)
+    HOST_OPEN_READ_TOO = 64,  // with WRITE: readable as well (where host_sys_holds_private)
 };
 // Opens what stands at the name, never blocking on a FIFO or a device, and
 // gives the facts of what was opened. A link at the name, not followed, is
@@ -88,7 +89,7 @@ int host_sys_open_at(const host_dir *dir, const char *name, int how, host_native
 int host_sys_facts(host_native file, host_facts *facts);
 void host_sys_close(host_native file);
 // The facts of the file a stream of host_sys_stream reads or writes.
-int host_sys_stream_facts(FILE *stream, host_facts *facts);
+int host_sys_stream_facts(const host_file *f, host_facts *facts);
 // Takes an exclusive lock on an open file, one the system drops when the
 // file is closed or the process ends, however it ends (flock, LockFileEx):
 // with `wait` it waits for the lock, else it is refused at once (EAGAIN)
@@ -102,9 +103,16 @@ long long host_sys_read_at(host_native file, uint64_t offset, void *buffer, size
 // A stream on an open file ("rb", "wb" or "w+b") of the facts given; the
 // file is closed and null given when the C library cannot take it.
 host_file *host_sys_stream(host_native file, const char *mode, bool cut_at_close, const host_facts &facts);
+// Whether a private file (host_open_private) stays open between the opens
+// of its stream, each stream then a host_sys_held_stream over it: POSIX,
+// where a stream of our own is at hand.
+extern const bool host_sys_holds_private;
+// A stream over a file the caller holds, from the file's start, that leaves
+// the file open when closed; null (ENOSYS) where the host holds none.
+host_file *host_sys_held_stream(host_native file, const char *mode, bool cut_at_close, const host_facts &facts);
 // Gives the file a stream writes the mode a new file gets (0666 less the
 // umask) where the host has modes.
-int host_sys_give_new_file_mode(FILE *stream);
+int host_sys_give_new_file_mode(const host_file *f);
 
 int host_sys_make_directory_at(const host_dir *dir, const char *name);
 // Removes the entry at the name, a link itself (a link to a directory too),

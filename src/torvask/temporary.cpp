@@ -37,21 +37,18 @@ void choose_temporary_name() {
     exit(1);
 }
 
-static bool made = false;
 // The file the first open made: every later open must find it again, and
 // no destination may reach it under any name.
-static host_identity working_file;
+static host_private_file working_file;
 
 host_file *open_temporary(const char *mode) {
     // The first open for writing makes the file; a signal then deletes it.
-    bool making = !made && mode[0] == 'w';
+    bool making = !working_file.made && mode[0] == 'w';
     if (making) hold_stop_signals();
-    temporary_stream = host_open_private(temporary_name.c_str(), mode, made ? &working_file : nullptr);
+    temporary_stream = host_open_private(temporary_name.c_str(), mode, &working_file);
     if (making) {
-        made = temporary_stream != nullptr;
-        if (made) {
-            working_file = host_identity_of(temporary_stream);
-            dos_tree_protect(run_tree, working_file);
+        if (working_file.made) {
+            dos_tree_protect(run_tree, working_file.id);
             temporary_made(temporary_name.c_str());
         }
         release_stop_signals();
@@ -69,6 +66,7 @@ host_file *open_temporary(const char *mode) {
 
 void delete_temporary() {
     temporary_gone();
+    host_release_private(&working_file);
     if (host_delete(run_tree, temporary_name.c_str()) != 0)
         printf("Could not delete temporary working file: %s\n", shown(temporary_name.c_str()));
 }

@@ -12,16 +12,8 @@ namespace {
 
 TEST_F(SetTest, TheTemporaryFileIsNeverOpenedThroughAPlantedEntry) {
     // The file as its first open made it, which every later open must find.
-    bool made = false;
-    host_identity made_id{};
-    auto open_working = [&](const char *name, const char *mode) {
-        host_file *f = host_open_private(name, mode, made ? &made_id : nullptr);
-        if (f && !made) {
-            made = true;
-            made_id = host_identity_of(f);
-        }
-        return f;
-    };
+    host_private_file made;
+    auto open_working = [&](const char *name, const char *mode) { return host_open_private(name, mode, &made); };
     // The links and the FIFO are POSIX's; the rest holds on Windows too.
     if (!on_windows) {
         std::string planted = tmp + "/planted", victim = root + "/victim";

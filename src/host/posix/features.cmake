@@ -37,6 +37,9 @@ posix_feature(MALLOPT "#include <malloc.h>
 int main() { return mallopt(M_MMAP_THRESHOLD, 1) + mallopt(M_TRIM_THRESHOLD, 1) + mallopt(M_ARENA_MAX, 1); }")
 posix_feature(PTHREAD_SETATTR_DEFAULT_NP "#include <pthread.h>
 int main() { pthread_attr_t a; pthread_attr_init(&a); return pthread_setattr_default_np(&a); }")
+posix_feature(FOPENCOOKIE "#include <stdio.h>
+static ssize_t r(void *, char *, size_t) { return 0; }
+int main() { cookie_io_functions_t io = {r, nullptr, nullptr, nullptr}; return fopencookie(nullptr, \"rb\", io) != nullptr; }")
 if(TORVASK_PORTABLE_POSIX)
   message(STATUS "POSIX calls: portable only (TORVASK_PORTABLE_POSIX)")
 endif()

@@ -19,8 +19,8 @@ void host_trace_append(int trace, const char *line, size_t size) {
     }
 }
 
-bool host_cut_stream(FILE *stream, long long size) {
-    return fflush(stream) == 0 && ftruncate(fileno(stream), (off_t)size) == 0;
+bool host_cut_stream(host_file *f, long long size) {
+    return fflush(f->stream) == 0 && ftruncate((int)f->native, (off_t)size) == 0;
 }
 
 std::string host_dos_bytes(host_dos_names, const char *dos_path) { return dos_path; }  // a name's bytes are the name
@@ -43,6 +43,7 @@ static host_file *standard_stream(host_file *held, FILE *stream) {
     struct stat st;
     if (host_call("open", "-") || fstat(fileno(stream), &st) != 0) return nullptr;
     *held = host_file{stream, false, false, {(uint64_t)st.st_dev, (uint64_t)st.st_ino}};
+    held->native = fileno(stream);
     return held;
 }
 

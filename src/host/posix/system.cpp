@@ -133,7 +133,8 @@ int host_sys_open_at(const host_dir *dir, const char *name, int how, host_native
     // What an exclusive create opens it made itself, a regular file: only
     // another open might meet a FIFO or a device that would block it.
     bool fresh = how & HOST_OPEN_NEW;
-    int flags = ((how & HOST_OPEN_WRITE) ? O_WRONLY : O_RDONLY) | (fresh ? 0 : O_NONBLOCK) | O_NOCTTY | O_CLOEXEC;
+    int access = (how & HOST_OPEN_READ_TOO) ? O_RDWR : O_WRONLY;
+    int flags = ((how & HOST_OPEN_WRITE) ? access : O_RDONLY) | (fresh ? 0 : O_NONBLOCK) | O_NOCTTY | O_CLOEXEC;
     if (how & HOST_OPEN_CREATE) flags |= O_CREAT;
     if (how & HOST_OPEN_NEW) flags |= O_CREAT | O_EXCL;
     mode_t mode = (how & HOST_OPEN_PRIVATE) ? 0600 : 0666;
@@ -164,7 +165,7 @@ int host_sys_facts(host_native file, host_facts *facts) {
 
 void host_sys_close(host_native file) { close((int)file); }
 
-int host_sys_stream_facts(FILE *stream, host_facts *facts) { return host_sys_facts(fileno(stream), facts); }
+int host_sys_stream_facts(const host_file *f, host_facts *facts) { return host_sys_facts(f->native, facts); }
 
 int host_sys_lock(host_native file, bool wait) {
     for (;;) {
@@ -183,15 +184,6 @@ long long host_sys_read_at(host_native file, uint64_t offset, void *buffer, size
     }
 }
 
-host_file *host_sys_stream(host_native file, const char *mode, bool cut_at_close, const host_facts &facts) {
-    FILE *stream = fdopen((int)file, mode);
-    if (!stream) {
-        close((int)file);
-        return nullptr;
-    }
-    return new host_file{stream, false, cut_at_close, facts.id, (long long)facts.size, 0};
-}
-
 // The mode open(2) gives a new file of mode 0666, read once at start-up:
 // reading the umask sets it for a moment, and no other thread may be making
 // a file then.
@@ -201,7 +193,7 @@ static const mode_t file_mode = [] {
     return (mode_t)(0666 & ~mask);
 }();
 
-int host_sys_give_new_file_mode(FILE *stream) { return fchmod(fileno(stream), file_mode); }
+int host_sys_give_new_file_mode(const host_file *f) { return fchmod((int)f->native, file_mode); }
 
 int host_sys_make_directory_at(const host_dir *dir, const char *name) { return mkdirat(at(dir), name, 0777); }
 

@@ -25,8 +25,8 @@ void host_trace_append(int trace, const char *line, size_t size) {
     WriteFile((HANDLE)_get_osfhandle(trace), line, (DWORD)size, &written, nullptr);
 }
 
-bool host_cut_stream(FILE *stream, long long size) {
-    return fflush(stream) == 0 && _chsize_s(_fileno(stream), size) == 0;
+bool host_cut_stream(host_file *f, long long size) {
+    return fflush(f->stream) == 0 && _chsize_s(_fileno(f->stream), size) == 0;
 }
 
 std::string host_dos_bytes(host_dos_names how, const char *dos_path) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/platform.h"
+#include "host/stream.h"
 #include "host/windows/handles.h"
 #include "host/windows/wide.h"
 
@@ -141,8 +142,8 @@ int host_sys_facts(host_native file, host_facts *facts) {
 
 void host_sys_close(host_native file) { CloseHandle((HANDLE)file); }
 
-int host_sys_stream_facts(FILE *stream, host_facts *facts) {
-    return host_sys_facts((host_native)_get_osfhandle(_fileno(stream)), facts);
+int host_sys_stream_facts(const host_file *f, host_facts *facts) {
+    return host_sys_facts((host_native)_get_osfhandle(_fileno(f->stream)), facts);
 }
 
 int host_sys_lock(host_native file, bool wait) {
@@ -176,7 +177,16 @@ host_file *host_sys_stream(host_native file, const char *mode, bool cut_at_close
     return host_stream_on_handle((HANDLE)file, mode, cut_at_close, facts.id, (long long)facts.size);
 }
 
-int host_sys_give_new_file_mode(FILE *) { return 0; }  // the access list its directory passes on
+// A private file is opened by its name each time: a handle held open would
+// keep its name from being made again once it is deleted.
+const bool host_sys_holds_private = false;
+
+host_file *host_sys_held_stream(host_native, const char *, bool, const host_facts &) {
+    errno = ENOSYS;
+    return nullptr;
+}
+
+int host_sys_give_new_file_mode(const host_file *) { return 0; }  // the access list its directory passes on
 
 int host_sys_make_directory_at(const host_dir *dir, const char *name) {
     std::wstring wide;
