@@ -1,6 +1,8 @@
 #include "bigfile/pack/jobs.h"
 
+#include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -16,6 +18,11 @@
 constexpr uint64_t QUEUED_PER_JOB = 1u << 20;
 // Units ahead of the one the taker waits for, per worker.
 constexpr size_t AHEAD_PER_JOB = 256;
+// A worker takes small whole files in batches, up to these many and bytes,
+// and hands them on at once: a tree of tiny files, one at a time, spent
+// more CPU on waking the threads (two a file) than on compressing.
+constexpr size_t BATCH_UNITS = 64;
+constexpr uint64_t BATCH_BYTES = 64u << 10;
 
 struct job_slot {
     bool done = false;
@@ -45,7 +52,11 @@ struct job_pool {
     std::vector<pack_unit> units;
     unsigned jobs;
     std::mutex lock;
-    std::condition_variable changed;
+    // Workers wait for room (to start, for the window to move, for a file's
+    // scans); the taker for the unit it is to take next.
+    std::condition_variable room, ready;
+    unsigned waiting_workers = 0;
+    size_t taker_waits = SIZE_MAX;  // the unit the taker sleeps on, or none
     std::vector<worker_memory> memory;  // by worker
     bool running = false;   // set once every worker that could start has
     size_t next_unit = 0;   // the next a worker takes
@@ -103,42 +114,83 @@ static bool do_unit(const pack_tree &tree, const pack_settings &settings, const 
     return encode_piece(file, settings, coding, u.piece, buffer, &done->stream, &done->error);
 }
 
+// The units a worker takes at once from next_unit: small whole files, as
+// many as keep every worker busy to the end, within the window.
+static size_t batch_size(const job_pool *p) {
+    size_t first = p->next_unit;
+    const pack_unit &u = p->units[first];
+    if (u.scan || u.pieces != 1) return 1;
+    size_t end = std::min(p->units.size(), p->next_taken + p->slots.size());
+    size_t most = std::min(BATCH_UNITS, std::max<size_t>(1, (p->units.size() - first) / (2 * p->jobs)));
+    uint64_t bytes = p->tree->files[u.file].size;
+    size_t n = 1;
+    for (; n < most && first + n < end; ++n) {
+        const pack_unit &next = p->units[first + n];
+        if (next.scan || next.pieces != 1) break;
+        bytes += p->tree->files[next.file].size;
+        if (bytes > BATCH_BYTES) break;
+    }
+    return n;
+}
+
+template <class Ready>
+static void wait_for_room(job_pool *p, std::unique_lock<std::mutex> &hold, Ready ready) {
+    if (ready()) return;
+    ++p->waiting_workers;
+    p->room.wait(hold, ready);
+    --p->waiting_workers;
+}
+
 static void work(void *ctx, unsigned i) {
     job_pool *p = static_cast<job_pool *>(ctx);
     // Its own from now on: the vector does not grow while workers run.
     worker_memory &memory = p->memory[i];
     touch_worker_memory(&memory);
     pack_buffer &buffer = memory.buffer;
+    std::vector<job_slot> batch;
     for (;;) {
-        size_t index;
+        size_t first, count;
         int coding = p->settings->coding;
         {
             std::unique_lock<std::mutex> hold(p->lock);
-            p->changed.wait(hold, [p] { return may_start(p); });
+            wait_for_room(p, hold, [p] { return may_start(p); });
             if (p->stop || p->next_unit >= p->units.size()) return;
-            index = p->next_unit++;
-            const pack_unit &u = p->units[index];
+            first = p->next_unit;
+            count = batch_size(p);
+            p->next_unit += count;
+            const pack_unit &u = p->units[first];
             if (!u.scan && coding == PACK_CODING_AUTO && u.pieces > 1) {
                 // Its scans were all taken before it, so they come to an end.
                 const file_scan *s = &p->scans[u.file];
-                p->changed.wait(hold, [p, s] { return p->stop || s->left == 0; });
+                wait_for_room(p, hold, [p, s] { return p->stop || s->left == 0; });
                 if (p->stop) return;
                 coding = auto_coding(s->ascii_bits, p->tree->files[u.file].size);
             }
         }
-        const pack_unit &u = p->units[index];
-        job_slot done;
-        uint64_t ascii_bits = 0;
-        done.ok = do_unit(*p->tree, *p->settings, u, coding, &buffer, &ascii_bits, &done);
-        done.done = true;
+        batch.assign(count, job_slot{});
+        uint64_t ascii_bits = 0, held = 0;
+        for (size_t k = 0; k < count; ++k) {
+            job_slot &done = batch[k];
+            done.ok = do_unit(*p->tree, *p->settings, p->units[first + k], coding, &buffer, &ascii_bits, &done);
+            done.done = true;
+            held += done.stream.bytes.size();
+            if (!done.ok) {
+                // The taker stops at this one: what follows is never taken.
+                for (size_t rest = k + 1; rest < count; ++rest) batch[rest] = job_slot{true, false, {}, done.error};
+                break;
+            }
+        }
         std::lock_guard<std::mutex> hold(p->lock);
+        const pack_unit &u = p->units[first];
+        bool scans_done = false;
         if (u.scan) {
             p->scans[u.file].ascii_bits += ascii_bits;
-            --p->scans[u.file].left;
+            scans_done = --p->scans[u.file].left == 0;
         }
-        p->queued += done.stream.bytes.size();
-        p->slots[index % p->slots.size()] = std::move(done);
-        p->changed.notify_all();
+        p->queued += held;
+        for (size_t k = 0; k < count; ++k) p->slots[(first + k) % p->slots.size()] = std::move(batch[k]);
+        if (p->taker_waits >= first && p->taker_waits < first + count) p->ready.notify_one();
+        if (scans_done && p->waiting_workers > 0) p->room.notify_all();
     }
 }
 
@@ -189,30 +241,46 @@ bool encode_in_order(const pack_tree &tree, const pack_settings &settings, unsig
                 if (u.scan) ++pool.scans[u.file].left;
         }
         pool.running = true;
-        pool.changed.notify_all();
+        pool.room.notify_all();
     }
+    // The taker takes every unit that is done in a row at once, and wakes
+    // the workers only when one waits for the window to move.
     bool ok = true;
-    for (size_t i = 0; i < pool.units.size() && ok; ++i) {
-        job_slot slot;
+    std::vector<job_slot> got;
+    for (size_t i = 0; i < pool.units.size() && ok;) {
+        got.clear();
         {
             std::unique_lock<std::mutex> hold(pool.lock);
             job_slot *s = &pool.slots[i % pool.slots.size()];
-            pool.changed.wait(hold, [s] { return s->done; });
-            slot = std::move(*s);
-            *s = job_slot{};
+            if (!s->done) {
+                pool.taker_waits = i;
+                pool.ready.wait(hold, [s] { return s->done; });
+                pool.taker_waits = SIZE_MAX;
+            }
+            for (size_t k = i; k < pool.units.size() && k < i + pool.slots.size(); ++k) {
+                job_slot *next = &pool.slots[k % pool.slots.size()];
+                if (!next->done) break;
+                got.push_back(std::move(*next));
+                *next = job_slot{};
+            }
         }
-        size_t held = slot.stream.bytes.size();
-        if (!slot.ok) {
-            *error = slot.error;
-            ok = false;
-        } else if (!pool.units[i].scan) {
-            ok = take(take_ctx, pool.units[i], &slot.stream);
+        uint64_t held = 0;
+        for (job_slot &slot : got) {
+            held += slot.stream.bytes.size();
+            if (!ok) continue;
+            if (!slot.ok) {
+                *error = slot.error;
+                ok = false;
+            } else if (!pool.units[i].scan) {
+                ok = take(take_ctx, pool.units[i], &slot.stream);
+            }
+            if (ok) ++i;
         }
         std::lock_guard<std::mutex> hold(pool.lock);
         pool.queued -= held;
-        pool.next_taken = i + 1;
+        pool.next_taken = i;
         if (!ok) pool.stop = true;
-        pool.changed.notify_all();
+        if (pool.waiting_workers > 0 || pool.stop) pool.room.notify_all();
     }
     for (std::thread &t : workers) t.join();
     return ok;

@@ -49,10 +49,12 @@ void host_keep_freed_memory() {
 // on the BSDs) and the allocator's own arenas.
 void host_bound_thread_memory(size_t stack_size) {
 #if HOST_HAVE_MALLOPT
-    // One arena for every thread: the workers allocate the same few blocks
-    // per unit, which the threads' caches serve without a lock, and an
-    // arena per thread would reserve 64 MB of address space each.
-    mallopt(M_ARENA_MAX, 1);
+    // Four arenas for all the threads: the blocks too large for a thread's
+    // cache (an encoder's state, a stream's buffer) are taken under their
+    // arena's lock, and fifteen workers on one lock spent as much CPU on
+    // it as on compressing a tree of tiny files; an arena per thread would
+    // reserve 64 MB of address space each and keep more memory apart.
+    mallopt(M_ARENA_MAX, 4);
 #endif
 #if HOST_HAVE_PTHREAD_SETATTR_DEFAULT_NP
     pthread_attr_t attr;
