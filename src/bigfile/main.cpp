@@ -58,7 +58,7 @@ static void print_help() {
           "in it), \"\\\" and \"/\" alike, letters in either case (those of code\n"
           "page 437 too); a pattern that matches a directory takes all below it.\n"
           "Short options may be bundled (-qv), and a long option cut short while\n"
-          "it begins no other.\n"
+          "it begins no other; -j 0 is one job per CPU, as without -j.\n"
           "\n"
           "Options of every command, which may also come before it:\n"
           "  -q, --quiet        errors alone: no progress display, summary or warning\n"

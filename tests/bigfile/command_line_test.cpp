@@ -90,7 +90,7 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
               "in it), \"\\\" and \"/\" alike, letters in either case (those of code\n"
               "page 437 too); a pattern that matches a directory takes all below it.\n"
               "Short options may be bundled (-qv), and a long option cut short while\n"
-              "it begins no other.\n"
+              "it begins no other; -j 0 is one job per CPU, as without -j.\n"
               "\n"
               "Options of every command, which may also come before it:\n"
               "  -q, --quiet        errors alone: no progress display, summary or warning\n"
@@ -224,6 +224,8 @@ TEST_F(CommandLine, ANameMayBeGivenAsOneOfItsBigFiles) {
         {{"extract", "Q.001", "-C", "../out", "-q"}, 0, "", ""},
         {{"pack", "../P.000", "../tree", "-q"}, 0, "", ""},
         {{"test", "../P.000"}, 0, "../P: 1 entry, all good\n", ""},
+        {{"compare", "Q.000", "../out"}, 0, "Q: 1 entry, all the same under ../out\n", ""},
+        {{"resplit", "../P.000", "--volume-size", "1k", "-q"}, 0, "", ""},
         // Not three digits: the name as typed, which names no set.
         {{"test", "Q.00"}, 1, "", "bigfile: no big file Q.00.000: No such file or directory\n"},
         {{"test", "Q.0000"}, 1, "", "bigfile: no big file Q.0000.000: No such file or directory\n"},
