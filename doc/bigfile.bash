@@ -15,6 +15,15 @@ _bigfile_sets() {
     _bigfile_dirs "$cur"
 }
 
+# Files and directories: what pack packs, and --map's file.
+_bigfile_paths() {
+    local p
+    while IFS= read -r p; do
+        COMPREPLY+=("$p")
+    done < <(compgen -f -- "$1")
+    compopt -o filenames 2>/dev/null
+}
+
 # Directories, each as its name: readline quotes what needs it and, for a
 # directory, adds the one slash and no space (a slash of our own would be
 # doubled).
@@ -66,19 +75,21 @@ _bigfile() {
     case $command in
     help)    [[ $at == $((COMP_CWORD - 1)) ]] && COMPREPLY=($(compgen -W "pack list test extract compare add delete update resplit mount explode implode" -- "$cur"))
              return ;;
-    pack)    options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
-                      --force --wait --quiet -q --help -h" ;;
+    pack)    options="-C --directory --volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names
+                      --map --skip-unstorable --raw-names --auto --binary --ascii
+                      --dict --level --jobs -j --force --wait --quiet -q --help -h" ;;
     list)    options="--file -f --count -n --exclude -x --json --names -1 --verbose -v --jobs -j --raw-names --quiet -q --help
                       -h" ;;
     test)    options="--file -f --count -n --exclude -x --jobs -j --raw-names --quiet -q --help -h" ;;
     extract) options="--file -f --count -n --exclude -x -C --directory -d --stdout -p -O --overwrite -o --skip-existing -k
                       --strip-components --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
-    add)     options="--volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level --jobs -j
-                      --dry-run --wait --quiet -q --help -h" ;;
+    add)     options="--volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names --skip-unstorable
+                      --raw-names --auto --binary --ascii --dict --level --jobs -j --dry-run --wait --quiet -q --help -h" ;;
     delete)  options="--exclude -x --volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
-    update)  options="--delete --volume-size --exclude -x --dos-names --raw-names --auto --binary --ascii --dict --level
-                      --jobs -j --dry-run --wait --quiet -q --help -h" ;;
+    update)  options="--delete --volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names
+                      --skip-unstorable --raw-names --auto --binary --ascii --dict --level --jobs -j --dry-run --wait
+                      --quiet -q --help -h" ;;
     resplit) options="--volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
     mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
     explode) options="--raw-names --quiet -q --help -h" ;;
@@ -88,14 +99,22 @@ _bigfile() {
 
     # The value of an option: "--level best", "--level=best" (readline breaks
     # the word at "=", so the option is then one or two words back).
+    # An option whose value may be left out takes one only after "=".
     if [[ $cur == = ]]; then
-        option=$prev
+        option=$prev=
         cur=""
     elif [[ $prev == = ]] && ((COMP_CWORD >= 3)); then
-        option=${COMP_WORDS[COMP_CWORD-2]}
+        option=${COMP_WORDS[COMP_CWORD-2]}=
     elif [[ $prev == -* ]]; then
         option=$prev
     fi
+    case $option in
+    --dos-names=)
+        COMPREPLY=($(compgen -W "refuse shorten" -- "$cur"))
+        return ;;
+    *=)
+        option=${option%=} ;;
+    esac
     case $option in
     --level)
         COMPREPLY=($(compgen -W "fast default best" -- "$cur"))
@@ -117,6 +136,9 @@ _bigfile() {
     -f|--file)
         [[ $command != mount ]] && _bigfile_sets "$cur"
         return ;;
+    --map)
+        _bigfile_paths "$cur"
+        return ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -132,7 +154,7 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|-d|--directory|-n|--count|-x|--cache-size|--strip-components|--file)
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|-d|--directory|-n|--count|-x|--cache-size|--strip-components|--file|--map)
                 ((after_options)) || continue ;;
             -f) [[ $command == mount ]] || ((after_options)) || continue ;;
             esac
@@ -144,7 +166,7 @@ _bigfile() {
 
     case $command:$argument in
     pack:0)                  _bigfile_sets "$cur" ;;  # a new set, or one to --force
-    pack:1)                  _bigfile_dirs "$cur" ;;
+    pack:*)                  _bigfile_paths "$cur" ;;  # a DIR or FILE to pack, or a PATH below -C's
     list:0|test:0|extract:0|compare:0|mount:0) _bigfile_sets "$cur" ;;
     compare:1)               _bigfile_dirs "$cur" ;;
     add:0|delete:0|update:0|resplit:0) _bigfile_sets "$cur" ;;

@@ -5,7 +5,7 @@
 
 # The options that take a value in the next word (or after "=").
 set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C -d --directory -n --count -x --cache-size \
-    --strip-components --file
+    --strip-components --file --map
 
 # The command as typed: the first word that is not an option of every
 # command, which may come before it.
@@ -88,7 +88,7 @@ complete -c bigfile -f
 
 # Before the command.
 set -l first 'not __bigfile_command'
-complete -c bigfile -n $first -a pack -d 'pack the tree below DIR into a set'
+complete -c bigfile -n $first -a pack -d 'pack a tree, or files and directories, into a set'
 complete -c bigfile -n $first -a list -d 'list the entries, directories and totals of a set'
 complete -c bigfile -n $first -a test -d 'decode the entries to nowhere and report failures'
 complete -c bigfile -n $first -a extract -d 'write the tree as torvask would, or the data to standard output'
@@ -109,12 +109,17 @@ complete -c bigfile -n 'not __bigfile_using help' -s q -l quiet -d 'errors alone
 complete -c bigfile -n 'not __bigfile_using help' -l raw-names -d 'names byte for byte, not through code page 437'
 complete -c bigfile -n 'not __bigfile_using help' -s h -l help -d 'the help'
 
-# pack NAME DIR
+# pack NAME DIR|FILE...
 complete -c bigfile -n '__bigfile_argument pack 0' -a '(__bigfile_sets)'
-complete -c bigfile -n '__bigfile_argument pack 1' -a '(__fish_complete_directories)'
+complete -c bigfile -n 'not __bigfile_argument pack 0; and __bigfile_using pack' -F
+complete -c bigfile -n '__bigfile_using pack' -s C -l directory -x -a '(__fish_complete_directories)' -d 'store the PATHs by their paths below DIR'
 complete -c bigfile -n '__bigfile_using pack' -l volume-size -x -a '160k 180k 320k 360k 720k 1.2M 1.44M 2.88M' -d 'largest big file'
-complete -c bigfile -n '__bigfile_using pack' -s x -l exclude -x -d 'leave out the paths below DIR that match'
-complete -c bigfile -n '__bigfile_using pack' -l dos-names -d 'refuse names DOS could not hold'
+complete -c bigfile -n '__bigfile_using pack' -s x -l exclude -x -d 'leave out the paths below the top that match'
+complete -c bigfile -n '__bigfile_using pack' -s L -l follow-symlinks -d 'pack what a symlink inside the inputs points to'
+complete -c bigfile -n '__bigfile_using pack' -l follow-outside -d '-L, and follow links that leave the inputs too'
+complete -c bigfile -n '__bigfile_using pack' -l dos-names -a 'refuse shorten' -d 'refuse names DOS could not hold, or make them short'
+complete -c bigfile -n '__bigfile_using pack' -l map -r -F -d 'write the names made short to FILE'
+complete -c bigfile -n '__bigfile_using pack' -l skip-unstorable -d 'leave out what cannot be stored, and go on'
 complete -c bigfile -n '__bigfile_using pack' -l auto -d 'each entry in the cheaper literal coding'
 complete -c bigfile -n '__bigfile_using pack' -l binary -d 'every entry in the binary literal coding'
 complete -c bigfile -n '__bigfile_using pack' -l ascii -d 'every entry in the ASCII literal coding'
@@ -171,6 +176,9 @@ complete -c bigfile -n $changing -l wait -d 'wait for another pack or change of 
 set -l adding '__bigfile_using add update'
 complete -c bigfile -n $adding -s x -l exclude -x -d 'leave out the paths below DIR that match'
 complete -c bigfile -n $adding -l dos-names -d 'refuse names DOS could not hold'
+complete -c bigfile -n $adding -s L -l follow-symlinks -d 'pack what a symlink inside the inputs points to'
+complete -c bigfile -n $adding -l follow-outside -d '-L, and follow links that leave the inputs too'
+complete -c bigfile -n $adding -l skip-unstorable -d 'leave out what cannot be stored, and go on'
 complete -c bigfile -n $adding -l auto -d 'each entry in the cheaper literal coding'
 complete -c bigfile -n $adding -l binary -d 'every entry in the binary literal coding'
 complete -c bigfile -n $adding -l ascii -d 'every entry in the ASCII literal coding'

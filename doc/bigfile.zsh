@@ -37,7 +37,10 @@ _bigfile_command_options() {
   # of the commands that add files to a set.
   local -a packing=(
     '*'{-x+,--exclude=}'[leave out the paths below DIR that match]:pattern: '
+    '(-L --follow-symlinks)'{-L,--follow-symlinks}'[pack what a symlink inside the inputs points to]'
+    '--follow-outside[-L, and follow links that leave the inputs too]'
     '--dos-names[refuse names DOS could not hold]'
+    '--skip-unstorable[leave out what cannot be stored, and go on]'
     '(--auto --binary --ascii)--auto[each entry in the cheaper literal coding]'
     '(--auto --binary --ascii)--binary[every entry in the binary literal coding]'
     '(--auto --binary --ascii)--ascii[every entry in the ASCII literal coding]'
@@ -55,9 +58,14 @@ _bigfile_command_options() {
   case $1 in
   pack)
     reply=(
+      '(-C --directory)'{-C+,--directory=}'[store the PATHs by their paths below DIR]:directory:_path_files -/'
       '--volume-size=[largest big file]:size:(160k 180k 320k 360k 720k 1.2M 1.44M 2.88M)'
-      '*'{-x+,--exclude=}'[leave out the paths below DIR that match]:pattern: '
-      '--dos-names[refuse names DOS could not hold]'
+      '*'{-x+,--exclude=}'[leave out the paths below the top that match]:pattern: '
+      '(-L --follow-symlinks)'{-L,--follow-symlinks}'[pack what a symlink inside the inputs points to]'
+      '--follow-outside[-L, and follow links that leave the inputs too]'
+      '--dos-names=-[refuse names DOS could not hold, or make them short]::how:(refuse shorten)'
+      '--map=[write the names made short to FILE]:file:_files'
+      '--skip-unstorable[leave out what cannot be stored, and go on]'
       '(--auto --binary --ascii)--auto[each entry in the cheaper literal coding]'
       '(--auto --binary --ascii)--binary[every entry in the binary literal coding]'
       '(--auto --binary --ascii)--ascii[every entry in the ASCII literal coding]'
@@ -67,7 +75,7 @@ _bigfile_command_options() {
       '--force[replace an existing set of that name]'
       '--wait[wait for another pack of NAME to end]'
       '1:set:_bigfile_sets'
-      '2:tree:_path_files -/'
+      '*:directory or file:_files'
     ) ;;
   list)
     reply=(
@@ -147,7 +155,7 @@ _bigfile() {
   case $state in
   command)
     local -a commands=(
-      'pack:pack the tree below DIR into a set'
+      'pack:pack a tree, or files and directories, into a set'
       'list:list the entries, directories and totals of a set'
       'test:decode the entries to nowhere and report failures'
       'extract:write the tree as torvask would, or the data to standard output'

@@ -3,7 +3,8 @@
 #include <string>
 
 const command bigfile_commands[] = {
-    {"pack", "NAME DIR", "pack the tree below DIR into NAME.000, NAME.001, ...", command_pack},
+    {"pack", "NAME DIR|FILE... [-C DIR]", "pack the tree below DIR, or files and directories,\ninto NAME.000, NAME.001, ...",
+     command_pack},
     {"list", "NAME [COUNT] [PATTERN...]", "list the entries, directories and totals of a set", command_list},
     {"test", "NAME [COUNT] [PATTERN...]", "decode the entries to nowhere and report failures", command_test},
     {"extract", "NAME [COUNT] [PATTERN...] [-C DIR | -p]",

@@ -89,7 +89,7 @@ static bool take_options(int argc, char **argv, int *i, std::initializer_list<co
             *error = std::string("option '--") + def->name + "' takes no value";
             return false;
         }
-        if (def->takes_value && !has_value) {
+        if (def->takes_value && !has_value && !def->value_optional) {
             if (*i + 1 >= argc) {
                 *error = std::string("option '--") + def->name + "' needs a value";
                 return false;

@@ -15,6 +15,9 @@ struct option_def {
     const char *name;   // long name without "--"
     char alias;         // short letter, or 0
     bool takes_value;
+    // With takes_value: the value may be left out ("--name" alone gives
+    // ""), and is then given only as "--name=value".
+    bool value_optional = false;
 };
 
 struct option_given {

@@ -33,14 +33,14 @@ int host_open_regular_counted(const host_dir *dir, const char *name, host_native
     return host_open_regular_at(dir, name, true, file, facts);
 }
 
-host_file *host_open_by_path(const char *host_path, host_opened *opened) {
+host_file *host_open_by_path(const char *host_path, host_opened *opened, bool follow) {
     if (host_call("open", host_path)) {
         errno = EIO;
         return nullptr;
     }
     host_native file;
     host_facts facts;
-    if (host_open_regular(host_path, false, &file, &facts) != 0) return nullptr;
+    if (host_open_regular(host_path, follow, &file, &facts) != 0) return nullptr;
     *opened = {facts.id.device, facts.id.inode, facts.size, facts.modified, facts.changed};
     return host_sys_stream(file, "rb", false, facts);
 }

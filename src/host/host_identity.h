@@ -16,12 +16,12 @@ struct host_opened {
 };
 
 // Opens a regular file for reading as a host_file stream, without following
-// a symlink at its last level and without ever blocking (a FIFO swapped in
+// a symlink at its last level unless `follow`, and without ever blocking (a FIFO swapped in
 // opens at once and is refused). Null on failure: errno ELOOP for a
 // symlink, EISDIR for a directory, HOST_ERROR_NOT_REGULAR (error_text.h) for
 // anything else that is not a regular file; otherwise as open left it.
 // *opened tells which file.
-host_file *host_open_by_path(const char *host_path, host_opened *opened);
+host_file *host_open_by_path(const char *host_path, host_opened *opened, bool follow = false);
 // What the file a stream of host_open_by_path reads is now, as *opened told
 // it at the open: so that a reader can tell the file held still while it
 // read. 0, or -1 with errno. Counted as a "stat".

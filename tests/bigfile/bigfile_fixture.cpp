@@ -164,6 +164,24 @@ std::string ours_explode(const std::string &data, unsigned *result) {
     return io.out;
 }
 
+std::vector<std::string> entry_lines(const stored_set &set, bool data) {
+    std::vector<std::string> lines;
+    for (const stored_entry &e : set.entries) {
+        std::string line = std::to_string(e.directory_index) + ":" + e.file_name;
+        unsigned result;
+        if (data) line += "=" + ours_explode(e.data, &result);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+void expect_set(const std::string &stream, const std::vector<std::string> &directories,
+                const std::vector<std::string> &entries, bool data) {
+    stored_set set = parse_stream(stream);
+    EXPECT_EQ(set.directories, directories);
+    EXPECT_EQ(entry_lines(set, data), entries);
+}
+
 run_result BigfileTest::bigfile_unprivileged(const std::vector<std::string> &args, std::string *why_not) {
     why_not->clear();
     if (on_windows) {

@@ -40,6 +40,14 @@ struct stored_set {
 // Takes a well-formed stream apart (a gtest failure when it is not).
 stored_set parse_stream(const std::string &stream);
 
+// The set's entries as "directory index:name", and with `data` "=" and the
+// entry decoded after it (our decoder).
+std::vector<std::string> entry_lines(const stored_set &set, bool data = false);
+// The set whose stream is `stream` lists `directories` and holds `entries`
+// (as entry_lines gives them).
+void expect_set(const std::string &stream, const std::vector<std::string> &directories,
+                const std::vector<std::string> &entries, bool data = false);
+
 // StormLib's explode; *result is its return code. Only where the build has
 // the reference coders (reference_coders.h).
 std::string storm_explode(const std::string &data, unsigned *result);

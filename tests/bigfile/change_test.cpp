@@ -362,11 +362,11 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     };
     const refusal cases[] = {
         {"two paths that would be one entry", {"add", "../out/GAME", "../in/a/README.TXT", "../in/b/readme.txt"}, 1,
-         "bigfile: ../in/a/README.TXT and ../in/b/readme.txt would be one entry, readme.txt\n"
-         "bigfile: add stopped: the paths given name one entry twice, nothing written\n"},
+         "bigfile: names differ only in case: ../in/a/README.TXT and ../in/b/readme.txt\n"
+         "bigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot "
+         "be stored)\n"},
         {"a path that is not there", {"add", "../out/GAME", "../in/NONE"}, 1,
-         "bigfile: cannot read ../in/NONE: No such file or directory\n"
-         "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+         "bigfile: cannot pack ../in/NONE: No such file or directory\n"},
         {"one of the set's own big files", {"add", "../out/GAME", "../out/GAME.001"}, 1,
          "bigfile: one of the set's own files: ../out/GAME.001\n"
          "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},

@@ -14,7 +14,7 @@ TEST_F(CommandLine, HelpAndVersionGoToStandardOutput) {
         std::string begins;
     } cases[] = {
         {{"--help"}, "usage: bigfile [--quiet] COMMAND"},
-        {{"pack", "--help"}, "usage: bigfile pack NAME DIR"},
+        {{"pack", "--help"}, "usage: bigfile pack NAME DIR|FILE..."},
         {{"list", "-h"}, "usage: bigfile list NAME [COUNT]"},
         {{"test", "--help"}, "usage: bigfile test NAME [COUNT]"},
         {{"extract", "--help"}, "usage: bigfile extract NAME [COUNT]"},
@@ -60,7 +60,9 @@ TEST_F(CommandLine, HelpListsTheCommandsInItsColumns) {
     EXPECT_EQ(r.out,
               "usage: bigfile [--quiet] COMMAND [arguments]\n"
               "\n"
-              "  pack NAME DIR      pack the tree below DIR into NAME.000, NAME.001, ...\n"
+              "  pack NAME DIR|FILE... [-C DIR]\n"
+              "                     pack the tree below DIR, or files and directories,\n"
+              "                     into NAME.000, NAME.001, ...\n"
               "  list NAME [COUNT] [PATTERN...]\n"
               "                     list the entries, directories and totals of a set\n"
               "  test NAME [COUNT] [PATTERN...]\n"

@@ -187,14 +187,23 @@ const failure_row rows[] = {
     {"pack_into_a_missing_directory", NOTHING, {}, [](Failures *t) { t->tree(); },
      {"pack", "../nosuchdir/G", "../tree"},
      "bigfile: cannot write the set into ../nosuchdir: No such file or directory\n"},
-    {"pack_a_file_as_the_tree", NOTHING, {}, [](Failures *t) { write_file(t->scratch() + "/file", "a file"); },
-     {"pack", "G", "../file"}, "bigfile: cannot pack ../file: Not a directory\n"},
+    {"pack_below_a_file", NOTHING, {}, [](Failures *t) { write_file(t->scratch() + "/file", "a file"); },
+     {"pack", "G", "-C", "../file"}, "bigfile: cannot pack ../file: Not a directory\n"},
     {"pack_a_file_the_user_may_not_read", UNPRIVILEGED, {},
      [](Failures *t) {
          t->tree();
          change_mode(t->scratch() + "/tree/A.TXT", 0);
      },
      {"pack", "G", "../tree"},
+     "bigfile: cannot read file ../tree/A.TXT: Permission denied\n"
+     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+    // What could not be read could be stored: it is no name to leave out.
+    {"pack_a_file_the_user_may_not_read_skipping_the_unstorable", UNPRIVILEGED, {},
+     [](Failures *t) {
+         t->tree();
+         change_mode(t->scratch() + "/tree/A.TXT", 0);
+     },
+     {"pack", "G", "../tree", "--skip-unstorable"},
      "bigfile: cannot read file ../tree/A.TXT: Permission denied\n"
      "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
     {"pack_a_directory_the_user_may_not_search", UNPRIVILEGED, {},

@@ -136,8 +136,8 @@ TEST_F(PackJobs, TheWalkTellsAnUnreadableFileInItsPlaceAmongTheProblems) {
     const std::string expected =
         "bigfile: symlink in the tree: ../tree/D0/LINK (pack stopped; leave it out with --exclude)\n"
         "bigfile: cannot read file ../tree/D1/F150: Input/output error\n"
-        "bigfile: file name longer than 12 characters: ../tree/D2/FILENAME.LONG\n"
-        "bigfile: pack stopped: 3 problems in the tree, nothing written\n";
+        "bigfile: file name longer than 12 characters: ../tree/D2/FILENAME.LONG (--dos-names=shorten makes it 8.3)\n"
+        "bigfile: pack stopped: 3 problems in the tree, nothing written (--skip-unstorable leaves out the 2 that cannot be stored)\n";
     for (const char *jobs : {"1", "7"}) {
         SCOPED_TRACE(jobs);
         std::string out = fresh("out");

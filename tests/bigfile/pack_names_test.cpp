@@ -108,7 +108,7 @@ TEST_F(PackNames, NamesDosCouldNotHoldAreWarnedOfOrRefused) {
         } else {
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.err, refusals + "bigfile: pack stopped: " + std::to_string(n) + " problem" +
-                                 (n == 1 ? "" : "s") + " in the tree, nothing written\n");
+                                 (n == 1 ? "" : "s") + " in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n");
             EXPECT_EQ(list_tree(out), std::vector<std::string>{});
         }
         remove_tree(tree);
@@ -164,14 +164,14 @@ const StoredCase stored_cases[] = {
      {repeat("\x90", 8) + "." + repeat("\x90", 3)}},
     {"13 characters", {{repeat(CAPITAL_E_ACUTE, 8) + "." + repeat(CAPITAL_E_ACUTE, 4), "x"}}, {}, {}, {},
      "bigfile: file name longer than 12 characters: ../tree/" + repeat(CAPITAL_E_ACUTE, 8) + "." +
-         repeat(CAPITAL_E_ACUTE, 4) + "\nbigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+         repeat(CAPITAL_E_ACUTE, 4) + " (--dos-names=shorten makes it 8.3)\nbigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"10 characters in 16 bytes, raw", {{repeat(E_ACUTE, 6) + ".TXT", "x"}}, {"--raw-names"}, {}, {},
      "bigfile: file name longer than 12 characters: ../tree/" + repeat(E_ACUTE, 6) +
-         ".TXT\nbigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+         ".TXT (--dos-names=shorten makes it 8.3)\nbigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"a destination of 259 characters", {{deep_accents + "ABCDEFG", "x"}}, {}, {deep_stored}, {"ABCDEFG"}},
     {"a destination of 260 characters", {{deep_accents + "ABCDEFGH", "x"}}, {}, {}, {},
      "bigfile: destination path longer than 259 characters: ../tree/" + deep_accents +
-         "ABCDEFGH\nbigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+         "ABCDEFGH\nbigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"no form in the code page, raw", {{"\xE2\x82\xAC.TXT", "euro"}}, {"--raw-names"}, {}, {"\xE2\x82\xAC.TXT"}},
     {"not UTF-8, raw", {{"X\xFF", "x"}}, {"--raw-names"}, {}, {"X\xFF"}},
 };

@@ -31,13 +31,13 @@ const ReportCase report_cases[] = {
                        {"S/LONGNAME4.TXT", "4"}, {"S/LONGNAME5.TXT", "5"}, {"S/T/LONGNAME6.TXT", "6"}});
      },
      {},
-     "bigfile: file name longer than 12 characters: ../tree/LONGNAME1.TXT\n"
-     "bigfile: file name longer than 12 characters: ../tree/LONGNAME2.TXT\n"
-     "bigfile: file name longer than 12 characters: ../tree/LONGNAME3.TXT\n"
-     "bigfile: file name longer than 12 characters: ../tree/S/LONGNAME4.TXT\n"
-     "bigfile: file name longer than 12 characters: ../tree/S/LONGNAME5.TXT\n"
-     "bigfile: file name longer than 12 characters: ../tree/S/T/LONGNAME6.TXT\n"
-     "bigfile: pack stopped: 6 problems in the tree, nothing written\n"},
+     "bigfile: file name longer than 12 characters: ../tree/LONGNAME1.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: file name longer than 12 characters: ../tree/LONGNAME2.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: file name longer than 12 characters: ../tree/LONGNAME3.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: file name longer than 12 characters: ../tree/S/LONGNAME4.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: file name longer than 12 characters: ../tree/S/LONGNAME5.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: file name longer than 12 characters: ../tree/S/T/LONGNAME6.TXT (--dos-names=shorten makes it 8.3)\n"
+     "bigfile: pack stopped: 6 problems in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"every kind at once, in walk order",
      [](auto &t) {
          std::map<std::string, std::string> files = {
@@ -56,17 +56,17 @@ const ReportCase report_cases[] = {
      "bigfile: name cannot be stored in a DOS path: ../tree/C:X\n"
      "bigfile: destination path longer than 259 characters: ../tree/" + deep + "ABCD\n"
      "bigfile: directory path longer than 259 characters: ../tree/" + deep + "HHHH\n"
-     "bigfile: file name longer than 12 characters: ../tree/LONGERNAME.TXT\n"
+     "bigfile: file name longer than 12 characters: ../tree/LONGERNAME.TXT (--dos-names=shorten makes it 8.3)\n"
      "bigfile: name not in UTF-8 (byte \\xFF): ../tree/X\xFF (--raw-names stores the host bytes as they are)\n"
      "bigfile: name cannot be stored in a DOS path: ../tree/bad\\dir\n"
      "bigfile: symlink in the tree: ../tree/bad\\dir/inner (pack stopped; leave it out with --exclude)\n"
      "bigfile: symlink in the tree: ../tree/link (pack stopped; leave it out with --exclude)\n"
      // D...G and deeper are listed before many/M10: M72 is the 65th.
-     "bigfile: more than 64 directories to list (a set lists at most 64): ../tree/many/M72\n"
+     "bigfile: more than 64 directories to list (a set lists at most 64: torvask's own limit): ../tree/many/M72\n"
      "bigfile: special file in the tree: ../tree/pipe (pack stopped; leave it out with --exclude)\n"
      "bigfile: name not in code page 437 (\"\xE2\x82\xAC\"): ../tree/\xE2\x82\xAC"
      " (--raw-names stores the host bytes as they are)\n"
-     "bigfile: pack stopped: 13 problems in the tree, nothing written\n"},
+     "bigfile: pack stopped: 13 problems in the tree, nothing written (--skip-unstorable leaves out the 12 that cannot be stored)\n"},
     {"names DOS could not hold among the others with --dos-names",
      [](auto &t) {
          make_tree(t, {{"A B", "1"}, {"LONGDIRNAME/F", "2"}, {"OK.TXT", "3"}});
@@ -76,7 +76,7 @@ const ReportCase report_cases[] = {
      "bigfile: name DOS could not hold (holds a space): ../tree/A B\n"
      "bigfile: name DOS could not hold (not 8.3): ../tree/LONGDIRNAME\n"
      "bigfile: symlink in the tree: ../tree/link (pack stopped; leave it out with --exclude)\n"
-     "bigfile: pack stopped: 3 problems in the tree, nothing written\n"},
+     "bigfile: pack stopped: 3 problems in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"no tree at all: no count", [](auto &t) { remove_tree(t); }, {}, "bigfile: cannot pack ../tree: No such file or directory\n"},
 };
 

@@ -65,17 +65,17 @@ const TreeCase tree_cases[] = {
      [](auto &r) { make_tree(r + "/tree", {{"a.txt", "one"}, {"A.TXT", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/A.TXT and ../tree/a.txt\n"
-     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+     "bigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"directories Data and DATA",
      [](auto &r) { make_tree(r + "/tree", {{"Data/f", "one"}, {"DATA/g", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"
-     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+     "bigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"a file X beside a directory x",
      [](auto &r) { make_tree(r + "/tree", {{"X", "one"}, {"x/y", "two"}}); },
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/X and ../tree/x\n"
-     "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+     "bigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"every collision of the tree at once",
      [](auto &r) {
          make_tree(r + "/tree", {{"a.txt", "1"}, {"A.TXT", "2"}, {"A.txt", "3"}, {"Data/f", "4"}, {"Data/F", "5"},
@@ -87,7 +87,7 @@ const TreeCase tree_cases[] = {
      "bigfile: names differ only in case: ../tree/DATA and ../tree/Data\n"
      "bigfile: names differ only in case: ../tree/Data/F and ../tree/Data/f\n"
      "bigfile: names differ only in case: ../tree/sub/deep/Q and ../tree/sub/deep/q\n"
-     "bigfile: pack stopped: 5 problems in the tree, nothing written\n"},
+     "bigfile: pack stopped: 5 problems in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"a collision and then a symlink",
      [](auto &r) {
          make_tree(r + "/tree", {{"a", "1"}, {"A", "2"}, {"z/f", "3"}});
@@ -96,7 +96,7 @@ const TreeCase tree_cases[] = {
      {"../out/OLD", "../tree", "--force"}, nullptr, 1,
      "bigfile: names differ only in case: ../tree/A and ../tree/a\n"
      "bigfile: symlink in the tree: ../tree/z/link (pack stopped; leave it out with --exclude)\n"
-     "bigfile: pack stopped: 2 problems in the tree, nothing written\n"},
+     "bigfile: pack stopped: 2 problems in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
     {"B swapped for a link to the password file after the walk",
      [](auto &r) { make_tree(r + "/tree", many_then_b()); }, {"../out/OLD", "../tree", "--force"},
      [](auto &r) { swap_b(r, [](auto &b) { ASSERT_EQ(make_symlink("/etc/passwd", b), 0); }); }, 1,

@@ -82,7 +82,8 @@ int command_add(int argc, char **argv) {
     if (opts.positional.size() < 2) return usage_error("add", "add takes NAME and a PATH or more");
     pack_settings settings;
     unsigned jobs;
-    if (!parse_pack_settings(opts, &settings, &jobs, &error)) return usage_error("add", error);
+    if (!parse_pack_settings(opts, &settings, &jobs, &error) || !check_pack_name_options(opts, false, &error))
+        return usage_error("add", error);
     uint64_t big_file_size;
     if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("add", error);
     change_run r;
@@ -90,8 +91,9 @@ int command_add(int argc, char **argv) {
     r.sorted = true;
     if (int status = change_open(&r, opts, true)) return status;
     pack_walk_report report;
-    std::vector<std::string> paths(opts.positional.begin() + 1, opts.positional.end());
-    walk_result walked = walk_inputs(paths, pack_rules_from(opts, &r.out.output), &r.walked, &report);
+    pack_inputs inputs;
+    inputs.paths.assign(opts.positional.begin() + 1, opts.positional.end());
+    walk_result walked = walk_inputs(inputs, pack_rules_from(opts, &r.out.output), &r.walked, &report);
     if (!pack_walk_told(&r.out.progress, walked, report) || !plan_additions(&r)) {
         change_close(&r);
         return EXIT_DATA_ERROR;

@@ -95,7 +95,8 @@ int command_update(int argc, char **argv) {
     if (opts.positional.size() != 2) return usage_error("update", "update takes NAME and DIR");
     pack_settings settings;
     unsigned jobs;
-    if (!parse_pack_settings(opts, &settings, &jobs, &error)) return usage_error("update", error);
+    if (!parse_pack_settings(opts, &settings, &jobs, &error) || !check_pack_name_options(opts, false, &error))
+        return usage_error("update", error);
     uint64_t big_file_size;
     if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("update", error);
     change_run r;

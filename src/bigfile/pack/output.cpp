@@ -103,13 +103,18 @@ static bool take(pack_output *o, const lock_use &use, bool wait, host_lock **loc
 }
 
 // Under the set's lock: stale files removed, then the set's names checked.
-static bool check_directory(const pack_output *o, const std::string &base, bool replace, failure *error) {
+static bool check_directory(pack_output *o, const std::string &base, bool replace, failure *error) {
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
         *error = failed_call("cannot read directory", output_shown_dir(o));
         return false;
     }
     remove_stale_files(o, names);
+    for (const std::string &name : names)
+        if (pack_owns_name(base, name)) {
+            host_info info = host_stat((o->dir + name).c_str());
+            if (info.kind == HOST_KIND_FILE) o->own_files.push_back({info.device, info.inode});
+        }
     if (!replace && name_match(names, big_file_name(base, 0))) {
         *error = refused(o->dir + big_file_name(base, 0) + " exists (use --force to replace the set)");
         return false;
@@ -193,6 +198,13 @@ bool output_prepare(pack_output *o, const std::string &dir, const std::string &b
 bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::string &name) {
     const pack_output *o = static_cast<const pack_output *>(ctx);
     return device == o->device && inode == o->inode && pack_owns_name(o->base, name);
+}
+
+bool output_leaves_out_file(void *ctx, uint64_t device, uint64_t inode) {
+    const pack_output *o = static_cast<const pack_output *>(ctx);
+    for (const auto &[d, i] : o->own_files)
+        if (d == device && i == inode) return true;
+    return false;
 }
 
 bool output_close_current(pack_output *o) {

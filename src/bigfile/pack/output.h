@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bigfile/failure.h"
 
@@ -17,6 +19,7 @@ struct pack_output {
     std::string base;
     bool replacing = false;
     uint64_t device = 0, inode = 0;  // the output directory
+    std::vector<std::pair<uint64_t, uint64_t>> own_files;  // device and inode of pack's names there at the start
     host_file *current = nullptr;  // the big file being written
     failure failed;                // why output_start or output_write failed
     uint64_t written = 0;          // bytes of the set written so far
@@ -50,6 +53,9 @@ std::string output_shown_dir(const pack_output *out);
 // The walk's pack_leave_out_fn (ctx: the pack_output): pack's own names in
 // the output directory, which are never packed.
 bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::string &name);
+// The walk's pack_leave_out_file_fn: a file of pack's own names in the
+// output directory however it is reached (a symlink followed).
+bool output_leaves_out_file(void *ctx, uint64_t device, uint64_t inode);
 
 // The layout writer's sink (ctx: the pack_output): begins big file k,
 // appends to the current one.

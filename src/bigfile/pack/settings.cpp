@@ -57,26 +57,50 @@ bool parse_big_file_size(const parsed_options &opts, uint64_t fallback, uint64_t
 }
 
 const option_def pack_name_options[] = {
-    {"exclude", 'x', true}, {"dos-names", 0, false}, {"raw-names", 0, false}, {nullptr, 0, false}};
+    {"exclude", 'x', true},          {"dos-names", 0, true, true},  {"raw-names", 0, false},
+    {"follow-symlinks", 'L', false}, {"follow-outside", 0, false}, {"skip-unstorable", 0, false},
+    {nullptr, 0, false}};
 
 const char pack_name_help[] =
     "  -x PATTERN, --exclude PATTERN\n"
-    "                        leave out the paths below DIR (\"/\" between levels)\n"
-    "                        that PATTERN matches, a directory with all below\n"
-    "                        it (once for each PATTERN; the patterns of every\n"
-    "                        command: bigfile --help)\n"
+    "                        leave out the paths below the set's top (\"/\"\n"
+    "                        between levels) that PATTERN matches, a directory\n"
+    "                        with all below it (once for each PATTERN; the\n"
+    "                        patterns of every command: bigfile --help)\n"
+    "  -L, --follow-symlinks\n"
+    "                        pack what a symlink points to, when that lies\n"
+    "                        inside the inputs (a link to nothing, one that\n"
+    "                        leaves them and one that loops cannot be stored)\n"
+    "  --follow-outside      -L that also follows links leaving the inputs\n"
     "  --dos-names           refuse names DOS could not hold, instead of a\n"
     "                        warning each\n"
+    "  --skip-unstorable     leave out what cannot be stored, a line each, and\n"
+    "                        go on, instead of stopping\n"
     "  --raw-names           store the host names' bytes as they are, instead of\n"
     "                        UTF-8 names in code page 437 (on Windows, where a\n"
     "                        name is characters, the bytes of its UTF-8)\n";
 
+bool check_pack_name_options(const parsed_options &opts, bool shorten, std::string *error) {
+    if (!opts.has("dos-names")) return true;
+    const std::string &how = opts.given.at("dos-names");
+    if (how.empty() || how == "refuse") return true;
+    if (how == "shorten" && shorten) return true;
+    *error = shorten ? "--dos-names takes refuse or shorten"
+                     : "--dos-names takes refuse here (short names are made for a whole tree, by pack)";
+    return false;
+}
+
 pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output) {
     pack_walk_rules rules;
     rules.leave_out = output_leaves_out;
+    rules.leave_out_file = output_leaves_out_file;
     rules.leave_out_ctx = output;
     if (opts.every.count("exclude")) rules.excludes = opts.every.at("exclude");
     rules.raw_names = opts.has("raw-names");
-    rules.dos_names = opts.has("dos-names");
+    if (opts.has("dos-names"))
+        rules.dos_names = opts.given.at("dos-names") == "shorten" ? PACK_DOS_NAMES_SHORTEN : PACK_DOS_NAMES_REFUSE;
+    rules.follow_outside = opts.has("follow-outside");
+    rules.follow_links = opts.has("follow-symlinks") || rules.follow_outside;
+    rules.skip_unstorable = opts.has("skip-unstorable");
     return rules;
 }

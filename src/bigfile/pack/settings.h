@@ -30,12 +30,17 @@ bool parse_pack_settings(const parsed_options &opts, pack_settings *settings, un
 // --volume-size, `fallback` when it is not given; false with *error.
 bool parse_big_file_size(const parsed_options &opts, uint64_t fallback, uint64_t *big_file_size, std::string *error);
 
-// --exclude, --dos-names and --raw-names, the names pack takes from a tree;
-// ends with an entry whose name is null.
+// --exclude, --dos-names, --raw-names, -L, --follow-outside and
+// --skip-unstorable: what pack takes from a tree and how it names it; ends
+// with an entry whose name is null.
 extern const option_def pack_name_options[];
-// Their lines in a command's help.
+// Their lines in a command's help (--dos-names=shorten is pack's own).
 extern const char pack_name_help[];
 
-// The walk's rules from those options; the set being written in `output`
-// is left out of the walk.
+// Whether those options' values are good; --dos-names=shorten only where
+// `shorten` (a command that names a whole tree). False with *error.
+bool check_pack_name_options(const parsed_options &opts, bool shorten, std::string *error);
+
+// The walk's rules from those options, once checked; the set being written
+// in `output` is left out of the walk.
 pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 #include "host/reserved_names.h"
 #include "bigfile/report.h"
 
@@ -44,4 +45,16 @@ std::string dos_name_fault(const std::string &stored) {
         if (strchr("*?\"<>|+,;=[]:", c)) return std::string("holds \"") + (char)c + "\"";
     }
     return "";
+}
+
+std::string stored_name_lossy(const std::string &host) {
+    std::string out;
+    for (size_t i = 0; i < host.size();) {
+        uint32_t c;
+        size_t n = utf8_decode(host.data() + i, host.size() - i, &c);
+        int byte = n == 0 ? -1 : c < 0x80 ? (int)c : cp437_byte(c);
+        out += byte < 0 ? '_' : (char)byte;
+        i += n == 0 ? 1 : n;
+    }
+    return out;
 }

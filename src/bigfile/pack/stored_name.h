@@ -12,3 +12,8 @@ bool stored_name(const std::string &host, bool raw, std::string *stored, std::st
 // could. Names the set cannot carry at all are
 // refused elsewhere.
 std::string dos_name_fault(const std::string &stored);
+
+// The host name in code page 437 with "_" for each character that has no
+// form there and for each byte that is not UTF-8: what a short name is made
+// from when stored_name has none.
+std::string stored_name_lossy(const std::string &host);
