@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bigfile/report.h"
+
 void mount_reader_setup(mount_reader *reader, const set_reader *set, const mount_tree *tree, uint64_t limit) {
     reader->set = set;
     reader->tree = tree;
@@ -144,6 +146,6 @@ long long mount_read(mount_reader *reader, int node, uint64_t offset, size_t siz
     if (pass.at >= end) return (long long)(end - offset);
     *why = entry_read_failure(reader->set, read);
     if (why->empty()) *why = decoder_failure(outcome);
-    if (why->empty()) *why = "it decodes to " + std::to_string(pass.at) + " bytes now, not " + std::to_string(file.size);
+    if (why->empty()) *why = "it decodes to " + count_of(pass.at, "byte", "bytes") + " now, not " + std::to_string(file.size);
     return -1;
 }
