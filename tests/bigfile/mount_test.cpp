@@ -462,7 +462,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NoSet", {"T", "@"}, 1, "bigfile: no big file T.000: No such file or directory\n"},
         refusal_case{"NoDir", {"S"}, 2, "bigfile: mount takes NAME and DIR\n"},
         refusal_case{"BadCacheSize", {"S", "@", "--cache-size", "12x"}, 2,
-                     "bigfile: --cache-size \"12x\": give bytes, or a size in k or M (1024-based)\n"}),
+                     "bigfile: --cache-size \"12x\": give bytes, or a size in k, M or G (1024-based)\n"}),
     [](const ::testing::TestParamInfo<refusal_case> &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST_F(PackVolume, AnyOtherValueIsAUsageErrorThatNamesIt) {
         run_result r = bigfile({"pack", "SET", "../tree", "--volume-size", v});
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, std::string("bigfile: --volume-size \"") + v +
-                             "\": give a number of bytes from 18 to 4294967295, a size in k or M that comes to whole "
+                             "\": give a number of bytes from 18 to 4294967295, a size in k, M or G that comes to whole "
                              "bytes (1440k, 1.5M), or a floppy: 160k, 180k, 320k, 360k, 720k, 1.2M, 1.44M, 2.88M\n"
                              "Try \"bigfile pack --help\".\n");
         EXPECT_EQ(list_tree(work), std::vector<std::string>{});

@@ -193,7 +193,7 @@ int command_mount(int argc, char **argv) {
     uint64_t cache_size = MOUNT_CACHE_DEFAULT;
     if (opts.has("cache-size") && !parse_byte_size(opts.given.at("cache-size"), 0, UINT64_MAX / 2, &cache_size))
         return usage_error("mount", "--cache-size \"" + opts.given.at("cache-size") +
-                                        "\": give bytes, or a size in k or M (1024-based)");
+                                        "\": give bytes, or a size in k, M or G (1024-based)");
     mount_run m;
     if (!parse_jobs(opts, &m.jobs, &error)) return usage_error("mount", error);
     m.raw_names = opts.has("raw-names");

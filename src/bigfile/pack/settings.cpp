@@ -21,7 +21,7 @@ const char pack_coding_help[] =
     "                        256k; the set is the same for every N)\n";
 
 const char pack_volume_size_help[] =
-    "  --volume-size SIZE    largest big file: bytes, or with k or M (1024-based:\n"
+    "  --volume-size SIZE    largest big file: bytes, or with k, M or G (1024-based:\n"
     "                        1440k, 1.5M), or a floppy by its name: 160k, 180k,\n"
     "                        320k, 360k, 720k, 1.2M, 1.44M, 2.88M (their real\n"
     "                        capacities; default 1.44M, 1457664 bytes)\n";
@@ -50,7 +50,7 @@ bool parse_big_file_size(const parsed_options &opts, uint64_t fallback, uint64_t
         !parse_volume_size(opts.given.at("volume-size"), LAYOUT_MAX_ENTRY_FIELDS, MAX_BIG_FILE_SIZE, big_file_size)) {
         *error = "--volume-size \"" + printable(opts.given.at("volume-size")) + "\": give a number of bytes from " +
                  std::to_string(LAYOUT_MAX_ENTRY_FIELDS) + " to " + std::to_string(MAX_BIG_FILE_SIZE) +
-                 ", a size in k or M that comes to whole bytes (1440k, 1.5M), or a floppy: " + pack_floppy_names;
+                 ", a size in k, M or G that comes to whole bytes (1440k, 1.5M), or a floppy: " + pack_floppy_names;
         return false;
     }
     return true;

@@ -1,5 +1,5 @@
 // The size of pack's big files as given to --volume-size: bytes, a size in
-// k or M (1024-based), or a floppy disk by its common name.
+// k, M or G (1024-based), or a floppy disk by its common name.
 #pragma once
 #include <cstdint>
 #include <string>
