@@ -101,7 +101,6 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
     std::memset(owner.get(), 0, offsetof(encoder, win) + offsetof(input_window, buf));
     std::memset(owner->mf.head, 0, sizeof owner->mf.head);
     std::memset(owner->mf.last2, 0, sizeof owner->mf.last2);
-    owner->mf.tree_pos = 0;
     owner->opt.done = 0;
     owner->opt.node[0].len = 0;
     if (level != DCL_LEVEL_FAST) runs_reset(owner->runs);

@@ -70,12 +70,7 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
     uint32_t *smaller = &mf.child[2 * (pos & TREE_MASK)];
     uint32_t *greater = smaller + 1;
     unsigned len_smaller = 0, len_greater = 0; // common prefix with each bound
-    unsigned best = 2, best_dist = 0;
-    unsigned known_len = 0, known_dist = 0;
-    if (mf.tree_pos + 1 == pos && mf.tree_len > 2) {
-        known_len = mf.tree_len - 1;
-        known_dist = mf.tree_dist;
-    }
+    unsigned best = 2;
     for (unsigned depth = sp.chain;; --depth) {
         const unsigned d = pos - cand;
         // Beyond the dictionary, everything further down is older still.
@@ -85,11 +80,9 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
         }
         const uint8_t *c = cur - d;
         unsigned len = std::min(len_smaller, len_greater);
-        if (d == known_dist) len = std::max(len, known_len);
         len += match_length(c + len, cur + len, max_len - len);
         if (len > best) {
             best = len;
-            best_dist = d;
             if (out) out[n++] = {len, d};
         }
         uint32_t *node = &mf.child[2 * (cand & TREE_MASK)];
@@ -111,9 +104,6 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
             len_greater = len;
         }
     }
-    mf.tree_pos = pos;
-    mf.tree_len = best;
-    mf.tree_dist = best_dist;
     return n;
 }
 

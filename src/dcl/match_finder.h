@@ -32,11 +32,6 @@ struct match_finder {
     uint32_t prev[PREV_SIZE];
     uint32_t child[2 * TREE_SIZE]; // smaller, greater
     uint16_t last2[65536]; // low 16 bits of the stored position
-    // The longest match the last tree search found, so that the next
-    // position's walk knows len - 1 bytes of the candidate at that distance
-    // without comparing them again (over a long match each walk would).
-    uint32_t tree_pos; // stored position searched, 0 none
-    unsigned tree_len, tree_dist;
 };
 
 struct match {

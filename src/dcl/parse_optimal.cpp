@@ -59,6 +59,30 @@ constexpr std::array<uint16_t, PLANNED_COUNT> build_planned() {
     return t;
 }
 constexpr auto PLANNED = build_planned();
+// For each length, the index in PLANNED of the first length planned at or
+// above it, and the first length of its code.
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_planned_from() {
+    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
+    unsigned p = PLANNED_COUNT - 1;
+    for (unsigned l = DCL_MAX_MATCH + 1; l-- > 0;) {
+        while (p > 0 && PLANNED[p - 1] >= l) --p;
+        t[l] = static_cast<uint16_t>(p);
+    }
+    return t;
+}
+constexpr auto PLANNED_FROM = build_planned_from();
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_code_starts() {
+    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
+    unsigned c = 0;
+    for (unsigned l = DCL_MIN_MATCH; l <= DCL_MAX_MATCH; ++l) {
+        while (c + 1 < DCL_LENGTH_BASE.size() && DCL_LENGTH_BASE[c + 1] <= l) ++c;
+        t[l] = DCL_LENGTH_BASE[c];
+    }
+    return t;
+}
+constexpr auto CODE_START = build_code_starts();
+static_assert(PLANNED[PLANNED_FROM[3]] == 3 && PLANNED[PLANNED_FROM[12]] == 13 && PLANNED[PLANNED_FROM[517]] == 517);
+static_assert(CODE_START[11] == 10 && CODE_START[263] == 136 && CODE_START[518] == 264);
 static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX_MATCH && CODE_END[263] == 263);
 
 // The edges out of node j (window position win.cur + j). Of the lengths of
@@ -85,14 +109,17 @@ inline void relax_edges(encoder &e, size_t j, const match *cand, unsigned count,
         }
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
         const unsigned top = cand[c].len;
-        while (len <= top) {
-            const unsigned last = std::min<unsigned>(top, CODE_END[len]);
-            const uint32_t cost = dist_bits + LENGTH_TOKENS[len].len;
-            unsigned l = last > len + 2 ? last - 2 : len;
-            if (Part) l = std::max(l, shortest);
-            for (; l <= last; ++l) relax_from(at, l, cost, d);
-            len = last + 1;
-        }
+        if (len > top) continue;
+        // The codes below top's, each up to its end: the lengths listed.
+        const unsigned top_code = std::max<unsigned>(len, CODE_START[top]);
+        for (unsigned p = PLANNED_FROM[Part ? std::max(len, shortest) : len]; PLANNED[p] < top_code; ++p)
+            relax_from(at, PLANNED[p], dist_bits + LENGTH_TOKENS[PLANNED[p]].len, d);
+        // top's code, up to top.
+        const uint32_t cost = dist_bits + LENGTH_TOKENS[top].len;
+        unsigned l = std::max(top_code, top - 2);
+        if (Part) l = std::max(l, shortest);
+        for (; l <= top; ++l) relax_from(at, l, cost, d);
+        len = top + 1;
     }
 }
 
