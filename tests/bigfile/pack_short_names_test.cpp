@@ -131,6 +131,11 @@ TEST_F(PackShortNames, TheChangesAreListedAndTheSetExtracts) {
                   "\n"
                   "3 names made short, listed in ../out/MAP\n"
                   "1 big file: torvask SET 1\n");
+    // --quiet leaves errors alone: neither the changes nor the summary.
+    run_result quiet = bigfile({"pack", "../out/QUIET", "../tree", "--dos-names=shorten", "--quiet"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err, "");
     const std::map<std::string, std::string> extracted = {{"LONGFI~1.TXT", "file long"},
                                                           {"MYDOCU~1/", "directory"},
                                                           {"MYDOCU~1/LETTER~1.DOC", "file letter"},

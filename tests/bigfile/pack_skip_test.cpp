@@ -86,6 +86,12 @@ TEST_F(PackSkip, WhatCannotBeStoredIsLeftOutAndCounted) {
             if (at != std::string::npos) expected.replace(at, 4, std::to_string(set.size()));
             EXPECT_EQ(r.out, expected);
             expect_set(set, c.directories, c.entries);
+            // What is left out as asked is no error: --quiet says nothing.
+            args.push_back("--quiet");
+            args.push_back("--force");
+            run_result quiet = bigfile(args);
+            EXPECT_EQ(quiet.status, 0);
+            EXPECT_EQ(quiet.out + quiet.err, "");
         }
         remove_tree(tree);
         remove_tree(out);

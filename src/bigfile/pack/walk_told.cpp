@@ -19,9 +19,10 @@ bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk
         return false;
     }
     for (const std::string &warning : report.warnings) warn(shown, "%s\n", warning.c_str());
-    // Left out as asked: a warning's line, not an error's.
-    if (!shown || !shown->quiet)
-        for (const std::string &line : report.skipped) complain(shown, "left out: %s\n", line.c_str());
+    // Left out as asked, and names made as asked: no error's lines, which
+    // are all --quiet leaves.
+    if (shown && shown->quiet) return true;
+    for (const std::string &line : report.skipped) complain(shown, "left out: %s\n", line.c_str());
     for (const pack_rename &r : report.renamed)
         say(shown, "%s -> %s\n", printable(r.host).c_str(), shown_name(r.stored, raw_names).c_str());
     return true;
