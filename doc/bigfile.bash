@@ -84,7 +84,7 @@ _bigfile() {
     extract) options="--file -f --count -n --exclude -x -C --directory -d --stdout -p -O --overwrite -o --skip-existing -k
                       --strip-components --flat --jobs -j --raw-names --verbose -v --quiet -q --help -h" ;;
     compare) options="--count -n --exclude -x --extra --json --jobs -j --raw-names --quiet -q --help -h" ;;
-    add)     options="--volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names --skip-unstorable
+    add)     options="-C --directory --volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names --skip-unstorable
                       --raw-names --auto --binary --ascii --dict --level --jobs -j --dry-run --wait --quiet -q --help -h" ;;
     delete)  options="--exclude -x --volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
     update)  options="--delete --volume-size --exclude -x -L --follow-symlinks --follow-outside --dos-names
@@ -170,7 +170,7 @@ _bigfile() {
     list:0|test:0|extract:0|compare:0|mount:0) _bigfile_sets "$cur" ;;
     compare:1)               _bigfile_dirs "$cur" ;;
     add:0|delete:0|update:0|resplit:0) _bigfile_sets "$cur" ;;
-    add:*)                   compopt -o filenames 2>/dev/null; COMPREPLY=($(compgen -f -- "$cur")) ;;
+    add:*)                   _bigfile_paths "$cur" ;;  # a FILE or DIR to add, or a PATH below -C's
     update:1)                _bigfile_dirs "$cur" ;;
     mount:1)                 _bigfile_dirs "$cur" ;;
     explode:0|implode:0)     _bigfile_files "$cur" ;;

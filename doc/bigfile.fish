@@ -167,6 +167,7 @@ for command in add delete update resplit
     complete -c bigfile -n "__bigfile_argument $command 0" -a '(__bigfile_sets)'
 end
 complete -c bigfile -n '__bigfile_using add' -F
+complete -c bigfile -n '__bigfile_using add' -s C -l directory -x -a '(__fish_complete_directories)' -d 'store the PATHs by their paths below DIR'
 complete -c bigfile -n '__bigfile_argument update 1' -a '(__fish_complete_directories)'
 complete -c bigfile -n '__bigfile_argument resplit 1' -a '160k 180k 320k 360k 720k 1.2M 1.44M 2.88M'
 set -l changing '__bigfile_using add delete update resplit'

@@ -111,7 +111,8 @@ _bigfile_command_options() {
       '*:pattern: '
     ) ;;
   add)
-    reply=($packing $changing '*:path:_files') ;;
+    reply=($packing $changing '*:path:_files'
+      '(-C --directory)'{-C+,--directory=}'[store the PATHs by their paths below DIR]:directory:_path_files -/') ;;
   delete)
     reply=($changing '*'{-x+,--exclude=}'[keep the entries PATTERN matches]:pattern: ' '*:pattern: ') ;;
   update)

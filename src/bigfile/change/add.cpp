@@ -11,23 +11,26 @@
 
 static const char add_help[] =
     "usage: bigfile add NAME PATH... [options]\n"
+    "       bigfile add NAME -C DIR PATH... [options]\n"
     "\n"
     "Adds each PATH, a file or a directory with the tree below it, to the set\n"
     "NAME.000, NAME.001, ..., stored by its last level and what lies below it\n"
-    "(\"docs/a.txt\" as a.txt, \"docs\" as docs\\...). An entry of the set that\n"
-    "names the same file as one given, as extract would write it (in any\n"
-    "case), is replaced; every other entry is copied as its compressed bytes.\n"
-    "A set that does not exist is made. The entries and the directory list\n"
-    "are in pack's order. The new set takes the old one's place as pack's\n"
-    "does when it replaces a set: the old one stays whole until the new one\n"
-    "is. What pack refuses in a tree is refused here, each problem a line,\n"
-    "before anything is written.\n"
+    "(\"docs/a.txt\" as a.txt, \"docs\" as docs\\...), or with -C by its path\n"
+    "below DIR (\"add GAME -C tree docs/a.txt\" as docs\\a.txt). An entry of the\n"
+    "set that names the same file as one given, as extract would write it (in\n"
+    "any case), is replaced; every other entry is copied as its compressed\n"
+    "bytes. A set that does not exist is made. The entries and the directory\n"
+    "list are in pack's order. The new set takes the old one's place as\n"
+    "pack's does when it replaces a set: the old one stays whole until the\n"
+    "new one is. What pack refuses in a tree is refused here, each problem a\n"
+    "line, before anything is written.\n"
     "\n"
+    "  -C, --directory DIR   store the PATHs given by their paths below DIR\n"
     "  --volume-size SIZE    largest big file (as pack takes it; default: the\n"
     "                        largest big file of the set, or 1.44M for a set of\n"
     "                        one big file smaller than that)\n";
 
-static const option_def add_options[] = {{"volume-size", 0, true}, {nullptr, 0, false}};
+static const option_def add_options[] = {{"directory", 'C', true}, {"volume-size", 0, true}, {nullptr, 0, false}};
 
 // The entries of the set that name a file given: replaced by it, each file
 // once; the files that name none are added.
@@ -93,6 +96,8 @@ int command_add(int argc, char **argv) {
     pack_walk_report report;
     pack_inputs inputs;
     inputs.paths.assign(opts.positional.begin() + 1, opts.positional.end());
+    inputs.below_given = opts.has("directory");
+    if (inputs.below_given) inputs.below = opts.given.at("directory");
     walk_result walked = walk_inputs(inputs, pack_rules_from(opts, &r.out.output), &r.walked, &report);
     if (!pack_walk_told(&r.out.progress, walked, report) || !plan_additions(&r)) {
         change_close(&r);
