@@ -38,13 +38,12 @@ static bool plan_additions(change_run *r) {
     std::map<std::string, long> given;  // key -> the walked file
     bool good = true;
     for (size_t i = 0; i < r->walked.files.size(); ++i) {
-        std::string stored = walked_path(r->walked, r->walked.files[i]);
-        std::string key = inspect_host_key(&r->old.set.tree, stored.c_str(), r->raw_names);
-        auto [at, fresh] = given.emplace(key, (long)i);
+        auto [at, fresh] = given.emplace(change_walked_key(r, i), (long)i);
         if (!fresh) {
             complain(&r->out.progress, "%s and %s would be one entry, %s\n",
                      printable(r->walked.files[(size_t)at->second].path).c_str(),
-                     printable(r->walked.files[i].path).c_str(), shown_name(stored, r->raw_names).c_str());
+                     printable(r->walked.files[i].path).c_str(),
+                     shown_name(walked_path(r->walked, r->walked.files[i]), r->raw_names).c_str());
             good = false;
         }
     }
@@ -77,18 +76,14 @@ int command_add(int argc, char **argv) {
         return usage_error("add", error);
     if (opts.has("help")) {
         fputs(add_help, stdout);
-        fputs(pack_name_help, stdout);
-        fputs(pack_coding_help, stdout);
-        fputs(change_help, stdout);
+        change_packing_help();
         return 0;
     }
     if (opts.positional.size() < 2) return usage_error("add", "add takes NAME and a PATH or more");
     pack_settings settings;
     unsigned jobs;
-    if (!parse_pack_settings(opts, &settings, &jobs, &error) || !check_pack_name_options(opts, false, &error))
-        return usage_error("add", error);
     uint64_t big_file_size;
-    if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("add", error);
+    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error)) return usage_error("add", error);
     change_run r;
     r.command = "add";
     r.sorted = true;

@@ -1,6 +1,7 @@
 #include "bigfile/change/change_set.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "host/host_paths.h"
@@ -25,6 +26,23 @@ const char change_raw_names_help[] =
 std::string walked_path(const pack_tree &tree, const pack_file &file) {
     if (file.directory_index == 0) return file.name;
     return tree.directories[file.directory_index - 1u] + "\\" + file.name;
+}
+
+std::string change_walked_key(const change_run *r, size_t file) {
+    std::string stored = walked_path(r->walked, r->walked.files[file]);
+    return inspect_host_key(&r->old.set.tree, stored.c_str(), r->raw_names);
+}
+
+bool change_parse_packing(const parsed_options &opts, pack_settings *settings, unsigned *jobs,
+                          uint64_t *big_file_size, std::string *error) {
+    return parse_pack_settings(opts, settings, jobs, error) && check_pack_name_options(opts, false, error) &&
+           parse_big_file_size(opts, 0, big_file_size, error);
+}
+
+void change_packing_help() {
+    fputs(pack_name_help, stdout);
+    fputs(pack_coding_help, stdout);
+    fputs(change_help, stdout);
 }
 
 int change_open(change_run *r, const parsed_options &opts, bool may_be_absent) {

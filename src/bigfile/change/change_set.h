@@ -72,3 +72,12 @@ void change_close(change_run *run);
 
 // The stored path of a walked file.
 std::string walked_path(const pack_tree &tree, const pack_file &file);
+// Which host file the walked file `file` names as an entry (inspect_host_key).
+std::string change_walked_key(const change_run *run, size_t file);
+
+// The options of the commands that compress files (add, update) as pack
+// takes them, and --volume-size (0 when not given); false with *error.
+bool change_parse_packing(const parsed_options &opts, pack_settings *settings, unsigned *jobs,
+                          uint64_t *big_file_size, std::string *error);
+// Their help lines, then those of change_options.
+void change_packing_help();

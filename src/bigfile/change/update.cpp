@@ -47,10 +47,7 @@ static bool same_as_file(change_run *r, const old_entry &e, const pack_file &fil
 
 static bool plan_update(change_run *r, bool drop_gone) {
     std::map<std::string, long> walked;  // key -> the file
-    for (size_t i = 0; i < r->walked.files.size(); ++i) {
-        std::string stored = walked_path(r->walked, r->walked.files[i]);
-        walked.emplace(inspect_host_key(&r->old.set.tree, stored.c_str(), r->raw_names), (long)i);
-    }
+    for (size_t i = 0; i < r->walked.files.size(); ++i) walked.emplace(change_walked_key(r, i), (long)i);
     std::map<long, bool> placed;
     for (size_t i = 0; i < r->old.entries.size(); ++i) {
         const old_entry &e = r->old.entries[i];
@@ -87,18 +84,14 @@ int command_update(int argc, char **argv) {
         return usage_error("update", error);
     if (opts.has("help")) {
         fputs(update_help, stdout);
-        fputs(pack_name_help, stdout);
-        fputs(pack_coding_help, stdout);
-        fputs(change_help, stdout);
+        change_packing_help();
         return 0;
     }
     if (opts.positional.size() != 2) return usage_error("update", "update takes NAME and DIR");
     pack_settings settings;
     unsigned jobs;
-    if (!parse_pack_settings(opts, &settings, &jobs, &error) || !check_pack_name_options(opts, false, &error))
-        return usage_error("update", error);
     uint64_t big_file_size;
-    if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("update", error);
+    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error)) return usage_error("update", error);
     change_run r;
     r.command = "update";
     r.sorted = true;
