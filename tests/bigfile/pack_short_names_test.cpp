@@ -31,19 +31,22 @@ std::map<std::string, std::string> twelve_long_names() {
 const ShortCase short_cases[] = {
     {"the rules, one name each",
      {{"Long file name.txt", "1"}, {".profile", "2"}, {"a+b;c.txt", "3"}, {"archive.tar.gz", "4"},
-      {"README", "5"}, {"readme.txt", "6"}, {"CON.TXT", "7"}, {"\xC3\xA9t\xC3\xA9.html", "8"},
-      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "9"}, {"x.", "10"}},
+      {"README", "5"}, {"readme.txt", "6"}, {"\xC3\xA9t\xC3\xA9.html", "8"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "9"}},
      {},
-     {"0:PROFIL~1", "0:CON~1.TXT", "0:LONGFI~1.TXT", "0:README", "0:A_B_C~1.TXT", "0:ARCHIV~1.GZ",
-      "0:readme.txt", "0:X~1", "0:\x90T\x90~1.HTM", "0:__~1.TXT"},
+     {"0:PROFIL~1", "0:LONGFI~1.TXT", "0:README", "0:A_B_C~1.TXT", "0:ARCHIV~1.GZ", "0:readme.txt",
+      "0:\x90T\x90~1.HTM", "0:__~1.TXT"},
      "PROFIL~1\t.profile\n"
-     "CON~1.TXT\tCON.TXT\n"
      "LONGFI~1.TXT\tLong file name.txt\n"
      "A_B_C~1.TXT\ta+b;c.txt\n"
      "ARCHIV~1.GZ\tarchive.tar.gz\n"
-     "X~1\tx.\n"
      "\xC3\x89T\xC3\x89~1.HTM\t\xC3\xA9t\xC3\xA9.html\n"
      "__~1.TXT\t\xE6\x97\xA5\xE6\x9C\xAC.txt\n"},
+    {"a device's name and a name that ends in a dot",
+     {{"CON.TXT", "7"}, {"x.", "10"}},
+     {},
+     {"0:CON~1.TXT", "0:X~1"},
+     "CON~1.TXT\tCON.TXT\nX~1\tx.\n"},
     {"clashes number ~1 to ~9, then ~10 with a shorter base",
      twelve_long_names(),
      {},
@@ -87,6 +90,7 @@ protected:
 
 TEST_F(PackShortNames, EachNameIsMadeAsItsRowSaysAndMapped) {
     const windows_rows posix_only = {
+        {"a device's name and a name that ends in a dot", "no Windows file has such a name"},
         {"names that differ only in case: the first kept, the others made",
          "names that differ only in case cannot both exist"},
         {"a tab and a backslash in a name, escaped in the map", "no Windows name holds a tab or a backslash"},
