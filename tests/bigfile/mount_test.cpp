@@ -6,6 +6,7 @@
 // failing one leaves no mount behind. Skipped, saying why, where this
 // bigfile has no mount or the machine no FUSE.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,8 +100,10 @@ protected:
         point = fresh("mnt");
     }
     void TearDown() override {
+        // A server left by a failure is unmounted, or else told to stop,
+        // which unmounts too; one that does neither is killed at the limit.
         if (serving) {
-            if (is_mount_point(point)) unmount();
+            if (!is_mount_point(point) || unmount() != 0) kill(served.pid, SIGTERM);
             collect_run(&served, std::chrono::seconds(30));
         }
         // A mount left by a failure would keep the scratch tree.
@@ -408,24 +411,37 @@ TEST_F(Mount, InTheBackgroundTheCommandReturnsOnceMountedAndAnUnmountEndsTheServ
     EXPECT_FALSE(is_mount_point(point));
 }
 
-TEST_F(Mount, ASignalUnmountsAndEndsWith128PlusIt) {
+// Each stop signal sent the moment the mount appears, a few times over:
+// it must be caught from before the mount is made, and taken however soon
+// after, or the process dies of it and leaves the mount behind, or sleeps
+// through it.
+class MountSignals : public Mount, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MountSignals, UnmountAndEndWith128PlusIt) {
     pack_tree("S");
-    // DIR as given, relative to where the command runs: the server has
-    // moved to "/" when it unmounts.
-    point = root + "/mnt";
-    served = launch_binary(bigfile_binary(), work, {"mount", "S", "../mnt", "-f"}, {{"TMP", tmp}});
-    serving = true;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!is_mount_point(point) && !has_ended(served.pid) && std::chrono::steady_clock::now() < deadline)
-        usleep(10000);
-    ASSERT_TRUE(is_mount_point(point));
-    kill(served.pid, SIGTERM);
-    run_result r = collect_run(&served, std::chrono::seconds(30));
-    serving = false;
-    EXPECT_EQ(r.status, 128 + SIGTERM) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_FALSE(is_mount_point(point));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // DIR as given, relative to where the command runs: the server has
+        // moved to "/" when it unmounts.
+        served = launch_binary(bigfile_binary(), work, {"mount", "S", "../mnt", "-f"}, {{"TMP", tmp}});
+        serving = true;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!is_mount_point(point) && !has_ended(served.pid) && std::chrono::steady_clock::now() < deadline)
+            sched_yield();
+        ASSERT_TRUE(is_mount_point(point));
+        kill(served.pid, GetParam());
+        run_result r = collect_run(&served, std::chrono::seconds(30));
+        serving = false;
+        EXPECT_EQ(r.status, 128 + GetParam()) << r.err;
+        EXPECT_EQ(r.err, "");
+        ASSERT_FALSE(is_mount_point(point));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mount, MountSignals, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGINT ? "Int" : info.param == SIGTERM ? "Term" : "Hup");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Mount, MountReaders, ::testing::Values("0", "128k", "64M"),
                          [](const ::testing::TestParamInfo<const char *> &info) {

@@ -17,9 +17,13 @@
 #include <cstring>
 
 #include "bigfile/failure.h"
+#include "bigfile/mount/mount_loop.h"
 #include "bigfile/report.h"
 
 const bool mount_built_in = true;
+
+// As many as libfuse's own loop runs at most unless told otherwise.
+static const unsigned MOUNT_THREADS = 10;
 
 // What the mount serves, with the files' owner: who mounted them.
 struct mount_state {
@@ -182,16 +186,16 @@ int mount_serve(mount_service *service) {
         fuse_opt_free_args(&args);
         return 1;
     }
+    mount_hold_stop_signals();
     int mounted = fuse_mount(f, whole);
     free(whole);
     if (mounted != 0) {
+        mount_release_stop_signals();
         fuse_destroy(f);
         fuse_opt_free_args(&args);
         complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
         return 1;
     }
-    fuse_session *session = fuse_get_session(f);
-    fuse_set_signal_handlers(session);
     // In the background standard error stays where it was: a failed
     // read's reason still reaches the user.
     int kept = dup(2);
@@ -200,10 +204,11 @@ int mount_serve(mount_service *service) {
         if (!service->foreground) dup2(kept, 2);
         close(kept);
     }
-    int ended = fuse_loop_mt(f, 0);
-    fuse_remove_signal_handlers(session);
+    // Each thread reads a block at a time into the cache.
+    int ended = mount_loop(fuse_get_session(f), MOUNT_THREADS, worker_needs{MOUNT_BLOCK, MOUNT_BLOCK});
     fuse_unmount(f);
     fuse_destroy(f);
+    mount_release_stop_signals();
     fuse_opt_free_args(&args);
     if (ended > 0) return 128 + ended;
     if (ended < 0) {

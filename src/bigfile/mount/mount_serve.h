@@ -1,7 +1,7 @@
 // The set's tree served read-only through FUSE (libfuse 3, where the build
 // found it): the mount is made on DIR, the process goes into the
-// background unless told otherwise, and it serves, on as many threads as
-// libfuse runs, until the mount is ended.
+// background unless told otherwise, and it serves, on several threads
+// (mount_loop.h), until the mount is ended or a stop signal comes.
 #pragma once
 #include <cstdint>
 #include <string>
