@@ -119,7 +119,7 @@ const failure_row rows[] = {
      {"extract", "S", "-C", "../ro"}, "bigfile: ../ro/EMPTY.DAT: cannot create the file: Read-only file system\n"},
     {"extract_a_listed_directory_onto_a_read_only_file_system", READ_ONLY,
      entries({{1, "A.TXT", literal_stream("a")}}, {"SUB"}), nullptr, {"extract", "S", "-C", "../ro"},
-     "bigfile: cannot create directory SUB: Read-only file system\n"},
+     "bigfile: cannot create directory ../ro/SUB: Read-only file system\n"},
     {"extract_into_a_directory_the_set_does_not_list", NOTHING,
      entries({{0, "NODIR\\A.TXT", literal_stream("a")}}), [](Failures *t) { t->directory("dest", 0755); },
      {"extract", "S", "-C", "../dest"}, "bigfile: ../dest/NODIR/A.TXT: cannot create the file: No such file or directory\n"},
@@ -128,14 +128,14 @@ const failure_row rows[] = {
          t->directory("dest", 0755);
          write_file(t->scratch() + "/dest/F", "a file");
      },
-     {"extract", "S", "-C", "../dest"}, "bigfile: cannot create directory F\\SUB: Not a directory\n"},
+     {"extract", "S", "-C", "../dest"}, "bigfile: cannot create directory ../dest/F/SUB: Not a directory\n"},
     {"extract_a_selected_entry_below_a_file", NOTHING, entries({{1, "A.TXT", literal_stream("a")}}, {"F\\SUB"}),
      [](Failures *t) {
          t->directory("dest", 0755);
          write_file(t->scratch() + "/dest/F", "a file");
      },
      {"extract", "S", "*", "-C", "../dest"},
-     "bigfile: F\\SUB\\A.TXT: cannot create directory F\\SUB: Not a directory\n"},
+     "bigfile: ../dest/F/SUB/A.TXT: cannot create directory ../dest/F/SUB: Not a directory\n"},
     {"extract_onto_a_full_disk", SMALL, entries({{0, "BIG", literal_stream(noise(150000, 4))}}), nullptr,
      {"extract", "S", "-C", "../small"}, "bigfile: ../small/BIG: cannot write the file: No space left on device\n"},
 

@@ -131,7 +131,7 @@ TEST_F(ReservedNamesExtract, AListedDirectoryOfADeviceNameStopsTheRunOnWindows) 
     run_result r = bigfile({"extract", "D", "-C", "../dest"});
     if (on_windows) {
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bigfile: cannot create directory con: a device name on Windows\n");
+        EXPECT_EQ(r.err, "bigfile: cannot create directory ../dest/con: a device name on Windows\n");
         EXPECT_EQ(list_tree(dest), std::vector<std::string>{});
     } else {
         EXPECT_EQ(r.status, 0) << r.err;

@@ -382,9 +382,13 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
                     }
             }
             if (c.refused) {
-                std::string err = shown == "*" ? "" : "bigfile: cannot create directory A.TXT: File exists\n";
+                // Named as written: the file in the way, in its own case
+                // (Windows, which folds case itself, keeps the stored one).
+                const std::string in_way = dirs.front() + (on_windows ? "/A.TXT" : "/a.txt");
+                std::string err = shown == "*" ? "" : "bigfile: cannot create directory " + in_way + ": File exists\n";
                 for (int i = 0; shown == "*" && i < pairs; ++i)
-                    err += "bigfile: A.TXT\\F" + std::to_string(i) + ": cannot create directory A.TXT: File exists\n";
+                    err += "bigfile: " + in_way + "/F" + std::to_string(i) + ": cannot create directory " + in_way +
+                           ": File exists\n";
                 EXPECT_EQ(runs.front().status, 1);
                 EXPECT_EQ(runs.front().err, err);
                 EXPECT_EQ(runs.front().out, shown == "*" ? "41 entries extracted (2400393 bytes), 40 failed\n" : "");

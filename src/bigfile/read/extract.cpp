@@ -180,8 +180,10 @@ static bool make_listed_directory(extract_run *x, int slot, failure *why) {
     std::string path = landing_directory(x->landing, written_as(x, inspect_directory(&x->set, slot)));
     if (path.empty()) return true;  // nothing of it is left to make
     if (make_directory_path(&x->set.tree, path.data(), LINKED_LEVELS_FOLLOWED) == 0) return true;
-    // The path is left cut behind the level that failed.
-    *why = failed_call("cannot create directory", path.c_str());
+    // The path is left cut behind the level that failed; named as written.
+    failure made = failed_call("cannot create directory");
+    made.path = shown_written(x, path);  // after the reason is kept
+    *why = made;
     return false;
 }
 
@@ -399,6 +401,9 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     // is asked, which a device answers, and before its data is decoded.
     host_name_fault reserved = x->output ? HOST_NAME_WRITABLE : host_reserved_dos_name(&x->set.tree, path.c_str());
     if (why.empty() && reserved != HOST_NAME_WRITABLE) why.push_back(refused(host_name_fault_words(reserved)));
+    // Refused for its stored path, it is named by that path; else by the
+    // path it would be written as, also when its directory cannot be made.
+    bool named_as_stored = !why.empty();
     if (why.empty() && !x->output && selection_active(&x->set.chosen)) {
         int dir = entry.directory_index - 1;
         if (dir >= 0 && dir < x->set.count && !x->made[dir]) {
@@ -419,7 +424,8 @@ static long extract_visit(void *ctx, const layout_entry &entry, const std::strin
     while (!decode_pool_room(&x->pool, &slot)) extract_ready(x, false, x->pool.taken + 1);
     extract_job *job = &x->ring[slot];
     job->stored = printable(stored);
-    job->shown = job->stored;  // until the host path is known
+    // Until the host path is known; one whose directory failed has no job to run.
+    job->shown = named_as_stored || x->output || why.empty() ? job->stored : printable(shown_written(x, path));
     auto before = x->written.find(key);
     job->wrote_before = before != x->written.end() ? before->second : std::string();
     job->path = std::move(path);
