@@ -49,13 +49,13 @@ TEST_F(Compare, ALineForEachEntryThatIsNotTheSameAndTheStatusSaysWhetherAllAre) 
          "../tree/DOCS/B.BIN: differs at byte 1500\n"
          "S: 3 entries under ../tree: 2 the same, 1 different, 0 missing, 0 failed\n", 1},
         {"a file cut short", [](auto &t) { write_file(t + "/A.TXT", "hel"); }, {},
-         "../tree/A.TXT: differs at byte 3\n"
+         "../tree/A.TXT: differs at byte 3: the file ends there\n"
          "S: 3 entries under ../tree: 2 the same, 1 different, 0 missing, 0 failed\n", 1},
         {"a file that goes on", [](auto &t) { write_file(t + "/A.TXT", "hello!"); }, {},
-         "../tree/A.TXT: differs at byte 5\n"
+         "../tree/A.TXT: differs at byte 5: the entry ends there\n"
          "S: 3 entries under ../tree: 2 the same, 1 different, 0 missing, 0 failed\n", 1},
         {"an empty file", [](auto &t) { write_file(t + "/A.TXT", ""); }, {},
-         "../tree/A.TXT: differs at byte 0\n"
+         "../tree/A.TXT: differs at byte 0: the file ends there\n"
          "S: 3 entries under ../tree: 2 the same, 1 different, 0 missing, 0 failed\n", 1},
         {"a file and a directory missing",
          [](auto &t) {

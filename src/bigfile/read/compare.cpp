@@ -77,6 +77,7 @@ struct compare_job {
     compare_verdict verdict;
     std::string file;    // the host path compared with
     uint64_t differs_at;
+    entry_shorter shorter;  // whether the difference is that one of the two ends
     std::string error;   // why it is bad or unreadable
 };
 
@@ -107,6 +108,7 @@ static void compare_entry(compare_run *c, compare_job *job, entry_source *source
     dos_tree *tree = &c->set.tree;
     job->file = under_directory(c, host_map_dos_path(tree, job->path.c_str()));
     job->differs_at = 0;
+    job->shorter = SHORTER_NEITHER;
     if (!job->compare) {
         job->verdict = VERDICT_BAD;
         job->error = job->why;
@@ -144,6 +146,7 @@ static void compare_entry(compare_run *c, compare_job *job, entry_source *source
     case ENTRY_DIFFERS:
         job->verdict = VERDICT_DIFFERS;
         job->differs_at = result.differs_at;
+        job->shorter = result.shorter;
         break;
     case ENTRY_UNDECODED:
         job->verdict = VERDICT_BAD;
@@ -187,7 +190,12 @@ static void report_job(compare_run *c, const compare_job &job) {
     switch (job.verdict) {
     case VERDICT_SAME: break;
     case VERDICT_DIFFERS:
-        say(&c->set.progress, "%s: differs at byte %llu\n", file.c_str(), (unsigned long long)job.differs_at);
+        // A length that differs says so: "differs at byte 3" alone would
+        // point at a byte that is not there.
+        say(&c->set.progress, "%s: differs at byte %llu%s\n", file.c_str(), (unsigned long long)job.differs_at,
+            job.shorter == SHORTER_FILE   ? ": the file ends there"
+            : job.shorter == SHORTER_DATA ? ": the entry ends there"
+                                          : "");
         break;
     case VERDICT_MISSING: say(&c->set.progress, "%s: missing\n", file.c_str()); break;
     case VERDICT_NOT_A_FILE: say(&c->set.progress, "%s: not a regular file\n", file.c_str()); break;

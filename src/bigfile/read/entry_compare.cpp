@@ -32,6 +32,7 @@ bool compare_sink(void *ctx, const char *data, size_t size) {
         if (same < want) {
             s->differs = true;
             s->differs_at = s->compared + same;
+            s->file_ended = same == got;
             s->file_error = 0;  // what was read already differs
             return false;
         }
@@ -44,10 +45,11 @@ bool compare_sink(void *ctx, const char *data, size_t size) {
 
 entry_comparison entry_compare_finish(file_compare_sink *s, const entry_outcome &outcome,
                                       const entry_read_result &read) {
-    entry_comparison c{ENTRY_SAME, 0, outcome, read, 0};
+    entry_comparison c{ENTRY_SAME, 0, outcome, read, 0, SHORTER_NEITHER};
     if (s->differs) {
         c.match = ENTRY_DIFFERS;
         c.differs_at = s->differs_at;
+        if (s->file_ended) c.shorter = SHORTER_FILE;
         return c;
     }
     if (s->file_error) {
@@ -65,6 +67,7 @@ entry_comparison entry_compare_finish(file_compare_sink *s, const entry_outcome 
     if (read_file(s, &one, 1) == 1) {
         c.match = ENTRY_DIFFERS;
         c.differs_at = s->compared;
+        c.shorter = SHORTER_DATA;
     } else if (s->file_error) {
         c.match = ENTRY_FILE_FAILED;
         c.file_error = s->file_error;

@@ -16,6 +16,8 @@ enum entry_match {
     ENTRY_FILE_FAILED  // a read of the file failed
 };
 
+enum entry_shorter { SHORTER_NEITHER, SHORTER_FILE, SHORTER_DATA };
+
 struct entry_comparison {
     entry_match match;
     // ENTRY_DIFFERS: the offset of the first byte that differs, or the
@@ -24,6 +26,9 @@ struct entry_comparison {
     entry_outcome outcome;    // the decoder's (sink_failed: it was stopped)
     entry_read_result read;   // with entry_compare_at: whether the set delivered the data
     int file_error;           // ENTRY_FILE_FAILED: the system's reason
+    // ENTRY_DIFFERS: which of the two ends at differs_at, the other going
+    // on; neither when a byte differs there.
+    entry_shorter shorter;
 };
 
 // The decoder's sink that compares what it is given with the next bytes of
@@ -36,6 +41,7 @@ struct file_compare_sink {
     uint64_t compared = 0;  // bytes found equal so far
     bool differs = false;
     uint64_t differs_at = 0;
+    bool file_ended = false;  // what differs is that the file ends there
     int file_error = 0;  // a read failed (-1 when it told no reason)
 };
 bool compare_sink(void *ctx, const char *data, size_t size);
