@@ -140,6 +140,7 @@ TEST_F(Compare, ABadEntryTheSetsOwnFilesAndWhatCannotBeCompared) {
         int status;
     } cases[] = {
         {{"compare", "S"}, "bigfile: compare needs the NAME of a set and a DIR\n", 2},
+        {{"compare", "S", ""}, "bigfile: DIR may not be an empty name\n", 2},
         {{"compare", "S", "../nowhere"}, "bigfile: cannot enter directory ../nowhere: No such file or directory\n", 1},
         {{"compare", "S", "../tree", "NONE"}, "bigfile: no entry matches NONE\n", 1},
         // DIR stands where a bare COUNT would: a number there is a directory.

@@ -105,6 +105,7 @@ TEST_F(Landing, OptionsThatDoNotGoTogetherAreRefused) {
         std::string says;
     } cases[] = {
         {{"extract", "G", "--flat", "--strip-components", "1"}, "give --strip-components or --flat, not both"},
+        {{"extract", "G", "-C", ""}, "--directory needs a directory, not an empty name"},
         {{"extract", "G", "--strip-components", "x"}, "--strip-components takes a number of levels"},
         {{"extract", "G", "--strip-components", "-1"}, "--strip-components takes a number of levels"},
         {{"extract", "G", "--stdout", "--flat"}, "--stdout writes no file: --flat does not go with it"},

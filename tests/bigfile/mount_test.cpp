@@ -477,6 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"DirIsAFile", {"S", "FILE"}, 1, "bigfile: cannot mount on FILE: not a directory\n"},
         refusal_case{"NoSet", {"T", "@"}, 1, "bigfile: no big file T.000: No such file or directory\n"},
         refusal_case{"NoDir", {"S"}, 2, "bigfile: mount takes NAME and DIR\n"},
+        refusal_case{"EmptyDir", {"S", ""}, 2, "bigfile: DIR may not be an empty name\n"},
         refusal_case{"BadCacheSize", {"S", "@", "--cache-size", "12x"}, 2,
                      "bigfile: --cache-size \"12x\": give bytes, or a size in k, M or G (1024-based)\n"}),
     [](const ::testing::TestParamInfo<refusal_case> &info) { return std::string(info.param.name); });

@@ -160,6 +160,8 @@ TEST_F(RawStream, WhatCannotBeReadOrMeantIsRefused) {
         {{"implode", "../missing"}, 1, "bigfile: cannot open ../missing: No such file or directory"},
         {{"implode", "."}, 1, "bigfile: cannot open .: "},
         {{"explode", "a", "b"}, 2, "bigfile: explode takes one FILE at most"},
+        {{"explode", ""}, 2, "bigfile: FILE may not be an empty name (\"-\" is standard input)"},
+        {{"implode", ""}, 2, "bigfile: FILE may not be an empty name (\"-\" is standard input)"},
         {{"implode", "--dict", "512"}, 2, "bigfile: --dict takes 1024, 2048 or 4096"},
         {{"implode", "--level", "max"}, 2, "bigfile: --level takes fast, default or best"},
         {{"implode", "--ascii", "--binary"}, 2, "bigfile: give one of --binary and --ascii"},
