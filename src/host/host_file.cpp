@@ -61,15 +61,25 @@ int host_flush(host_file *f) {
 
 int host_close(host_file *f) {
     bool fail = host_call("close", "");
+    // The reason told is the first failure's, or the one the caller holds
+    // when nothing here fails (a close after a failed call): the calls that
+    // follow may set errno whether they fail or not, and a sanitizer's
+    // fclose asks a stream of our own for a descriptor it does not have.
+    int reason = errno;
     int r = 0;
     // The writing started at the file's start, so it ends at the count
     // written; only a file that was longer needs cutting.
     if (f->cut_at_close) {
         if (fflush(f->stream) != 0) r = -1;
         else if (f->written < f->size_at_open && !host_cut_stream(f, f->written)) r = -1;
+        if (r != 0 && !fail) reason = errno;
     }
-    if (fclose(f->stream) != 0) r = -1;
+    if (fclose(f->stream) != 0 && r == 0 && !fail) {
+        r = -1;
+        reason = errno;
+    }
     delete f;
+    errno = reason;
     return (fail || r != 0) ? -1 : 0;
 }
 
