@@ -1,6 +1,7 @@
 #include "bigfile/out_of_memory.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,10 @@ static void end_run() {
 }
 
 void out_of_memory_catch() { std::set_terminate(end_run); }
+
+void out_of_memory_if(int code) {
+    if (code == ENOMEM) throw std::bad_alloc();
+}
 
 // More than a swap's names and messages ever take; a block this large is
 // mapped apart from the heap, so letting it go gives the room back to any

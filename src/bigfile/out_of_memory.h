@@ -7,6 +7,11 @@
 // Installs the handler; call at the start of main.
 void out_of_memory_catch();
 
+// A call the system failed for want of memory (ENOMEM, as opendir's
+// buffer under a limit on address space) ends the run the same way: not a
+// problem with the file or directory it was about.
+void out_of_memory_if(int code);
+
 // Also deletes, at that end, what `remove` deletes (pack's temporary big
 // files); it runs as a signal handler would, so it may only delete.
 void out_of_memory_also_remove(void (*remove)());

@@ -107,6 +107,7 @@ static bool check_directory(pack_output *o, const std::string &base, bool replac
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
         *error = failed_call("cannot read directory", output_shown_dir(o));
+        out_of_memory_if(error->code);
         return false;
     }
     remove_stale_files(o, names);

@@ -162,7 +162,9 @@ swap_result output_finish(pack_output *o, int count, std::vector<failure> *messa
     }
     std::vector<std::string> names;
     if (host_list_directory(listed_dir(o).c_str(), &names) != 0) {
-        messages->push_back(failed_call("cannot read directory", output_shown_dir(o)));
+        failure why = failed_call("cannot read directory", output_shown_dir(o));
+        out_of_memory_if(why.code);
+        messages->push_back(why);
         output_abandon(o);
         return SWAP_FAILED;
     }

@@ -15,6 +15,7 @@
 #include "host/host_tree.h"
 #include "host/same_file.h"
 #include "bigfile/pattern.h"
+#include "bigfile/out_of_memory.h"
 #include "bigfile/pack/inputs.h"
 #include "bigfile/pack/short_names.h"
 #include "bigfile/pack/stored_name.h"
@@ -289,7 +290,9 @@ static bool names_of(walk_context *w, const std::string &host, const std::string
     if (selected) {
         for (const auto &[name, node] : selected->below) listed.push_back(name);
     } else if (host_list_directory(host.c_str(), &listed) != 0) {
-        w->report->problems.push_back(failed_call("cannot read directory", host));
+        failure why = failed_call("cannot read directory", host);
+        out_of_memory_if(why.code);
+        w->report->problems.push_back(why);
         return false;
     }
     for (const std::string &name : listed) {
@@ -377,7 +380,10 @@ static void collect_inside(walk_context *w, const std::string &host, const input
         }
         return;
     }
-    if (host_list_directory(host.c_str(), &names) != 0) return;  // the walk says why
+    if (host_list_directory(host.c_str(), &names) != 0) {
+        out_of_memory_if(errno);
+        return;  // the walk says why
+    }
     for (const std::string &name : names) {
         std::string path = host_join_path(host, name);
         host_info info = host_stat(path.c_str());

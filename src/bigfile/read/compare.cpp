@@ -19,6 +19,7 @@
 #include "bigfile/read/entry_decode.h"
 #include "bigfile/read/inspect.h"
 #include "bigfile/read/json.h"
+#include "bigfile/out_of_memory.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -253,6 +254,7 @@ static void find_extra(compare_run *c, const std::string &relative, std::vector<
     std::string here = relative.empty() ? "." : relative;
     if (host_list_directory(here.c_str(), &names) != 0) {
         failure why = failed_call("cannot read directory", under_directory(c, here));
+        out_of_memory_if(why.code);
         complain(&c->set.progress, "%s\n", failure_words(why).c_str());
         *failed = true;
         return;

@@ -11,6 +11,7 @@
 #include "bigfile/commands.h"
 #include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
+#include "bigfile/out_of_memory.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
@@ -35,6 +36,7 @@ static std::string directory_of(const std::string &name) {
 // failed (a directory on the way that may not be searched, most often), or
 // a directory whose names cannot be read.
 static failure lookup_failure(const std::string &name, int count, set_find_result found, int missing, int code) {
+    out_of_memory_if(code);
     if (found == SET_CANNOT_LIST) return failure{"cannot read directory", directory_of(name), code};
     if (found == SET_CANNOT_TELL && code == EACCES) return failure{"cannot search", directory_of(name), code};
     if (found == SET_CANNOT_TELL) return failure{"cannot look up", big_file_name(name, missing), code};
