@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -205,6 +206,38 @@ TEST_F(Mount, TheListingIsListsAndTheBytesAreExtracts) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(is_mount_point(point));
+}
+
+// What df and a file manager are told: the files' decoded size, all of it
+// used, in the blocks that du sums; a node for each file and directory, the
+// root among them, none free; the longest name the tree takes; read-only.
+TEST_F(Mount, StatfsTellsWhatTheSetHolds) {
+    std::string src = pack_tree("S");
+    unsigned long long bytes = 0;  // each file's size up to a whole 512
+    size_t nodes = 1;
+    for (const std::string &p : list_tree(src)) {
+        ++nodes;
+        if (p.back() != '/') bytes += (read_file(src + "/" + p).size() + 511) / 512 * 512;
+    }
+    ASSERT_TRUE(mount("S"));
+    struct statvfs fs;
+    ASSERT_EQ(statvfs(point.c_str(), &fs), 0) << strerror(errno);
+    EXPECT_EQ((unsigned long long)fs.f_blocks * fs.f_frsize, bytes);
+    unsigned long long summed = 0;  // what du says
+    for (const std::string &p : list_tree(point)) {
+        struct stat st;
+        ASSERT_EQ(stat((point + "/" + p).c_str(), &st), 0) << p;
+        summed += (unsigned long long)st.st_blocks * 512;
+    }
+    EXPECT_EQ(summed, bytes);
+    EXPECT_EQ(fs.f_bfree, 0u);
+    EXPECT_EQ(fs.f_bavail, 0u);
+    EXPECT_EQ(fs.f_files, nodes);
+    EXPECT_EQ(fs.f_ffree, 0u);
+    EXPECT_EQ(fs.f_favail, 0u);
+    EXPECT_EQ(fs.f_namemax, 255u);
+    EXPECT_NE(fs.f_flag & ST_RDONLY, 0u);
+    EXPECT_EQ(finish().status, 0);
 }
 
 TEST_F(Mount, EachFileHasTheTimeOfTheBigFileItsDataStartsIn) {

@@ -25,11 +25,18 @@ const bool mount_built_in = true;
 // As many as libfuse's own loop runs at most unless told otherwise.
 static const unsigned MOUNT_THREADS = 10;
 
-// What the mount serves, with the files' owner: who mounted them.
+// The unit of st_blocks, and of the totals statfs gives in it.
+static const unsigned long STAT_BLOCK = 512;
+
+static uint64_t blocks_of(uint64_t size) { return (size + STAT_BLOCK - 1) / STAT_BLOCK; }
+
+// What the mount serves, with the files' owner: who mounted them; and what
+// statfs tells of it, the same for as long as it is mounted.
 struct mount_state {
     mount_service *service;
     uid_t uid;
     gid_t gid;
+    uint64_t blocks;  // the files' blocks, as their st_blocks sum up
 };
 
 // A file opened: its node, and whether a failed read of it has been told
@@ -74,7 +81,7 @@ static int on_getattr(const char *path, struct stat *st, fuse_file_info *fi) {
         st->st_mode = S_IFREG | 0444;
         st->st_nlink = 1;
         st->st_size = (off_t)node->size;
-        st->st_blocks = (blkcnt_t)((node->size + 511) / 512);
+        st->st_blocks = (blkcnt_t)blocks_of(node->size);
     }
     st->st_blksize = (blksize_t)MOUNT_BLOCK;
     return 0;
@@ -127,11 +134,15 @@ static int on_release(const char *, fuse_file_info *fi) {
     return 0;
 }
 
+// What the set holds, all of it used: its files' decoded size in blocks,
+// so that df says what du sums, and a node for each file and directory.
+// The kernel adds that the mount is read-only.
 static int on_statfs(const char *, struct statvfs *st) {
     memset(st, 0, sizeof *st);
-    st->f_bsize = st->f_frsize = (unsigned long)MOUNT_BLOCK;
-    st->f_files = state()->service->tree->nodes.size();
-    st->f_namemax = 255;
+    st->f_bsize = st->f_frsize = STAT_BLOCK;
+    st->f_blocks = (fsblkcnt_t)state()->blocks;
+    st->f_files = (fsfilcnt_t)state()->service->tree->nodes.size();
+    st->f_namemax = MOUNT_NAME_MAX;
     return 0;
 }
 
@@ -164,7 +175,9 @@ int mount_serve(mount_service *service) {
     ops.release = on_release;
     ops.statfs = on_statfs;
     fuse_set_log_func(fuse_message);
-    mount_state served{service, getuid(), getgid()};
+    mount_state served{service, getuid(), getgid(), 0};
+    for (const mount_node &node : service->tree->nodes)
+        if (!node.directory) served.blocks += blocks_of(node.size);
 
     std::string options = mount_options(service);
     fuse_args args = FUSE_ARGS_INIT(0, nullptr);

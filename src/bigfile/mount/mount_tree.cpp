@@ -3,10 +3,6 @@
 #include "host/same_file.h"
 #include "text/dos_path.h"
 
-// The longest name of one level that a Linux file system takes: a longer
-// one could be listed but never looked up.
-constexpr size_t MOUNT_NAME_MAX = 255;
-
 void mount_tree_setup(mount_tree *tree, uint64_t modified) {
     mount_node root;
     root.path = "/";

@@ -5,12 +5,17 @@
 // the reason. Built once, on one thread, before the mount; read by every
 // thread after.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "bigfile/read/entry_decode.h"
+
+// The longest name of one level that a Linux file system takes: a longer
+// one could be listed but never looked up, so the tree leaves it out.
+constexpr size_t MOUNT_NAME_MAX = 255;
 
 struct mount_node {
     std::string name;  // the level as shown; "" for the root
