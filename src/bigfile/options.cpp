@@ -189,6 +189,24 @@ bool parse_number(const std::string &text, unsigned long long low, unsigned long
     return true;
 }
 
+bool check_path_options(const parsed_options &opts, std::initializer_list<path_option> names, std::string *error) {
+    for (const path_option &o : names)
+        if (opts.has(o.name) && opts.given.at(o.name).empty()) {
+            *error = std::string("--") + o.name + " needs " + o.what + ", not an empty name";
+            return false;
+        }
+    return true;
+}
+
+bool check_path_arguments(const std::vector<std::string> &args, const std::string &what, std::string *error) {
+    for (const std::string &a : args)
+        if (a.empty()) {
+            *error = what + " may not be an empty name";
+            return false;
+        }
+    return true;
+}
+
 bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error) {
     unsigned cpus = std::thread::hardware_concurrency();
     *jobs = cpus == 0 ? 1 : cpus;

@@ -59,6 +59,18 @@ int skip_global_options(int argc, char **argv, int first, const char **own, std:
 bool parse_number(const std::string &text, unsigned long long low, unsigned long long high,
                   unsigned long long *value);
 
+// A path given as "" would reach the system as no file at all, and the
+// messages as no name: each command refuses it as a usage error that says
+// so. For the options, "--NAME needs WHAT, not an empty name" of the first
+// of `names` given as "" (where given again, the value used: the last).
+struct path_option {
+    const char *name;  // long name without "--"
+    const char *what;  // "a directory"
+};
+bool check_path_options(const parsed_options &opts, std::initializer_list<path_option> names, std::string *error);
+// For the arguments, "WHAT may not be an empty name" when one of `args` is "".
+bool check_path_arguments(const std::vector<std::string> &args, const std::string &what, std::string *error);
+
 // --jobs (-j) N, a whole number from 1 to 9999; without it, or with 0, one
 // per online CPU. False with *error for any other value.
 bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error);

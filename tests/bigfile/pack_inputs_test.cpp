@@ -66,6 +66,13 @@ const InputCase input_cases[] = {
      1,
      "bigfile: cannot pack ../none: No such file or directory\n"
      "bigfile: cannot pack ../gone/X: No such file or directory\n"},
+    // An empty name would reach the messages as no name at all.
+    {"-C with an empty DIR", {"-C", "", "a"}, 2,
+     "bigfile: --directory needs a directory, not an empty name\n" + usage},
+    {"an empty input among others", {"../a", ""}, 2, "bigfile: DIR or FILE may not be an empty name\n" + usage},
+    {"-C: an empty PATH is DIR itself, as \".\" is", {"-C", "../a", ""}, 0, "", {"SUB"}, {"0:ONE.TXT", "1:X"}},
+    {"--map with an empty FILE", {"../a", "--dos-names=shorten", "--map", ""}, 2,
+     "bigfile: --map needs a file, not an empty name\n" + usage},
     {"nothing to pack", {}, 2,
      "bigfile: pack takes NAME and what to pack: DIR, FILE..., or -C DIR [PATH...]\n" + usage},
 };
@@ -145,6 +152,24 @@ TEST_F(PackInputs, AddWalksItsPathsAsPackDoes) {
     EXPECT_EQ(r.err,
               "bigfile: --dos-names takes refuse here (short names are made for a whole tree, by pack)\n"
               "Try \"bigfile add --help\".\n");
+
+    // An empty path, as pack refuses one; the set stays as it was.
+    std::string before = read_file(work + "/SET.000");
+    struct Empty {
+        std::vector<std::string> args;
+        std::string says;
+    } empties[] = {
+        {{"add", "SET", ""}, "PATH may not be an empty name\nTry \"bigfile add --help\"."},
+        {{"add", "SET", "-C", "", "B.TXT"}, "--directory needs a directory, not an empty name\nTry \"bigfile add --help\"."},
+        {{"update", "SET", ""}, "DIR may not be an empty name\nTry \"bigfile update --help\"."},
+    };
+    for (const Empty &e : empties) {
+        SCOPED_TRACE(e.args[0]);
+        r = bigfile(e.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "bigfile: " + e.says + "\n");
+        EXPECT_EQ(read_file(work + "/SET.000"), before);
+    }
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ int command_add(int argc, char **argv) {
     pack_settings settings;
     unsigned jobs;
     uint64_t big_file_size;
-    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error)) return usage_error("add", error);
+    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error) || !check_walk_paths(opts, "PATH", &error))
+        return usage_error("add", error);
     change_run r;
     r.command = "add";
     r.sorted = true;

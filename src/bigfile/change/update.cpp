@@ -91,7 +91,9 @@ int command_update(int argc, char **argv) {
     pack_settings settings;
     unsigned jobs;
     uint64_t big_file_size;
-    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error)) return usage_error("update", error);
+    if (!change_parse_packing(opts, &settings, &jobs, &big_file_size, &error) ||
+        !check_path_arguments({opts.positional[1]}, "DIR", &error))
+        return usage_error("update", error);
     change_run r;
     r.command = "update";
     r.sorted = true;

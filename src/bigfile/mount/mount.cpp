@@ -190,7 +190,7 @@ int command_mount(int argc, char **argv) {
         return EXIT_USAGE;
     }
     if (opts.positional.size() != 2) return usage_error("mount", "mount takes NAME and DIR");
-    if (opts.positional[1].empty()) return usage_error("mount", "DIR may not be an empty name");
+    if (!check_path_arguments({opts.positional[1]}, "DIR", &error)) return usage_error("mount", error);
     uint64_t cache_size = MOUNT_CACHE_DEFAULT;
     if (opts.has("cache-size") && !parse_byte_size(opts.given.at("cache-size"), 0, UINT64_MAX / 2, &cache_size))
         return usage_error("mount", "--cache-size \"" + opts.given.at("cache-size") +

@@ -134,7 +134,8 @@ int command_pack(int argc, char **argv) {
     unsigned jobs;
     if (!parse_pack_settings(opts, &settings, &jobs, &error) ||
         !parse_big_file_size(opts, DEFAULT_BIG_FILE_SIZE, &big_file_size, &error) ||
-        !check_pack_name_options(opts, true, &error))
+        !check_pack_name_options(opts, true, &error) || !check_walk_paths(opts, "DIR or FILE", &error) ||
+        !check_path_options(opts, {{"map", "a file"}}, &error))
         return usage_error("pack", error);
     if (opts.has("map") && (!opts.has("dos-names") || opts.given.at("dos-names") != "shorten"))
         return usage_error("pack", "--map writes the names --dos-names=shorten makes: give both");

@@ -90,6 +90,12 @@ bool check_pack_name_options(const parsed_options &opts, bool shorten, std::stri
     return false;
 }
 
+bool check_walk_paths(const parsed_options &opts, const char *what, std::string *error) {
+    if (!check_path_options(opts, {{"directory", "a directory"}}, error)) return false;
+    if (opts.has("directory") || opts.positional.empty()) return true;
+    return check_path_arguments({opts.positional.begin() + 1, opts.positional.end()}, what, error);
+}
+
 pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output) {
     pack_walk_rules rules;
     rules.leave_out = output_leaves_out;

@@ -41,6 +41,11 @@ extern const char pack_name_help[];
 // `shorten` (a command that names a whole tree). False with *error.
 bool check_pack_name_options(const parsed_options &opts, bool shorten, std::string *error);
 
+// The paths a walk starts from, -C's DIR and the arguments after NAME (the
+// usage calls them `what`), none an empty name (check_path_options); below
+// DIR, "" is DIR itself, as "." is. False with *error.
+bool check_walk_paths(const parsed_options &opts, const char *what, std::string *error);
+
 // The walk's rules from those options, once checked; the set being written
 // in `output` is left out of the walk.
 pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output);

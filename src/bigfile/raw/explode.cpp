@@ -30,8 +30,8 @@ int command_explode(int argc, char **argv) {
         return 0;
     }
     if (opts.positional.size() > 1) return usage_error("explode", "explode takes one FILE at most");
-    if (!opts.positional.empty() && opts.positional[0].empty())
-        return usage_error("explode", "FILE may not be an empty name (\"-\" is standard input)");
+    if (!check_path_arguments(opts.positional, "FILE", &error))
+        return usage_error("explode", error + " (\"-\" is standard input)");
     raw_run run;
     run.command = "explode";
     if (int status = raw_open(&run, opts)) return status;

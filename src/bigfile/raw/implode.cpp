@@ -49,8 +49,8 @@ int command_implode(int argc, char **argv) {
         return 0;
     }
     if (opts.positional.size() > 1) return usage_error("implode", "implode takes one FILE at most");
-    if (!opts.positional.empty() && opts.positional[0].empty())
-        return usage_error("implode", "FILE may not be an empty name (\"-\" is standard input)");
+    if (!check_path_arguments(opts.positional, "FILE", &error))
+        return usage_error("implode", error + " (\"-\" is standard input)");
     dcl_coding coding;
     unsigned dict;
     dcl_level level;

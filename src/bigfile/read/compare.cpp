@@ -325,7 +325,7 @@ int command_compare(int argc, char **argv) {
         return 0;
     }
     if (opts.positional.size() < 2) return usage_error("compare", "compare needs the NAME of a set and a DIR");
-    if (opts.positional[1].empty()) return usage_error("compare", "DIR may not be an empty name");
+    if (!check_path_arguments({opts.positional[1]}, "DIR", &error)) return usage_error("compare", error);
     compare_run c;
     c.directory = opts.positional[1];
     opts.positional.erase(opts.positional.begin() + 1);

@@ -496,9 +496,7 @@ int command_extract(int argc, char **argv) {
         fputs(extract_help, stdout);
         return 0;
     }
-    // An empty name would reach the messages as no name at all.
-    if (opts.has("directory") && opts.given.at("directory").empty())
-        return usage_error("extract", "--directory needs a directory, not an empty name");
+    if (!check_path_options(opts, {{"directory", "a directory"}}, &error)) return usage_error("extract", error);
     if (opts.has("overwrite") && opts.has("skip-existing"))
         return usage_error("extract", "give --overwrite or --skip-existing, not both");
     if (opts.has("strip-components") && opts.has("flat"))
