@@ -27,6 +27,14 @@ const command_alias bigfile_command_aliases[] = {
     {nullptr, nullptr},
 };
 
+const command_alias bigfile_command_words[] = {
+    {"unpack", "extract"},  {"decompress", "extract"}, {"uncompress", "extract"}, {"expand", "extract"},
+    {"ls", "list"},         {"dir", "list"},           {"show", "list"},          {"view", "list"},
+    {"check", "test"},      {"verify", "test"},        {"create", "pack"},        {"compress", "pack"},
+    {"remove", "delete"},   {"rm", "delete"},          {"del", "delete"},         {"erase", "delete"},
+    {"diff", "compare"},    {"cmp", "compare"},        {nullptr, nullptr},
+};
+
 const command *find_command(const std::string &name) {
     std::string meant = name;
     for (const command_alias *a = bigfile_command_aliases; a->name; ++a)

@@ -22,6 +22,12 @@ struct command_alias {
 };
 extern const command_alias bigfile_command_aliases[];
 
+// Words users of other tools type for a command ("unpack" for extract),
+// which it is suggested for when given as a command: never run as one, so
+// that no word but the command's own name or alias does anything. Ends
+// with a row whose name is null.
+extern const command_alias bigfile_command_words[];
+
 // The command NAME names, by its name or an alias; null for none.
 const command *find_command(const std::string &name);
 

@@ -70,12 +70,21 @@ static void print_help() {
           stdout);
 }
 
-// The commands an unknown name may have meant, for "did you mean".
+// The commands an unknown name may have meant, for "did you mean": the one
+// another tool's word stands for, else the nearest spellings; a name in
+// capitals as the same in small letters.
 static std::string command_hint(const std::string &name) {
+    std::string word = name;
+    for (char &c : word)
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (const command *c = find_command(word)) return did_you_mean({c->name}, "\"");
+    if (word == "help") return did_you_mean({word}, "\"");
+    for (const command_alias *w = bigfile_command_words; w->name; ++w)
+        if (word == w->name) return did_you_mean({w->command}, "\"");
     std::vector<std::string> names;
     for (const command *c = bigfile_commands; c->name; ++c) names.push_back(c->name);
     names.push_back("help");
-    return did_you_mean(nearest_spellings(name, names), "\"");
+    return did_you_mean(nearest_spellings(word, names), "\"");
 }
 
 // Runs COMMAND with the arguments around it (the global options before it

@@ -304,6 +304,15 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         {{"extarct", "Q"}, "unknown command \"extarct\"; did you mean \"extract\"?\nTry \"bigfile --help\".\n"},
         {{"help", "tset"}, "unknown command \"tset\"; did you mean \"test\"?\nTry \"bigfile --help\".\n"},
         {{"frobnicate"}, "unknown command \"frobnicate\"\nTry \"bigfile --help\".\n"},
+        // Another tool's word for a command gets the command, not the
+        // nearest spelling ("unpack" is two letters from "pack").
+        {{"unpack", "Q"}, "unknown command \"unpack\"; did you mean \"extract\"?\nTry \"bigfile --help\".\n"},
+        {{"decompress", "Q"}, "unknown command \"decompress\"; did you mean \"extract\"?\nTry \"bigfile --help\".\n"},
+        {{"ls", "Q"}, "unknown command \"ls\"; did you mean \"list\"?\nTry \"bigfile --help\".\n"},
+        {{"help", "verify"}, "unknown command \"verify\"; did you mean \"test\"?\nTry \"bigfile --help\".\n"},
+        {{"Check", "Q"}, "unknown command \"Check\"; did you mean \"test\"?\nTry \"bigfile --help\".\n"},
+        {{"LIST", "Q"}, "unknown command \"LIST\"; did you mean \"list\"?\nTry \"bigfile --help\".\n"},
+        {{"pakc", "Q"}, "unknown command \"pakc\"; did you mean \"pack\"?\nTry \"bigfile --help\".\n"},
         {{"list", "Q", "--jsno"}, "unknown option '--jsno'; did you mean '--json'?\nTry \"bigfile list --help\".\n"},
         {{"extract", "Q", "--overwirte"}, "unknown option '--overwirte'; did you mean '--overwrite'?\n"
                                           "Try \"bigfile extract --help\".\n"},

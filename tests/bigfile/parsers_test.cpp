@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bigfile/byte_size.h"
+#include "bigfile/commands.h"
 #include "bigfile/options.h"
 #include "bigfile/progress.h"
 #include "bigfile/pack/volume.h"
@@ -297,6 +298,16 @@ TEST(Parsers, VolumeSizesAreWholeBytesInAnyOfTheirForms) {
         uint64_t v = 7;
         EXPECT_EQ(parse_volume_size(r.text, low, high, &v), r.ok) << r.text;
         EXPECT_EQ(v, r.ok ? r.bytes : 7) << r.text;
+    }
+}
+
+// Another tool's word is only ever a suggestion: it names a command, and
+// no command or alias is spelt as one (which would run a command the user
+// did not name, or suggest one other than the command typed).
+TEST(Parsers, EveryOtherToolsWordNamesACommandAndIsNoneItself) {
+    for (const command_alias *w = bigfile_command_words; w->name; ++w) {
+        EXPECT_NE(find_command(w->command), nullptr) << w->name;
+        EXPECT_EQ(find_command(w->name), nullptr) << w->name;
     }
 }
 
