@@ -5,6 +5,7 @@
 // process with status 0. Each test unmounts in its teardown, so that a
 // failing one leaves no mount behind. Skipped, saying why, where this
 // bigfile has no mount or the machine no FUSE.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -240,25 +242,132 @@ TEST_F(Mount, StatfsTellsWhatTheSetHolds) {
     EXPECT_EQ(finish().status, 0);
 }
 
+// The directory above a path of list_tree ("" for the root's own).
+std::string parent_of(const std::string &path) {
+    size_t slash = path.rfind('/', path.size() - 2);
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Every attribute shown is true: a file's size, blocks and time as list
+// gives them, a directory's links one for each directory below it and two
+// more; and each node's inode number its own, the same in readdir as in
+// stat, and the same again on the next mount however the paths are
+// looked up.
+TEST_F(Mount, AttributesAreListsAndInodeNumbersStay) {
+    std::string src = pack_tree("S");
+    run_result listed = bigfile({"list", "S", "-q"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    ASSERT_TRUE(mount("S"));
+    std::istringstream rows(listed.out);
+    int files = 0;
+    for (std::string row; std::getline(rows, row); ++files) {
+        std::istringstream fields(row);
+        std::string path, compressed, ratio, coding, dict, starts;
+        long long decoded = -1;
+        fields >> path >> compressed >> decoded >> ratio >> coding >> dict >> starts;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        struct stat got, big;
+        ASSERT_EQ(stat((point + "/" + path).c_str(), &got), 0) << path;
+        ASSERT_EQ(stat((work + "/" + starts).c_str(), &big), 0) << row;
+        EXPECT_EQ(got.st_mode, (mode_t)(S_IFREG | 0444)) << path;
+        EXPECT_EQ(got.st_nlink, 1u) << path;
+        EXPECT_EQ(got.st_size, decoded) << path;
+        EXPECT_EQ(got.st_blocks, (decoded + 511) / 512) << path;
+        EXPECT_EQ(got.st_mtim.tv_sec, big.st_mtim.tv_sec) << path;
+        EXPECT_EQ(got.st_mtim.tv_nsec, big.st_mtim.tv_nsec) << path;
+        EXPECT_EQ(got.st_uid, getuid()) << path;
+        EXPECT_EQ(got.st_gid, getgid()) << path;
+    }
+    EXPECT_EQ(files, 6);
+    std::vector<std::string> source = list_tree(src);
+    source.insert(source.begin(), "");
+    struct stat first_big;
+    ASSERT_EQ(stat((work + "/S.000").c_str(), &first_big), 0);
+    for (const std::string &dir : source) {
+        if (!dir.empty() && dir.back() != '/') continue;
+        nlink_t links = 2;
+        for (const std::string &p : source)
+            if (!p.empty() && p.back() == '/' && parent_of(p) == dir) ++links;
+        struct stat got;
+        ASSERT_EQ(stat((point + "/" + dir).c_str(), &got), 0) << dir;
+        EXPECT_EQ(got.st_mode, (mode_t)(S_IFDIR | 0555)) << dir;
+        EXPECT_EQ(got.st_nlink, links) << dir;
+        EXPECT_EQ(got.st_mtim.tv_sec, first_big.st_mtim.tv_sec) << dir;
+        EXPECT_EQ(got.st_mtim.tv_nsec, first_big.st_mtim.tv_nsec) << dir;
+    }
+
+    auto inodes = [&](bool backwards) {
+        std::vector<std::string> paths = list_tree(point);
+        paths.insert(paths.begin(), "");
+        if (backwards) std::reverse(paths.begin(), paths.end());
+        std::map<std::string, ino_t> numbers;
+        for (const std::string &p : paths) {
+            struct stat st;
+            EXPECT_EQ(stat((point + "/" + p).c_str(), &st), 0) << p;
+            numbers[p] = st.st_ino;
+        }
+        return numbers;
+    };
+    std::map<std::string, ino_t> first = inodes(false);
+    std::set<ino_t> distinct;
+    for (const auto &p : first) distinct.insert(p.second);
+    EXPECT_EQ(distinct.size(), first.size());
+    for (const auto &p : first) {
+        if (!p.first.empty() && p.first.back() != '/') continue;
+        DIR *d = opendir((point + "/" + p.first).c_str());
+        ASSERT_NE(d, nullptr) << p.first;
+        std::set<std::string> seen;
+        while (dirent *e = readdir(d)) {
+            std::string name = e->d_name;
+            seen.insert(name);
+            if (name == ".." && p.first.empty()) continue;  // above the mount
+            std::string path = name == "."    ? p.first
+                               : name == ".." ? parent_of(p.first)
+                                              : p.first + name + (e->d_type == DT_DIR ? "/" : "");
+            ASSERT_EQ(first.count(path), 1u) << p.first << " holds " << name;
+            EXPECT_EQ(e->d_ino, first[path]) << path;
+            EXPECT_EQ(e->d_type, path.empty() || path.back() == '/' ? DT_DIR : DT_REG) << path;
+        }
+        closedir(d);
+        EXPECT_TRUE(seen.count(".") && seen.count("..")) << p.first;
+    }
+    EXPECT_EQ(finish().status, 0);
+    ASSERT_TRUE(mount("S"));
+    EXPECT_EQ(inodes(true), first);
+    EXPECT_EQ(finish().status, 0);
+}
+
 TEST_F(Mount, EachFileHasTheTimeOfTheBigFileItsDataStartsIn) {
     set_description set;
     set.directories = {"D"};
-    set.entries = {{0, "FIRST", literal_stream("in the first")}, {1, "SECOND", literal_stream("in the second")}};
+    set.entries = {{0, "FIRST", literal_stream("in the first")},
+                   {1, "SECOND", literal_stream("in the second")},
+                   {0, "THIRD", literal_stream("fields in the second, data in the third")}};
     std::string s = set_stream(set);
-    set.cuts = {s.find("SECOND") - 1};  // its fields and data in X.001
-    ASSERT_EQ(write_set(work, "X", set), 2);
-    struct timespec times[2][2] = {{{1000000000, 5}, {1000000000, 5}}, {{1200000000, 7}, {1200000000, 7}}};
-    for (int i = 0; i < 2; ++i)
+    set.cuts = {s.find("SECOND") - 1,      // its fields and data in X.001
+                s.find("THIRD") + 6 + 4};  // its fields in X.001, its data in X.002
+    ASSERT_EQ(write_set(work, "X", set), 3);
+    struct timespec times[3][2] = {{{1000000000, 5}, {1000000000, 5}},
+                                   {{1200000000, 7}, {1200000000, 7}},
+                                   {{1300000000, 9}, {1300000000, 9}}};
+    for (int i = 0; i < 3; ++i)
         ASSERT_EQ(utimensat(AT_FDCWD, (work + "/X.00" + std::to_string(i)).c_str(), times[i], 0), 0);
+    // As list says where each starts.
+    run_result listed = bigfile({"list", "X", "-q"});
+    EXPECT_NE(listed.out.find("THIRD "), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("X.002\n"), std::string::npos) << listed.out;
 
     ASSERT_TRUE(mount("X"));
-    struct stat first, second, dir;
+    struct stat first, second, third, dir;
     ASSERT_EQ(stat((point + "/FIRST").c_str(), &first), 0);
     ASSERT_EQ(stat((point + "/D/SECOND").c_str(), &second), 0);
+    ASSERT_EQ(stat((point + "/THIRD").c_str(), &third), 0);
     ASSERT_EQ(stat((point + "/D").c_str(), &dir), 0);
     EXPECT_EQ(first.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(first.st_mtim.tv_nsec, 5);
     EXPECT_EQ(second.st_mtim.tv_sec, 1200000000);
+    EXPECT_EQ(third.st_mtim.tv_sec, 1300000000);
+    EXPECT_EQ(third.st_mtim.tv_nsec, 9);
     EXPECT_EQ(dir.st_mtim.tv_sec, 1000000000);  // the set's, from its first big file
     EXPECT_EQ(first.st_size, 12);
     EXPECT_EQ(second.st_size, 13);
@@ -397,6 +506,52 @@ TEST_P(MountReaders, ReadRightAtOnceWhateverTheCache) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
 }
+
+// Single reads that reach the mount (O_DIRECT), each with a cache of none,
+// of one byte (no block fits), of a size that is no whole number of blocks
+// and of the default: at odd offsets, across blocks, larger than the cache
+// and than one request of the kernel's, at the end and past it.
+class MountPieces : public Mount, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(MountPieces, ReadWhatLiesThere) {
+    std::string src = pack_tree("S");
+    ASSERT_TRUE(mount("S", {"--cache-size", GetParam()}));
+    struct piece {
+        size_t offset, size;
+    };
+    for (const char *name : {"SRC/BIG.DAT", "SRC/NOISE.BIN", "DOCS/A.TXT", "DOCS/EMPTY.TXT"}) {
+        const std::string want = read_file(src + "/" + name);
+        const size_t n = want.size();
+        const piece pieces[] = {{0, 1},
+                                {1, 3},
+                                {65535, 2},                // the last byte of a block and the first of the next
+                                {3 * 65536 - 7, 200000},   // into the fourth block, and over the cache
+                                {12345, 1 << 20},          // more than the kernel asks at once, to the end
+                                {n > 0 ? n - 1 : 0, 10},   // the last byte
+                                {n, 10},                   // at the end
+                                {n + 12345, 10},           // past it
+                                {(size_t)1 << 40, 4096}};  // far past it
+        int fd = open((point + "/" + name).c_str(), O_RDONLY | O_DIRECT);
+        ASSERT_GE(fd, 0) << name << ": " << strerror(errno);
+        std::vector<char> buffer((1 << 20) + 1);
+        for (const piece &p : pieces) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(p.offset) + ", " + std::to_string(p.size));
+            ssize_t got = pread(fd, buffer.data(), p.size, (off_t)p.offset);
+            std::string expected = p.offset < n ? want.substr(p.offset, p.size) : "";
+            ASSERT_EQ(got, (ssize_t)expected.size()) << strerror(errno);
+            EXPECT_TRUE(std::string(buffer.data(), (size_t)got) == expected);
+        }
+        close(fd);
+    }
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Mount, MountPieces, ::testing::Values("0", "1", "100000", "64M"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string("Cache") + (info.param[0] == '0' ? "None" : info.param);
+                         });
 
 TEST_F(Mount, NamesAreTheTreeExtractWrites) {
     set_description set;

@@ -54,11 +54,20 @@ static const mount_node *node_of(const char *path, fuse_file_info *fi, int *inde
     return *index < 0 ? nullptr : &tree->nodes[(size_t)*index];
 }
 
+// A node's inode number: its place in the tree, the root's 1, so that it
+// stays the same however often the kernel forgets and looks it up again,
+// and from one mount of the set to the next.
+static ino_t inode_of(int index) { return (ino_t)index + 1; }
+
 static void *on_init(fuse_conn_info *, fuse_config *config) {
     // The tree never changes while it is mounted: what the kernel has
     // learned of it stays true.
     config->kernel_cache = 1;
     config->entry_timeout = config->attr_timeout = config->negative_timeout = 86400;
+    // The inode numbers are ours, in stat and in readdir alike, rather
+    // than libfuse's, which are given out in the order paths are looked
+    // up and anew after the kernel forgets one.
+    config->use_ino = 1;
     return fuse_get_context()->private_data;
 }
 
@@ -67,7 +76,7 @@ static int on_getattr(const char *path, struct stat *st, fuse_file_info *fi) {
     const mount_node *node = node_of(path, fi, &index);
     if (!node) return -ENOENT;
     memset(st, 0, sizeof *st);
-    st->st_ino = (ino_t)index + 1;
+    st->st_ino = inode_of(index);
     st->st_uid = state()->uid;
     st->st_gid = state()->gid;
     st->st_mtim.tv_sec = st->st_atim.tv_sec = st->st_ctim.tv_sec = (time_t)(node->modified / 1000000000);
@@ -93,12 +102,18 @@ static int on_readdir(const char *path, void *buffer, fuse_fill_dir_t fill, off_
     const mount_node *node = node_of(path, fi, &index);
     if (!node) return -ENOENT;
     if (!node->directory) return -ENOTDIR;
-    fill(buffer, ".", nullptr, 0, (fuse_fill_dir_flags)0);
-    fill(buffer, "..", nullptr, 0, (fuse_fill_dir_flags)0);
+    // Each name with its inode number and its type, as stat tells them.
+    auto add = [&](const char *name, int at) {
+        struct stat st;
+        memset(&st, 0, sizeof st);
+        st.st_ino = inode_of(at);
+        st.st_mode = state()->service->tree->nodes[(size_t)at].directory ? S_IFDIR : S_IFREG;
+        return fill(buffer, name, &st, 0, (fuse_fill_dir_flags)0) == 0;
+    };
+    // The root's ".." is above the mount, which the kernel answers for.
+    if (!add(".", index) || !add("..", node->parent < 0 ? index : node->parent)) return -ENOMEM;
     for (int child : node->children)
-        if (fill(buffer, state()->service->tree->nodes[(size_t)child].name.c_str(), nullptr, 0,
-                 (fuse_fill_dir_flags)0))
-            return -ENOMEM;
+        if (!add(state()->service->tree->nodes[(size_t)child].name.c_str(), child)) return -ENOMEM;
     return 0;
 }
 
