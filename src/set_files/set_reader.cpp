@@ -113,8 +113,9 @@ bool set_start(set_reader *set) {
     set_close(set);
     set->source.found = &set->files;
     set->source.directory = set->directory.get();
-    set->source.buffer = set->stream_buffer;
-    set->source.buffer_size = sizeof set->stream_buffer;
+    if (!set->stream_buffer) set->stream_buffer.reset(new char[SET_STREAM_BUFFER]);
+    set->source.buffer = set->stream_buffer.get();
+    set->source.buffer_size = SET_STREAM_BUFFER;
     set->cursor.source = big_file_source_of(&set->source);
     return set_cursor_open(&set->cursor, 0, 0) == PART_OPENED;
 }

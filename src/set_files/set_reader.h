@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,16 @@ struct set_reader {
     // The walk over them: one stream, from the start of NAME.000.
     big_file_source source;
     set_cursor cursor;
-    char stream_buffer[65536];
+    // On the heap, not in the struct: a command's reader lives on the main
+    // thread's stack, which past the room the system maps for it at the
+    // start can only grow while the address space has room, and otherwise
+    // ends the process (SIGSEGV) where running out of memory should be a
+    // message.
+    std::unique_ptr<char[]> stream_buffer;
 };
+
+// The walk's buffer.
+constexpr size_t SET_STREAM_BUFFER = 65536;
 
 enum set_find_result {
     SET_FOUND,

@@ -41,9 +41,17 @@ protected:
     std::string tree;
 };
 
-// A run the limit let not even start: the loader or the C library could not
-// map the program, before any of bigfile's own code ran.
-bool never_started(const run_result &r) { return r.status >= 126 || r.err.find("loading shared") != std::string::npos; }
+// A run the limit let not even start, before any of bigfile's own code ran:
+// the loader could not map the program or its shared libraries, or the
+// first thread's TLS, and says so with 127; or prlimit could not execute
+// it (126 or 127). bigfile never exits so, and a signal reads 128 and more:
+// a crash of ours is no such run.
+bool never_started(const run_result &r) {
+    if (r.status != 126 && r.status != 127) return false;
+    for (const char *words : {"error while loading shared libraries", "cannot allocate TLS", "prlimit: "})
+        if (r.err.find(words) != std::string::npos) return true;
+    return false;
+}
 
 const char OUT_OF_MEMORY[] = "bigfile: out of memory\n";
 
@@ -121,6 +129,60 @@ TEST_F(Memory, ExtractGivesTheTreeOfOneJobOrRunsOutCleanly) {
         }
     }
     EXPECT_GT(extracted, 0);
+}
+
+// The main thread's stack: the system maps 128 KB of it at the start, and
+// past that it grows only while the address space has room, so that under
+// a limit a deeper call ends the process with SIGSEGV instead of the tool's
+// own message. Every command, with the work on that thread (-j 1), stays
+// within what is mapped at the start: under a stack limit of 128 KB, which
+// no growth passes, each does its work.
+class MainStack : public BigfileTest {
+protected:
+    void SetUp() override {
+        BigfileTest::SetUp();
+#ifdef TORVASK_INSTRUMENTED
+        GTEST_SKIP() << "the sanitizers' frames are larger than the tool's own";
+#endif
+        if (tools_emulated) GTEST_SKIP() << "under the emulator the stack limit falls on the emulator";
+        SKIP_ON_WINDOWS("needs prlimit to limit the stack");
+        if (access("/usr/bin/prlimit", X_OK) != 0) GTEST_SKIP() << "no /usr/bin/prlimit to set the limit";
+    }
+};
+
+TEST_F(MainStack, EveryCommandWorksWithinTheStackMappedAtTheStart) {
+    const std::string tree = fresh("tree");
+    make_tree(tree, {{"BIG.BIN", noise(300 << 10, 3)}, {"READ.TXT", prose(40 << 10)}, {"SUB/A.DAT", noise(900, 4)}});
+    const std::string set = fresh("set");
+    ASSERT_EQ(run_binary(bigfile_binary(), set, {"-q", "pack", "S", tree}).status, 0);
+    write_file(tree + "/SUB/A.DAT", noise(700, 5));  // for update to replace
+    const struct {
+        std::vector<std::string> args;
+        bool changes;  // runs on a copy of the set
+    } commands[] = {
+        {{"pack", "P", tree, "-j", "1"}, false},
+        {{"list", "S"}, false},
+        {{"test", "S", "-j", "1"}, false},
+        {{"extract", "S", "-j", "1", "-C", "out"}, false},
+        {{"compare", "S", tree}, false},
+        {{"add", "S", tree + "/SUB/A.DAT"}, true},
+        {{"delete", "S", "SUB"}, true},
+        {{"update", "S", tree, "-j", "1"}, true},
+        {{"resplit", "S", "100k"}, true},
+    };
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.args[0]);
+        std::string dir = set;
+        if (c.changes) {
+            dir = fresh("copy-" + c.args[0]);
+            write_file(dir + "/S.000", read_file(set + "/S.000"));
+        }
+        std::vector<std::string> full = {"--stack=" + std::to_string(128 << 10), "--", bigfile_binary(), "-q"};
+        full.insert(full.end(), c.args.begin(), c.args.end());
+        run_result r = run_binary("/usr/bin/prlimit", dir, full, {{"TMP", tmp}});
+        // compare finds SUB/A.DAT changed: 1, and says so.
+        EXPECT_EQ(r.status, c.args[0] == "compare" ? 1 : 0) << r.err;
+    }
 }
 
 }  // namespace
