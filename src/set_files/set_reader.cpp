@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "set/paths.h"
+#include "host/error_text.h"
 #include "host/host.h"
 #include "host/host_paths.h"
 #include "host/host_tree.h"
@@ -31,6 +32,7 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
     set->source.tree = tree;
     set->files.clear();
     set->beyond_gap = -1;
+    set->not_big_file = -1;
     set->directory.reset();
     std::string text = name;
     std::string dir = host_split_path(text).directory;
@@ -65,10 +67,27 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
         f.display = dir + f.name;
         host_info info = host_stat(mapped.c_str(), true);
         // Its size and identity are what later reads are checked against.
-        if (info.kind == HOST_KIND_UNKNOWN || info.kind == HOST_KIND_MISSING) {
+        // NAME.000 is the set's first whatever stands there, so that opening
+        // it says what it is.
+        if (info.kind == HOST_KIND_UNKNOWN || (info.kind == HOST_KIND_MISSING && i == 0)) {
             *missing = i;
             *code = info.kind == HOST_KIND_MISSING ? ENOENT : errno;
             return SET_CANNOT_TELL;
+        }
+        if (info.kind == HOST_KIND_MISSING) {  // a link to nothing
+            if (count > 0) return not_found(mapped, i, missing, code);
+            break;
+        }
+        if (info.kind != HOST_KIND_FILE && i > 0) {
+            int why = info.kind == HOST_KIND_DIRECTORY ? EISDIR : HOST_ERROR_NOT_REGULAR;
+            if (count > 0) {
+                *missing = i;
+                *code = why;
+                return SET_NOT_BIG_FILE;
+            }
+            set->not_big_file = i;
+            set->not_big_file_code = why;
+            break;
         }
         f.size = info.kind == HOST_KIND_FILE ? info.size : 0;
         f.device = info.device;
@@ -81,10 +100,11 @@ set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int 
         // A big file after a gap is not part of the set; tell the caller.
         for (int i = (int)set->files.size() + 1; i < LAYOUT_MAX_BIG_FILES; ++i) {
             std::string reach = host_reach_as_dos(big_file_name(text, i));
-            if (host_exists_dos(tree, reach.c_str()) == HOST_PRESENT) {
-                set->beyond_gap = i;
-                break;
-            }
+            if (host_exists_dos(tree, reach.c_str()) != HOST_PRESENT) continue;
+            // What is no big file is not one left out either.
+            if (host_stat(host_map_dos_path(tree, reach.c_str()).c_str(), true).kind != HOST_KIND_FILE) continue;
+            set->beyond_gap = i;
+            break;
         }
     }
     return SET_FOUND;
@@ -94,6 +114,11 @@ int set_count(const set_reader *set) { return (int)set->files.size(); }
 const std::string &set_display_name(const set_reader *set, int index) { return set->files[(size_t)index].display; }
 const std::string &set_file_name(const set_reader *set, int index) { return set->files[(size_t)index].name; }
 int set_beyond_gap(const set_reader *set) { return set->beyond_gap; }
+
+int set_not_big_file(const set_reader *set, int *code) {
+    *code = set->not_big_file_code;
+    return set->not_big_file;
+}
 
 bool set_holds(const set_reader *set, uint64_t device, uint64_t inode) {
     for (const set_big_file &f : set->files)

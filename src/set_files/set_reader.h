@@ -17,6 +17,7 @@ struct set_reader {
     // The big files found.
     std::vector<set_big_file> files;
     int beyond_gap = -1;
+    int not_big_file = -1, not_big_file_code = 0;
     // Their directory, held from the first found on: every big file is
     // opened through it.
     host_held_dir directory;
@@ -41,6 +42,11 @@ enum set_find_result {
     SET_MISSING,      // big file *missing of the set is not there
     SET_CANNOT_TELL,  // whether big file *missing is there cannot be told: its test failed
     SET_CANNOT_LIST,  // big file *missing is not to be seen, and NAME's directory cannot be read
+    // What stands at the name of big file *missing (not NAME.000, which
+    // is opened to say what it is) is no file, links followed, but a
+    // directory (*code EISDIR), a device, a FIFO or a socket
+    // (HOST_ERROR_NOT_REGULAR), which never is a big file.
+    SET_NOT_BIG_FILE,
 };
 
 // Finds NAME.000, NAME.001, ... (matched without regard to case, as the
@@ -48,7 +54,8 @@ enum set_find_result {
 // 0 as many as exist without a gap. NAME may hold a host directory. Unless
 // SET_FOUND, *missing is the big file it stopped at and *code the host
 // layer's errno-like code of the failed call (ENOENT for SET_MISSING). The
-// set is found and read through `tree`.
+// set is found and read through `tree`. A link that leads to nothing is a
+// big file that is missing (NAME.000: one that cannot be looked up).
 set_find_result set_find(set_reader *set, dos_tree *tree, const char *name, int count, int *missing, int *code);
 
 int set_count(const set_reader *set);
@@ -64,6 +71,10 @@ bool set_holds(const set_reader *set, uint64_t device, uint64_t inode);
 // Without a count: the first big file of that name that lies beyond the
 // gap, which the set does not include; -1 when there is none.
 int set_beyond_gap(const set_reader *set);
+// Without a count: where the set would go on, the name that is no big file
+// (as SET_NOT_BIG_FILE tells it, with its code in *code); -1 when what
+// ends the set is a missing name.
+int set_not_big_file(const set_reader *set, int *code);
 
 // Reading, from the start of NAME.000, through set->cursor. The big files
 // are reached through their held directory, so the current directory may

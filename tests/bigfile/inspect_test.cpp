@@ -2,6 +2,9 @@
 // walk past bad entries where the layout allows it, JSON read back by
 // another parser, and how the set's big files are found.
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include <cmath>
 #include <filesystem>
@@ -362,6 +365,71 @@ TEST_F(Inspect, TheCountIsFoundWithoutAGapAndNamesMatchInAnyCase) {
     run_result none = bigfile({"list", "NONE"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.err, "bigfile: no big file NONE.000: No such file or directory\n");
+}
+
+// What stands at a big file's name but is no file (links followed) is no
+// big file: without a count the set ends before it, with a warning that
+// says why; with a count it is refused as a missing big file is, saying
+// what it is. NAME.000 is opened to say what it is. A link to nothing is a
+// missing big file.
+TEST_F(Inspect, WhatIsNoFileAtABigFilesNameIsNoBigFile) {
+    struct Case {
+        const char *what;
+        const char *name;  // what stands there instead of a big file, or after the set
+        enum { DIRECTORY, LINK_TO_DIRECTORY, FIFO, LINK_TO_NOTHING } kind;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::string summary;  // test's last line
+    } cases[] = {
+        {"a directory after the set", "L.003", Case::DIRECTORY, {"test", "L"}, 0,
+         "bigfile: warning: L.003 is a directory, not a big file: the set ends at L.002\n", "L: 3 entries, all good"},
+        {"a directory after the set, the count given", "L.003", Case::DIRECTORY, {"test", "L", "3"}, 0, "",
+         "L: 3 entries, all good"},
+        {"a directory inside the set", "L.001", Case::DIRECTORY, {"test", "L"}, 1,
+         "bigfile: warning: L.001 is a directory, not a big file: the set ends at L.000\n"
+         "bigfile: warning: L.002 lies after L.001 and is not part of the set\n",
+         "L: 2 entries, 1 bad, stopped before the end"},
+        {"a directory inside the set, the count given", "L.001", Case::DIRECTORY, {"test", "L", "3"}, 1,
+         "bigfile: L.001 is a directory, not a big file (the count says 3)\n", ""},
+        {"a directory as the first", "L.000", Case::DIRECTORY, {"list", "L"}, 1,
+         "bigfile: cannot open L.000: Is a directory\n", ""},
+        {"a link to a directory after the set", "L.003", Case::LINK_TO_DIRECTORY, {"list", "L"}, 0,
+         "bigfile: warning: L.003 is a directory, not a big file: the set ends at L.002\n", ""},
+        {"a FIFO inside the set, the count given", "L.001", Case::FIFO, {"test", "L", "3"}, 1,
+         "bigfile: L.001 is a device, a FIFO or a socket, not a big file (the count says 3)\n", ""},
+        {"a link to nothing after the set", "L.003", Case::LINK_TO_NOTHING, {"test", "L"}, 0, "",
+         "L: 3 entries, all good"},
+        {"a link to nothing inside the set, the count given", "L.001", Case::LINK_TO_NOTHING, {"test", "L", "3"}, 1,
+         "bigfile: L.001 is missing (the count says 3)\n", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (on_windows && c.kind != Case::DIRECTORY) continue;  // links and FIFOs are POSIX's
+        write_set(work, "L", three({1, "B.BIN", literal_stream(b)}));
+        std::string path = at(c.name);
+        std::filesystem::remove(path);
+        switch (c.kind) {
+        case Case::DIRECTORY: ASSERT_EQ(make_directory(path), 0); break;
+        case Case::LINK_TO_DIRECTORY: ASSERT_EQ(make_symlink("..", path), 0); break;
+#ifndef _WIN32
+        case Case::FIFO: ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); break;
+#else
+        case Case::FIFO: break;
+#endif
+        case Case::LINK_TO_NOTHING: ASSERT_EQ(make_symlink("nowhere", path), 0); break;
+        }
+        run_result r = bigfile(c.args);
+        EXPECT_EQ(r.status, c.status) << r.out;
+        EXPECT_EQ(r.err, c.err);
+        if (!c.summary.empty()) {
+            EXPECT_NE(r.out.find(c.summary + "\n"), std::string::npos) << r.out;
+        }
+        if (c.status == 0 && c.args[0] == "list") {
+            EXPECT_NE(r.out.find("3 big files of"), std::string::npos) << r.out;
+        }
+        std::filesystem::remove(path);  // the link itself, not what it leads to
+    }
 }
 
 TEST_F(Inspect, ATooSmallCountGetsAHint) {

@@ -32,16 +32,25 @@ static std::string directory_of(const std::string &name) {
     return dir.empty() ? "." : dir;
 }
 
-// Why set_find found no set: a big file that is not there, a test that
-// failed (a directory on the way that may not be searched, most often), or
-// a directory whose names cannot be read.
+// "G.001 is a directory, not a big file": what stands at a big file's name
+// instead of one (set_reader.h).
+static std::string not_big_file(const std::string &name, int index, int code) {
+    return big_file_name(name, index) + (code == EISDIR ? " is a directory" : " is a device, a FIFO or a socket") +
+           ", not a big file";
+}
+
+// Why set_find found no set: a big file that is not there or that is no
+// file, a test that failed (a directory on the way that may not be
+// searched, most often), or a directory whose names cannot be read.
 static failure lookup_failure(const std::string &name, int count, set_find_result found, int missing, int code) {
     out_of_memory_if(code);
     if (found == SET_CANNOT_LIST) return failure{"cannot read directory", directory_of(name), code};
     if (found == SET_CANNOT_TELL && code == EACCES) return failure{"cannot search", directory_of(name), code};
     if (found == SET_CANNOT_TELL) return failure{"cannot look up", big_file_name(name, missing), code};
     if (missing == 0) return failure{"no big file", big_file_name(name, 0), code};
-    return refused(big_file_name(name, missing) + " is missing (the count says " + std::to_string(count) + ")");
+    std::string what = found == SET_NOT_BIG_FILE ? not_big_file(name, missing, code)
+                                                 : big_file_name(name, missing) + " is missing";
+    return refused(what + " (the count says " + std::to_string(count) + ")");
 }
 
 int inspect_open(inspect_set *set, const parsed_options &opts, const char *command) {
@@ -83,9 +92,13 @@ int inspect_open_set(inspect_set *set, int count, const char *command, bool *abs
         complain(&set->progress, "%s\n", why.c_str());
         return EXIT_DATA_ERROR;
     }
+    int stop_code = 0, stop = set_not_big_file(reader, &stop_code);
+    if (stop >= 0)
+        warn(&set->progress, "%s: the set ends at %s\n", printable(not_big_file(set->name, stop, stop_code)).c_str(),
+             printable(big_file_name(set->name, stop - 1)).c_str());
     if (set_beyond_gap(reader) >= 0)
-        warn(&set->progress, "%s lies after the missing %s and is not part of the set\n",
-             printable(big_file_name(set->name, set_beyond_gap(reader))).c_str(),
+        warn(&set->progress, "%s lies after %s%s and is not part of the set\n",
+             printable(big_file_name(set->name, set_beyond_gap(reader))).c_str(), stop >= 0 ? "" : "the missing ",
              printable(big_file_name(set->name, set_count(reader))).c_str());
     if (!set_start(reader)) {
         failure unopened = failed_call("cannot open", set_display_name(reader, 0));
