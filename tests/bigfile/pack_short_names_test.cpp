@@ -179,4 +179,23 @@ TEST_F(PackShortNames, TheSameTreeGetsTheSameSetWhateverItsOrderAndJobs) {
     }
 }
 
+// With --raw-names a name is the host's bytes, and a short name takes the
+// whole UTF-8 characters within its 6 and 3 bytes: one cut in two would
+// make a stored name that is no host's name, shown and written as another.
+TEST_F(PackShortNames, RawNamesAreCutBetweenCharacters) {
+    make_tree(fresh("tree"), {{"a\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9.txt", "1"},  // aéééé.txt
+                              {"a\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", "2"},  // a日本語.txt
+                              {"x.d\xC3\xA9" "f", "3"}});                           // x.déf
+    std::string out = fresh("out");
+    run_result r = bigfile({"pack", "../out/SET", "../tree", "--raw-names", "--dos-names=shorten", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    expect_set(read_file(out + "/SET.000"), {},
+               {"0:A\xC3\xA9\xC3\xA9~1.TXT", "0:A\xE6\x97\xA5~1.TXT", "0:X~1.D\xC3\xA9"});
+    // Listed and extracted by the names stored.
+    r = bigfile({"extract", "../out/SET", "--raw-names", "-C", "../x", "-q"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(list_tree(root + "/x"), (std::vector<std::string>{"A\xC3\xA9\xC3\xA9~1.TXT", "A\xE6\x97\xA5~1.TXT",
+                                                               "X~1.D\xC3\xA9"}));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "text/cp437.h"
+#include "text/utf8.h"
 #include "host/same_file.h"
 
 // As DOS folds case on every host, so that a name unique here is unique
@@ -36,6 +37,22 @@ static std::string dos_part(const std::string &part, bool raw) {
     return out;
 }
 
+// The first `size` bytes of a part at most. A raw name is the host's bytes:
+// where they are UTF-8 the cut takes whole characters, since a character cut
+// in two would leave a name that is no host's name (nor shown, nor
+// written, as the one it came from).
+static std::string cut(const std::string &part, size_t size, bool raw) {
+    if (part.size() <= size || !raw) return part.substr(0, size);
+    size_t whole = 0;
+    uint32_t code_point;
+    for (size_t at = 0, n; at < part.size(); at += n) {
+        n = utf8_decode(part.data() + at, part.size() - at, &code_point);
+        if (n == 0) return part.substr(0, size);  // not UTF-8: bytes are all there is
+        if (at + n <= size) whole = at + n;
+    }
+    return part.substr(0, whole);
+}
+
 // The base and the extension a short name is made of; leading dots are no
 // extension's (".profile" has none).
 static void basis(const std::string &stored, bool raw, std::string *base, std::string *extension) {
@@ -46,18 +63,18 @@ static void basis(const std::string &stored, bool raw, std::string *base, std::s
         extension->clear();
     } else {
         *base = dos_part(stored.substr(0, dot), raw);
-        *extension = dos_part(stored.substr(dot + 1), raw).substr(0, 3);
+        *extension = cut(dos_part(stored.substr(dot + 1), raw), 3, raw);
     }
 }
 
 // BASE~N.EXT for the lowest N from *next whose name is free; "" when none
 // is. *next moves past it: names are only ever taken, so the numbers below
 // stay taken for the next name of that basis.
-static std::string numbered(const std::string &base, const std::string &extension, std::set<std::string> *taken,
-                            unsigned long *next) {
+static std::string numbered(const std::string &base, const std::string &extension, bool raw,
+                            std::set<std::string> *taken, unsigned long *next) {
     for (unsigned long &n = *next; n <= 999999; ++n) {
         std::string number = std::to_string(n);
-        std::string name(base, 0, 7 - number.size());
+        std::string name = cut(base, 7 - number.size(), raw);
         name += '~';
         name += number;
         if (!extension.empty()) {
@@ -85,8 +102,8 @@ std::vector<std::string> dos_short_names(const std::vector<short_name_request> &
         std::string base, extension;
         basis(names[i].stored, raw, &base, &extension);
         if (base.empty()) continue;
-        auto at = next.emplace(base.substr(0, 6) + "." + extension, 1).first;
-        out[i] = numbered(base, extension, &taken, &at->second);
+        auto at = next.emplace(cut(base, 6, raw) + "." + extension, 1).first;
+        out[i] = numbered(base, extension, raw, &taken, &at->second);
     }
     return out;
 }

@@ -19,6 +19,7 @@ struct short_name_request {
 // control bytes and every "." but the last, each of + , ; = [ ] * ? " < > |
 // : \ / as "_", its first 6 bytes (fewer once the number needs more room),
 // "~" and the lowest number from 1 that no other name of the directory
-// holds, and the first 3 bytes of its extension. "" for a name that has
+// holds, and the first 3 bytes of its extension; in a raw name that is
+// UTF-8, the whole characters within those bytes. "" for a name that has
 // nothing left for a base, or when the numbers run out (~999999).
 std::vector<std::string> dos_short_names(const std::vector<short_name_request> &names, bool raw);
