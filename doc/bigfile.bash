@@ -91,7 +91,7 @@ _bigfile() {
                       --skip-unstorable --raw-names --auto --binary --ascii --dict --level --jobs -j --dry-run --wait
                       --quiet -q --help -h" ;;
     resplit) options="--volume-size --raw-names --dry-run --wait --quiet -q --help -h" ;;
-    mount)   options="--count -n --cache-size --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
+    mount)   options="--count -n --cache-size --options -o --foreground -f --jobs -j --raw-names --quiet -q --help -h" ;;
     explode) options="--raw-names --quiet -q --help -h" ;;
     implode) options="--binary --ascii --dict --level --raw-names --quiet -q --help -h" ;;
     *)       return ;;
@@ -128,6 +128,13 @@ _bigfile() {
     --cache-size)
         COMPREPLY=($(compgen -W "0 16M 64M 256M" -- "$cur"))
         return ;;
+    -o|--options)
+        # mount's, one after another with commas (extract's -o takes none)
+        if [[ $command == mount ]]; then
+            COMPREPLY=($(compgen -P "${cur%"${cur##*,}"}" -W "allow_other allow_root uid= gid= umask= ro" -- "${cur##*,}"))
+            compopt -o nospace 2>/dev/null
+            return
+        fi ;;
     --exclude|--jobs|-j|-x|--count|-n|--strip-components)
         return ;;
     -C|-d|--directory)
@@ -154,9 +161,10 @@ _bigfile() {
         if ((after_options)) || [[ $word != -?* ]]; then
             [[ $word == = || ${COMP_WORDS[i-1]} == = ]] && continue
             case ${COMP_WORDS[i-1]} in
-            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|-d|--directory|-n|--count|-x|--cache-size|--strip-components|--file|--map)
+            --volume-size|--exclude|--dict|--level|--jobs|-j|-C|-d|--directory|-n|--count|-x|--cache-size|--strip-components|--file|--map|--options)
                 ((after_options)) || continue ;;
             -f) [[ $command == mount ]] || ((after_options)) || continue ;;
+            -o) [[ $command != mount ]] || ((after_options)) || continue ;;
             esac
             ((argument++))
         elif [[ $word == -- ]]; then

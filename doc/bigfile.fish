@@ -5,7 +5,7 @@
 
 # The options that take a value in the next word (or after "=").
 set -g __bigfile_valued --volume-size --exclude --dict --level --jobs -j -C -d --directory -n --count -x --cache-size \
-    --strip-components --file --map
+    --strip-components --file --map --options
 
 # The command as typed: the first word that is not an option of every
 # command, which may come before it.
@@ -62,6 +62,8 @@ function __bigfile_argument
             set skip 1
         else if test "$word" = -f; and test "$command" != mount
             set skip 1  # tar's -f NAME; mount's -f takes none
+        else if test "$word" = -o; and test "$command" = mount
+            set skip 1  # mount's -o OPTIONS; extract's -o takes none
         else if not string match -q -- '-?*' $word
             set n (math $n + 1)
         end
@@ -155,10 +157,18 @@ complete -c bigfile -n '__bigfile_using compare' -l extra -d 'also the files und
 complete -c bigfile -n '__bigfile_using compare' -l json -d 'the same as one JSON document'
 
 # mount NAME DIR
+# mount's -o: the options after those typed, with the commas between.
+function __bigfile_mount_options
+    set -l typed (string match -r '.*,' -- (commandline -ct); or echo '')
+    for option in allow_other allow_root uid= gid= umask= ro
+        echo $typed$option
+    end
+end
 complete -c bigfile -n '__bigfile_argument mount 0' -a '(__bigfile_sets)'
 complete -c bigfile -n '__bigfile_argument mount 1' -a '(__fish_complete_directories)'
 complete -c bigfile -n '__bigfile_using mount' -s n -l count -x -d 'the set is N big files'
 complete -c bigfile -n '__bigfile_using mount' -l cache-size -x -a '0 16M 64M 256M' -d 'keep up to SIZE of decoded data'
+complete -c bigfile -n '__bigfile_using mount' -s o -l options -x -a '(__bigfile_mount_options)' -d 'who may read it, and the owner and modes shown'
 complete -c bigfile -n '__bigfile_using mount' -s f -l foreground -d 'stay in the foreground until unmounted'
 complete -c bigfile -n '__bigfile_using mount' -s j -l jobs -x -d 'decode N entries at once while mounting'
 

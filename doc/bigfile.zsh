@@ -123,6 +123,7 @@ _bigfile_command_options() {
     reply=(
       '(-n --count)'{-n+,--count=}'[the set is N big files]:count: '
       '--cache-size=[keep up to SIZE of decoded data]:size:(0 16M 64M 256M)'
+      '*'{-o+,--options=}'[who may read it, and the owner and modes shown]:options:_sequence compadd -S "" - allow_other allow_root uid= gid= umask= ro'
       '(-f --foreground)'{-f,--foreground}'[stay in the foreground until unmounted]'
       '(-j --jobs)'{-j+,--jobs=}'[decode N entries at once while mounting]:jobs: '
       '1:set:_bigfile_sets'

@@ -10,6 +10,7 @@
 #include <sched.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -636,6 +637,74 @@ INSTANTIATE_TEST_SUITE_P(Mount, MountReaders, ::testing::Values("0", "128k", "64
                              return std::string("Cache") + (info.param[0] == '0' ? "None" : info.param);
                          });
 
+// What user uid:gid gets reading a file below the mount, from a directory
+// of it opened here (the directories above the mount are private): 0 when
+// a byte is read, else the errno.
+int read_as(const std::string &point, const std::string &file, int uid, int gid) {
+    int dir = open(point.c_str(), O_PATH | O_DIRECTORY);
+    if (dir < 0) return -1;
+    const char *name = file.c_str();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (!become_user(uid, gid)) _exit(100);
+        char c;
+        int fd = openat(dir, name, O_RDONLY);
+        _exit(fd >= 0 && read(fd, &c, 1) == 1 ? 0 : errno);
+    }
+    close(dir);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// -o: who besides the user who mounted it (root here) may read, and the
+// owner and modes shown, which the kernel then checks.
+struct access_case {
+    const char *name;
+    std::vector<std::string> args;
+    int reader_uid, reader_gid;
+    int error;  // what the reader gets
+    mode_t file_mode, directory_mode;
+    int uid, gid;  // the owner shown; -1: root's
+};
+
+class MountAccess : public Mount, public ::testing::WithParamInterface<access_case> {};
+
+TEST_P(MountAccess, LetsInWhomTheOptionsSay) {
+    const access_case &c = GetParam();
+    pack_tree("S");
+    ASSERT_TRUE(mount("S", c.args));
+    EXPECT_EQ(read_as(point, "DOCS/A.TXT", c.reader_uid, c.reader_gid), c.error);
+    // Root reads whatever the modes say.
+    EXPECT_EQ(read_file(point + "/DOCS/A.TXT"), prose(500));
+    struct stat file, dir;
+    ASSERT_EQ(stat((point + "/DOCS/A.TXT").c_str(), &file), 0);
+    ASSERT_EQ(stat((point + "/DOCS").c_str(), &dir), 0);
+    EXPECT_EQ(file.st_mode, S_IFREG | c.file_mode);
+    EXPECT_EQ(dir.st_mode, S_IFDIR | c.directory_mode);
+    EXPECT_EQ(file.st_uid, c.uid < 0 ? getuid() : (uid_t)c.uid);
+    EXPECT_EQ(dir.st_gid, c.gid < 0 ? getgid() : (gid_t)c.gid);
+    run_result r = finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mount, MountAccess,
+    ::testing::Values(
+        // No other user gets in, whatever the modes say.
+        access_case{"Default", {}, 65534, 65534, EACCES, 0444, 0555, -1, -1},
+        access_case{"AllowOther", {"-o", "allow_other"}, 65534, 65534, 0, 0444, 0555, -1, -1},
+        access_case{"AllowRoot", {"-o", "allow_root"}, 65534, 65534, EACCES, 0444, 0555, -1, -1},
+        access_case{"UmaskShutsOthersOut", {"-o", "allow_other,umask=077"}, 65534, 65534, EACCES, 0400, 0500, -1, -1},
+        // Repeated -o add up.
+        access_case{"TheOwnerGetsIn",
+                    {"-o", "allow_other,umask=077", "--options=uid=65534,gid=65533,ro"},
+                    65534, 65534, 0, 0400, 0500, 65534, 65533},
+        access_case{"TheGroupGetsIn", {"-o", "allow_other,gid=65533,umask=027"}, 65532, 65533, 0, 0440, 0550, -1,
+                    65533}),
+    [](const ::testing::TestParamInfo<access_case> &info) { return std::string(info.param.name); });
+
 // What cannot be mounted is refused before anything is, with the reason.
 struct refusal_case {
     const char *name;
@@ -667,7 +736,19 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"NoDir", {"S"}, 2, "bigfile: mount takes NAME and DIR\n"},
         refusal_case{"EmptyDir", {"S", ""}, 2, "bigfile: DIR may not be an empty name\n"},
         refusal_case{"BadCacheSize", {"S", "@", "--cache-size", "12x"}, 2,
-                     "bigfile: --cache-size \"12x\": give bytes, or a size in k, M or G (1024-based)\n"}),
+                     "bigfile: --cache-size \"12x\": give bytes, or a size in k, M or G (1024-based)\n"},
+        // Nothing makes the mount writable, nor does what mount does not take.
+        refusal_case{"ReadWrite", {"S", "@", "-o", "allow_other,rw"}, 2, "bigfile: -o rw: the mount is read-only\n"},
+        refusal_case{"NotAnOption", {"S", "@", "-o", "suid"}, 2,
+                     "bigfile: -o suid: not an option of mount (it takes allow_other, allow_root, uid=N, gid=N, "
+                     "umask=M and ro)\n"},
+        refusal_case{"ValueOfAFlag", {"S", "@", "-o", "allow_other=1"}, 2, "bigfile: -o allow_other=1: not an option"},
+        refusal_case{"BadUid", {"S", "@", "-o", "uid=4294967295"}, 2, "bigfile: -o uid=4294967295: give a user's number\n"},
+        refusal_case{"BadGid", {"S", "@", "-o", "gid=-1"}, 2, "bigfile: -o gid=-1: give a group's number\n"},
+        refusal_case{"BadUmask", {"S", "@", "-o", "umask=0778"}, 2,
+                     "bigfile: -o umask=0778: give the mode bits to take away, in octal (0 to 777)\n"},
+        refusal_case{"BothAllows", {"S", "@", "-o", "allow_root", "-o", "allow_other"}, 2,
+                     "bigfile: -o allow_other and allow_root: give one of them (allow_other lets root in too)\n"}),
     [](const ::testing::TestParamInfo<refusal_case> &info) { return std::string(info.param.name); });
 
 }  // namespace

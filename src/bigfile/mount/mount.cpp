@@ -10,6 +10,7 @@
 #include "bigfile/byte_size.h"
 #include "bigfile/commands.h"
 #include "bigfile/failure.h"
+#include "bigfile/mount/mount_access.h"
 #include "bigfile/mount/mount_read.h"
 #include "bigfile/mount/mount_serve.h"
 #include "bigfile/mount/mount_tree.h"
@@ -22,8 +23,8 @@
 #include "set_files/set_reader.h"
 
 static const char mount_help[] =
-    "usage: bigfile mount NAME DIR [-n N] [--cache-size SIZE] [-f] [-j N]\n"
-    "                     [--raw-names] [--quiet]\n"
+    "usage: bigfile mount NAME DIR [-n N] [--cache-size SIZE] [-o OPTIONS] [-f]\n"
+    "                     [-j N] [--raw-names] [--quiet]\n"
     "\n"
     "Shows the set as a read-only folder on DIR (FUSE): the tree extract\n"
     "would write, its directories as directories, each file as large as it\n"
@@ -38,14 +39,21 @@ static const char mount_help[] =
     "  -n N, --count N          the set is N big files\n"
     "  --cache-size SIZE        keep up to SIZE of decoded data (bytes, or k\n"
     "                           or M, 1024-based; default 64M; 0: none)\n"
+    "  -o OPTIONS, --options OPTIONS\n"
+    "                           who may read it, separated by commas:\n"
+    "                           allow_other (every user, as the modes let\n"
+    "                           them), allow_root (root too), uid=N, gid=N\n"
+    "                           (the owner shown), umask=M (octal mode bits\n"
+    "                           taken away), ro; nothing makes it writable\n"
     "  -f, --foreground         stay in the foreground until unmounted\n"
     "  -j N, --jobs N           decode N entries at once while mounting\n"
     "                           (default: one per CPU)\n"
     "  --raw-names              names with the bytes as stored\n"
     "  -q, --quiet              only the failures: no progress\n";
 
-static const option_def mount_options[] = {{"count", 'n', true},      {"cache-size", 0, true}, {"foreground", 'f', false},
-                                           {"jobs", 'j', true},       {"help", 'h', false},    {nullptr, 0, false}};
+static const option_def mount_options[] = {{"count", 'n', true},   {"cache-size", 0, true}, {"options", 'o', true},
+                                           {"foreground", 'f', false}, {"jobs", 'j', true},  {"help", 'h', false},
+                                           {nullptr, 0, false}};
 
 // One entry taken, put in the tree at its turn: decoded by a worker from
 // where its data lies for its size, unless its fields were refused.
@@ -195,6 +203,9 @@ int command_mount(int argc, char **argv) {
     if (opts.has("cache-size") && !parse_byte_size(opts.given.at("cache-size"), 0, UINT64_MAX / 2, &cache_size))
         return usage_error("mount", "--cache-size \"" + opts.given.at("cache-size") +
                                         "\": give bytes, or a size in k, M or G (1024-based)");
+    mount_access access;
+    if (opts.every.count("options") && !mount_read_access(opts.every.at("options"), &access, &error))
+        return usage_error("mount", error);
     mount_run m;
     if (!parse_jobs(opts, &m.jobs, &error)) return usage_error("mount", error);
     m.raw_names = opts.has("raw-names");
@@ -214,6 +225,7 @@ int command_mount(int argc, char **argv) {
     service.source = m.set.name;
     service.dir = dir;
     service.foreground = opts.has("foreground");
+    service.access = access;
     int status = mount_serve(&service);
     mount_reader_close(&reader);
     return status;

@@ -30,12 +30,13 @@ static const unsigned long STAT_BLOCK = 512;
 
 static uint64_t blocks_of(uint64_t size) { return (size + STAT_BLOCK - 1) / STAT_BLOCK; }
 
-// What the mount serves, with the files' owner: who mounted them; and what
+// What the mount serves, with the owner and modes its nodes show; and what
 // statfs tells of it, the same for as long as it is mounted.
 struct mount_state {
     mount_service *service;
     uid_t uid;
     gid_t gid;
+    mode_t file_mode, directory_mode;
     uint64_t blocks;  // the files' blocks, as their st_blocks sum up
 };
 
@@ -82,12 +83,12 @@ static int on_getattr(const char *path, struct stat *st, fuse_file_info *fi) {
     st->st_mtim.tv_sec = st->st_atim.tv_sec = st->st_ctim.tv_sec = (time_t)(node->modified / 1000000000);
     st->st_mtim.tv_nsec = st->st_atim.tv_nsec = st->st_ctim.tv_nsec = (long)(node->modified % 1000000000);
     if (node->directory) {
-        st->st_mode = S_IFDIR | 0555;
+        st->st_mode = S_IFDIR | state()->directory_mode;
         st->st_nlink = 2;
         for (int child : node->children)
             if (state()->service->tree->nodes[(size_t)child].directory) ++st->st_nlink;
     } else {
-        st->st_mode = S_IFREG | 0444;
+        st->st_mode = S_IFREG | state()->file_mode;
         st->st_nlink = 1;
         st->st_size = (off_t)node->size;
         st->st_blocks = (blkcnt_t)blocks_of(node->size);
@@ -168,11 +169,15 @@ static void fuse_message(fuse_log_level, const char *format, va_list args) {
     complain(nullptr, "%s", text);
 }
 
-// The mount's options: read-only, the modes checked by the kernel, and
-// the set's name in the table of mounts.
+// The mount's options: read-only, the modes checked by the kernel, who
+// besides the user who mounted it may enter (libfuse's own options, which
+// fusermount3 grants a plain user as /etc/fuse.conf says), and the set's
+// name in the table of mounts.
 static std::string mount_options(const mount_service *service) {
     char *options = nullptr;
     fuse_opt_add_opt(&options, "ro,default_permissions,subtype=bigfile");
+    if (service->access.allow_other) fuse_opt_add_opt(&options, "allow_other");
+    if (service->access.allow_root) fuse_opt_add_opt(&options, "allow_root");
     fuse_opt_add_opt_escaped(&options, ("fsname=" + service->source).c_str());
     std::string out = options ? options : "";
     free(options);
@@ -190,7 +195,16 @@ int mount_serve(mount_service *service) {
     ops.release = on_release;
     ops.statfs = on_statfs;
     fuse_set_log_func(fuse_message);
-    mount_state served{service, getuid(), getgid(), 0};
+    // The owner and the modes are set here rather than by libfuse's own
+    // uid=, gid= and umask=: its umask gives every file all the bits it
+    // leaves, writing and running too, on a mount that is read-only.
+    const mount_access &access = service->access;
+    mount_state served{service,
+                       access.uid >= 0 ? (uid_t)access.uid : getuid(),
+                       access.gid >= 0 ? (gid_t)access.gid : getgid(),
+                       (mode_t)(0444 & ~access.umask),
+                       (mode_t)(0555 & ~access.umask),
+                       0};
     for (const mount_node &node : service->tree->nodes)
         if (!node.directory) served.blocks += blocks_of(node.size);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bigfile/mount/mount_access.h"
 #include "bigfile/mount/mount_read.h"
 #include "bigfile/mount/mount_tree.h"
 
@@ -15,6 +16,7 @@ struct mount_service {
     std::string source;  // the set's name, as the system's table of mounts shows it
     std::string dir;
     bool foreground = false;
+    mount_access access;
 };
 
 // Whether this build serves a mount at all.
