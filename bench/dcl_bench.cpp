@@ -24,6 +24,8 @@ static const char usage[] =
     "           our encoder's levels against StormLib's implode: size and speed\n"
     "       dcl-bench [--dict N] --emit storm|fast|default|best PATH...\n"
     "           every stream of the --encoders inputs, both codings, on stdout\n"
+    "       dcl-bench [--dict N] --sizes storm|fast|default|best PATH...\n"
+    "           the bytes of those streams per class and coding\n"
     "       dcl-bench [--dict N] --encode-once ENCODER binary|ascii CLASS|all PATH...\n"
     "           encode one class of those inputs once (for instruction counts)\n"
     "       dcl-bench --one ours|storm|dynamite FILE\n"
@@ -90,7 +92,7 @@ int main(int argc, char **argv) {
     int reps = 5;
     unsigned dict = 4096;
     bool enabled[DEC_COUNT] = {true, true, true};
-    enum { DECODE, COMPRESS, ENCODERS, EMIT, ONCE } mode = DECODE;
+    enum { DECODE, COMPRESS, ENCODERS, EMIT, SIZES, ONCE } mode = DECODE;
     std::vector<std::string> paths;
     const char *level = nullptr, *cls = nullptr, *levels = nullptr;
     int coding = 0;
@@ -131,6 +133,9 @@ int main(int argc, char **argv) {
         } else if (!strcmp(a, "--emit") && i + 1 < argc) {
             mode = EMIT;
             level = argv[++i];
+        } else if (!strcmp(a, "--sizes") && i + 1 < argc) {
+            mode = SIZES;
+            level = argv[++i];
         } else if (!strcmp(a, "--encode-once") && i + 3 < argc) {
             mode = ONCE;
             level = argv[++i];
@@ -148,6 +153,7 @@ int main(int argc, char **argv) {
     if (!expand_paths(paths, &files)) return 1;
     if (mode == ENCODERS) return encode_table(files, reps, dict, levels);
     if (mode == EMIT) return emit_streams(files, level, dict);
+    if (mode == SIZES) return class_sizes(files, level, dict);
     if (mode == ONCE) return encode_class(files, level, coding, cls, dict);
     std::vector<bench_stream> streams;
     std::vector<std::vector<uint8_t>> plains;

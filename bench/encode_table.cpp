@@ -1,6 +1,7 @@
 #include "encode_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +142,24 @@ int emit_streams(const std::vector<std::string> &files, const char *level, unsig
             if (encode(enc, in.plains[i], coding, &packed) != 0) return 1;
             fwrite(packed.data(), 1, packed.size(), stdout);
         }
+    return 0;
+}
+
+int class_sizes(const std::vector<std::string> &files, const char *level, unsigned dict) {
+    DICT = dict;
+    const int enc = encoder_by_name(level);
+    encoder_inputs in;
+    if (enc < 0 || !load_inputs(files, &in)) return 1;
+    std::map<std::string, std::array<uint64_t, 2>> bytes;
+    std::vector<uint8_t> packed;
+    for (size_t i = 0; i < in.plains.size(); ++i)
+        for (int coding = 0; coding < 2; ++coding) {
+            if (encode(enc, in.plains[i], coding, &packed) != 0) return 1;
+            bytes[in.classes[i]][coding] += packed.size();
+        }
+    for (const auto &[cls, b] : bytes)
+        for (int coding = 0; coding < 2; ++coding)
+            printf("%s %s %llu\n", cls.c_str(), coding_names[coding], (unsigned long long)b[coding]);
     return 0;
 }
 

@@ -14,6 +14,10 @@ int encode_table(const std::vector<std::string> &files, int reps, unsigned dict,
 // checksum of a level's output is taken over.
 int emit_streams(const std::vector<std::string> &files, const char *level, unsigned dict);
 
+// The bytes of one level's streams ("storm" too) per class and coding, on
+// stdout as lines "CLASS CODING BYTES": finer than the table's ratios.
+int class_sizes(const std::vector<std::string> &files, const char *level, unsigned dict);
+
 // Encodes the inputs of one class ("all": every one) once, for an
 // instruction count.
 int encode_class(const std::vector<std::string> &files, const char *level, int coding,
