@@ -1,9 +1,10 @@
 // Best level: the cheapest sequence of tokens for the whole stream in exact
-// bits, a shortest path where every position is a node, a literal an edge of
-// one byte and each candidate match an edge of its length. The path is
-// planned forward; a token is written once every cheapest path to the
-// positions planned so far goes through its end, since the cheapest path to
-// the end of the stream is one of them followed by more tokens.
+// bits (or within a few bytes in ten thousand of it), a shortest path where
+// every position is a node, a literal an edge of one byte and each candidate
+// match an edge of its length. The path is planned forward; a token is
+// written once every cheapest path to the positions planned so far goes
+// through its end, since the cheapest path to the end of the stream is one
+// of them followed by more tokens.
 #include <algorithm>
 #include <array>
 
@@ -31,22 +32,30 @@ inline void relax_from(opt_node *at, unsigned len, uint32_t cost, unsigned dist)
         n = {cost, static_cast<uint16_t>(len), static_cast<uint16_t>(dist)};
 }
 
-// The last length of the length code of each length from 3 on: within
-// one code every length costs the same bits.
-constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_code_ends() {
+// Lengths from 3 on fall into groups of consecutive lengths whose length
+// bits are the same: a length code, or neighbouring codes of one size
+// (4-5, 6-8). For each length, the last length of its group and the first.
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_group_ends() {
     std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
-    unsigned c = DCL_LENGTH_BASE.size() - 1;
-    for (unsigned l = DCL_MAX_MATCH; l >= 3; --l) {
-        while (DCL_LENGTH_BASE[c] > l) --c;
-        t[l] = static_cast<uint16_t>(c + 1 < DCL_LENGTH_BASE.size() ? DCL_LENGTH_BASE[c + 1] - 1 : DCL_MAX_MATCH);
-    }
+    t[DCL_MAX_MATCH] = DCL_MAX_MATCH;
+    for (unsigned l = DCL_MAX_MATCH; l-- > 3;)
+        t[l] = LENGTH_TOKENS[l].len == LENGTH_TOKENS[l + 1].len ? t[l + 1] : static_cast<uint16_t>(l);
     return t;
 }
-constexpr auto CODE_END = build_code_ends();
-// The lengths plan() relaxes at most: 2, and the last three of each code.
+constexpr auto GROUP_END = build_group_ends();
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_group_starts() {
+    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
+    t[3] = 3;
+    for (unsigned l = 4; l <= DCL_MAX_MATCH; ++l)
+        t[l] = LENGTH_TOKENS[l].len == LENGTH_TOKENS[l - 1].len ? t[l - 1] : static_cast<uint16_t>(l);
+    return t;
+}
+constexpr auto GROUP_START = build_group_starts();
+// The lengths relax_edges() takes below a match's own group: 2, and the
+// last of each group.
 constexpr unsigned count_planned() {
     unsigned n = 1;
-    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l) n += l + 2 >= CODE_END[l];
+    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l) n += l == GROUP_END[l];
     return n;
 }
 constexpr unsigned PLANNED_COUNT = count_planned();
@@ -55,12 +64,12 @@ constexpr std::array<uint16_t, PLANNED_COUNT> build_planned() {
     unsigned n = 0;
     t[n++] = 2;
     for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l)
-        if (l + 2 >= CODE_END[l]) t[n++] = static_cast<uint16_t>(l);
+        if (l == GROUP_END[l]) t[n++] = static_cast<uint16_t>(l);
     return t;
 }
 constexpr auto PLANNED = build_planned();
 // For each length, the index in PLANNED of the first length planned at or
-// above it, and the first length of its code.
+// above it.
 constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_planned_from() {
     std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
     unsigned p = PLANNED_COUNT - 1;
@@ -71,27 +80,24 @@ constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_planned_from() {
     return t;
 }
 constexpr auto PLANNED_FROM = build_planned_from();
-constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_code_starts() {
-    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
-    unsigned c = 0;
-    for (unsigned l = DCL_MIN_MATCH; l <= DCL_MAX_MATCH; ++l) {
-        while (c + 1 < DCL_LENGTH_BASE.size() && DCL_LENGTH_BASE[c + 1] <= l) ++c;
-        t[l] = DCL_LENGTH_BASE[c];
-    }
-    return t;
-}
-constexpr auto CODE_START = build_code_starts();
-static_assert(PLANNED[PLANNED_FROM[3]] == 3 && PLANNED[PLANNED_FROM[12]] == 13 && PLANNED[PLANNED_FROM[517]] == 517);
-static_assert(CODE_START[11] == 10 && CODE_START[263] == 136 && CODE_START[518] == 264);
-static_assert(CODE_END[3] == 3 && CODE_END[10] == 11 && CODE_END[264] == DCL_MAX_MATCH && CODE_END[263] == 263);
+static_assert(PLANNED_COUNT == 13 && PLANNED[1] == 3 && PLANNED[2] == 5 && PLANNED[3] == 8 && PLANNED[12] == 518);
+static_assert(PLANNED[PLANNED_FROM[3]] == 3 && PLANNED[PLANNED_FROM[12]] == 15 && PLANNED[PLANNED_FROM[517]] == 518);
+static_assert(GROUP_START[5] == 4 && GROUP_START[8] == 6 && GROUP_START[263] == 136 && GROUP_START[518] == 264);
+static_assert(GROUP_END[3] == 3 && GROUP_END[10] == 11 && GROUP_END[264] == DCL_MAX_MATCH && GROUP_END[263] == 263);
 
-// The edges out of node j (window position win.cur + j). Of the lengths of
-// one code at one distance only the last three are taken, which loses
-// nothing: a cheapest path through a shorter one, up to x, next passes some
-// node y at or beyond the third last, x', x' + 2 being the last. If y <= x'
-// + 2 the edge to y costs what the one to x did; else the token into y is a
-// match from before x' that the path can take from x' on instead, at least
-// 3 long at the same distance, which costs no more.
+// The edges out of node j (window position win.cur + j). In a match's own
+// group, up to its length, its last three lengths are taken, which loses
+// nothing: a cheapest path through a shorter one, up to x, next passes
+// some node y at or beyond the third last, x', x' + 2 being the last. If
+// y <= x' + 2 the edge to y costs what the one to x did; else the token
+// into y is a match from before x' that the path can take from x' on
+// instead, at least 3 long at the same distance, which costs no more.
+// Below the match's own group only the last length of each group is
+// taken: that loses where a cheapest path goes on from a shorter one with
+// a literal or a length-2 match into one of the two nodes after the
+// group's last, which is rare (a few bytes in ten million, ASCII coding
+// only, on the benchmark's corpus) and takes off most of the edges of a
+// long match.
 // From candidates cand[0..count), only the edges of length `shortest` or
 // more when Part.
 template <bool Part>
@@ -110,13 +116,13 @@ inline void relax_edges(encoder &e, size_t j, const match *cand, unsigned count,
         const uint32_t dist_bits = here + distance_cost(3, d, e.k);
         const unsigned top = cand[c].len;
         if (len > top) continue;
-        // The codes below top's, each up to its end: the lengths listed.
-        const unsigned top_code = std::max<unsigned>(len, CODE_START[top]);
-        for (unsigned p = PLANNED_FROM[Part ? std::max(len, shortest) : len]; PLANNED[p] < top_code; ++p)
+        // The groups below top's, the last length of each.
+        const unsigned top_group = std::max<unsigned>(len, GROUP_START[top]);
+        for (unsigned p = PLANNED_FROM[Part ? std::max(len, shortest) : len]; PLANNED[p] < top_group; ++p)
             relax_from(at, PLANNED[p], dist_bits + LENGTH_TOKENS[PLANNED[p]].len, d);
-        // top's code, up to top.
+        // top's group, up to top.
         const uint32_t cost = dist_bits + LENGTH_TOKENS[top].len;
-        unsigned l = std::max(top_code, top - 2);
+        unsigned l = std::max(top_group, top - 2);
         if (Part) l = std::max(l, shortest);
         for (; l <= top; ++l) relax_from(at, l, cost, d);
         len = top + 1;
@@ -255,11 +261,11 @@ size_t join_point(opt_scratch &o) {
 // longer than the span, where many paths cost the same): a node on the
 // path of the cheapest of the last nodes, before them, becomes the point
 // every path goes through. The nodes from there to `done` are planned again
-// from it alone, over the lengths plan() takes of the longest match at each
-// node (the last three of each length code lose nothing, as there); each
-// of the last nodes that costs no more than before loses nothing, and on a
-// run it is each of them, its match reaching every length. The nodes beyond
-// `done` keep their edges, which start at the last nodes.
+// from it alone, over the lengths relax_edges() takes below the longest
+// match at each node (the last of each group); each of the last nodes that
+// costs no more than before loses nothing, and on a run it is each of
+// them, its match reaching every length. The nodes beyond `done` keep
+// their edges, which start at the last nodes.
 size_t settle(encoder &e) {
     opt_scratch &o = e.opt;
     const size_t d = o.done, first = d - (DCL_MAX_MATCH - 1);
