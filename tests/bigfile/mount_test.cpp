@@ -671,6 +671,8 @@ struct access_case {
 class MountAccess : public Mount, public ::testing::WithParamInterface<access_case> {};
 
 TEST_P(MountAccess, LetsInWhomTheOptionsSay) {
+    // A plain user can neither read as another nor, mostly, give allow_other.
+    if (geteuid() != 0) GTEST_SKIP() << "only root reads as another user";
     const access_case &c = GetParam();
     pack_tree("S");
     ASSERT_TRUE(mount("S", c.args));
