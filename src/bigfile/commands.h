@@ -4,11 +4,16 @@
 #pragma once
 #include <string>
 
+#include "bigfile/options.h"
+
 struct command {
     const char *name;
     const char *arguments;  // as the tool's help shows them after the name
     const char *summary;    // the help's lines for it, "\n" between them
     int (*run)(int argc, char **argv);
+    // The tables of its options, ending with a null: those its run parses
+    // the arguments with, and what an option given before it is told by.
+    const option_def *const *options;
 };
 
 // In the order of the tool's help; ends with a row whose name is null.
@@ -30,6 +35,11 @@ extern const command_alias bigfile_command_words[];
 
 // The command NAME names, by its name or an alias; null for none.
 const command *find_command(const std::string &name);
+
+extern const option_def *const pack_option_tables[], *const list_option_tables[], *const test_option_tables[],
+    *const extract_option_tables[], *const compare_option_tables[], *const add_option_tables[],
+    *const delete_option_tables[], *const update_option_tables[], *const resplit_option_tables[],
+    *const mount_option_tables[], *const explode_option_tables[], *const implode_option_tables[];
 
 int command_pack(int argc, char **argv);
 int command_list(int argc, char **argv);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bigfile/before_command.h"
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
 #include "bigfile/out_of_memory.h"
@@ -113,8 +114,13 @@ static int run(int argc, char **argv) {
         if (host_asks_for_help(argv[i])) argv[i] = help;
     std::string error;
     const char *own = nullptr;
-    int at = skip_global_options(argc, argv, 1, &own, &error);
-    if (at < 0) return usage_error(nullptr, error);
+    int refused = -1;
+    int at = skip_global_options(argc, argv, 1, &own, &error, &refused);
+    if (at < 0) {
+        const command *named = nullptr;
+        std::string advice = before_command_advice(argc, argv, refused, error, &named);
+        return usage_error(named ? named->name : nullptr, advice);
+    }
     if (at >= argc) return usage_error(nullptr, "no command given");
     std::string name = argv[at];
     if ((own && strcmp(own, "help") == 0) || (name == "help" && (at + 1 >= argc || strcmp(argv[at + 1], "help") == 0))) {

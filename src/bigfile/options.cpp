@@ -10,7 +10,9 @@ const option_def global_options[] = {{"quiet", 'q', false}, {"raw-names", 0, fal
 // A command's own tables first, then the global options: every definition
 // an argument may name, each once. A long name may come again with another
 // letter, a second short spelling of it ("-d" beside "-C").
-static std::vector<const option_def *> every_option(std::initializer_list<const option_def *> tables) {
+using option_tables = std::vector<const option_def *>;
+
+static std::vector<const option_def *> every_option(const option_tables &tables) {
     std::vector<const option_def *> all;
     auto add = [&all](const option_def *defs) {
         for (const option_def *s = defs; s->name; ++s) {
@@ -71,8 +73,8 @@ static std::string short_hint(const std::vector<const option_def *> &all, char l
 // letter that takes a value takes the rest of the argument, or else the
 // next one). *i is moved past a value taken from the next argument. False
 // with *error when one is unknown or its value is missing.
-static bool take_options(int argc, char **argv, int *i, std::initializer_list<const option_def *> tables,
-                         std::vector<option_given> *out, std::string *error) {
+static bool take_options(int argc, char **argv, int *i, const option_tables &tables, std::vector<option_given> *out,
+                         std::string *error) {
     std::vector<const option_def *> all = every_option(tables);
     std::string arg = argv[*i];
     if (arg[1] == '-') {
@@ -127,8 +129,8 @@ static bool take_options(int argc, char **argv, int *i, std::initializer_list<co
 
 static bool is_option(const std::string &arg) { return arg.size() >= 2 && arg[0] == '-'; }
 
-bool parse_options(int argc, char **argv, int first, std::initializer_list<const option_def *> tables,
-                   parsed_options *out, std::string *error) {
+static bool parse_with(int argc, char **argv, int first, const option_tables &tables, parsed_options *out,
+                       std::string *error) {
     bool options_ended = false;
     for (int i = first; i < argc; ++i) {
         std::string arg = argv[i];
@@ -150,10 +152,38 @@ bool parse_options(int argc, char **argv, int first, std::initializer_list<const
     return true;
 }
 
+// The tables of a list that ends with a null.
+static option_tables tables_of(const option_def *const *list) {
+    option_tables tables;
+    for (; *list; ++list) tables.push_back(*list);
+    return tables;
+}
+
+bool parse_options(int argc, char **argv, int first, const option_def *const *tables, parsed_options *out,
+                   std::string *error) {
+    return parse_with(argc, argv, first, tables_of(tables), out, error);
+}
+
+bool options_only(char **argv, int first, int last, const option_def *const *list, std::string *error) {
+    option_tables tables = tables_of(list);
+    error->clear();
+    for (int i = first; i < last; ++i) {
+        std::vector<option_given> taken;
+        if (!is_option(argv[i]) || std::string(argv[i]) == "--" || !take_options(last, argv, &i, tables, &taken, error))
+            return false;
+    }
+    return true;
+}
+
+bool parse_options(int argc, char **argv, int first, std::initializer_list<const option_def *> tables,
+                   parsed_options *out, std::string *error) {
+    return parse_with(argc, argv, first, tables, out, error);
+}
+
 // The tool's own options, which stand where the command would.
 static const option_def tool_options[] = {{"help", 'h', false}, {"version", 0, false}, {nullptr, 0, false}};
 
-int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error) {
+int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error, int *refused) {
     *own = nullptr;
     int i = first;
     for (; i < argc && is_option(argv[i]); ++i) {
@@ -165,6 +195,7 @@ int skip_global_options(int argc, char **argv, int first, const char **own, std:
             *error = "'" + arg + "' cannot come before the command";
             size_t hint = unknown.find("; did you mean");
             if (hint != std::string::npos) *error += unknown.substr(hint);
+            if (refused) *refused = at;
             return -1;
         }
         for (const option_given &o : taken)

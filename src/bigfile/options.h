@@ -46,13 +46,25 @@ inline bool parse_options(int argc, char **argv, int first, const option_def *de
                           std::string *error) {
     return parse_options(argc, argv, first, {defs}, out, error);
 }
+// The same with the tables in a list that ends with a null (a command's,
+// commands.h).
+bool parse_options(int argc, char **argv, int first, const option_def *const *tables, parsed_options *out,
+                   std::string *error);
+
+// Whether argv[first..last) are options of the tables (a list that ends
+// with a null) with their values, none a positional argument or "--";
+// false with *error when one is not an option of theirs ("" for an
+// argument that is no option at all).
+bool options_only(char **argv, int first, int last, const option_def *const *tables, std::string *error);
 
 // The tool's own arguments before the command: the index of the first one
 // that is not a global option (with the value it takes), or -1 with *error
 // for an option that is not one. *own is "help" or "version" when that
 // index holds one of the tool's own options (--help, -h, --version, or a
-// prefix: --vers), else null.
-int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error);
+// prefix: --vers), else null. With -1, *refused (when given) is the index
+// of the argument refused.
+int skip_global_options(int argc, char **argv, int first, const char **own, std::string *error,
+                        int *refused = nullptr);
 
 // A decimal number without sign, spaces or anything after it, within
 // [low, high]; false otherwise.

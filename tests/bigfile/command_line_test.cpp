@@ -323,6 +323,18 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         {{"extract", "Q", "-V"}, "unknown option '-V'; did you mean '-v'?\nTry \"bigfile extract --help\".\n"},
         {{"--quite", "list", "Q"}, "'--quite' cannot come before the command; did you mean '--quiet'?\n"
                                    "Try \"bigfile --help\".\n"},
+        // Before the command: a command's own options are given the line
+        // with them after it (values and all, each word as the shell takes
+        // it); an option of no command here, the line without it.
+        {{"-q", "-j4", "l", "Q"}, "'-j4' cannot come before the command; did you mean \"bigfile -q l -j4 Q\"?\n"
+                                  "Try \"bigfile list --help\".\n"},
+        {{"-C", "my dir", "x", "Q"}, "'-C' cannot come before the command; did you mean \"bigfile x -C 'my dir' Q\"?\n"
+                                     "Try \"bigfile extract --help\".\n"},
+        {{"-Z", "list", "Q"}, "'-Z' cannot come before the command, nor is it an option of list; "
+                              "did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
+        {{"--jsno", "list", "Q"}, "'--jsno' cannot come before the command, nor is it an option of list; "
+                                  "did you mean '--json'?\nTry \"bigfile list --help\".\n"},
+        {{"-Z", "Q"}, "'-Z' cannot come before the command, and no command follows it\nTry \"bigfile --help\".\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.args.back());

@@ -68,11 +68,13 @@ static bool plan_additions(change_run *r) {
     return true;
 }
 
+const option_def *const add_option_tables[] = {add_options, pack_name_options, pack_coding_options, change_options,
+                                               nullptr};
+
 int command_add(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {add_options, pack_name_options, pack_coding_options, change_options}, &opts,
-                       &error))
+    if (!parse_options(argc, argv, 0, add_option_tables, &opts, &error))
         return usage_error("add", error);
     if (opts.has("help")) {
         fputs(add_help, stdout);

@@ -28,10 +28,12 @@ static const char delete_help[] =
 
 static const option_def delete_options[] = {{"exclude", 'x', true}, {"volume-size", 0, true}, {nullptr, 0, false}};
 
+const option_def *const delete_option_tables[] = {delete_options, change_options, nullptr};
+
 int command_delete(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {delete_options, change_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, delete_option_tables, &opts, &error))
         return usage_error("delete", error);
     if (opts.has("help")) {
         fputs(delete_help, stdout);

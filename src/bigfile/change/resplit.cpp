@@ -23,10 +23,12 @@ static const char resplit_size_help[] =
 
 static const option_def resplit_options[] = {{"volume-size", 0, true}, {nullptr, 0, false}};
 
+const option_def *const resplit_option_tables[] = {resplit_options, change_options, nullptr};
+
 int command_resplit(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {resplit_options, change_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, resplit_option_tables, &opts, &error))
         return usage_error("resplit", error);
     if (opts.has("help")) {
         fputs(resplit_help, stdout);

@@ -76,11 +76,13 @@ static bool plan_update(change_run *r, bool drop_gone) {
     return true;
 }
 
+const option_def *const update_option_tables[] = {update_options, pack_name_options, pack_coding_options,
+                                                  change_options, nullptr};
+
 int command_update(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {update_options, pack_name_options, pack_coding_options, change_options},
-                       &opts, &error))
+    if (!parse_options(argc, argv, 0, update_option_tables, &opts, &error))
         return usage_error("update", error);
     if (opts.has("help")) {
         fputs(update_help, stdout);

@@ -185,10 +185,12 @@ static bool dir_usable(const std::string &dir) {
     return false;
 }
 
+const option_def *const mount_option_tables[] = {mount_options, nullptr};
+
 int command_mount(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, mount_options, &opts, &error)) return usage_error("mount", error);
+    if (!parse_options(argc, argv, 0, mount_option_tables, &opts, &error)) return usage_error("mount", error);
     if (opts.has("help")) {
         fputs(mount_help, stdout);
         return 0;

@@ -113,10 +113,12 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
     return status;
 }
 
+const option_def *const pack_option_tables[] = {pack_options, pack_name_options, pack_coding_options, nullptr};
+
 int command_pack(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {pack_options, pack_name_options, pack_coding_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, pack_option_tables, &opts, &error))
         return usage_error("pack", error);
     if (opts.has("help")) {
         fputs(pack_help_usage, stdout);

@@ -21,10 +21,12 @@ static const char explode_help[] =
 
 static const option_def explode_options[] = {{"help", 'h', false}, {nullptr, 0, false}};
 
+const option_def *const explode_option_tables[] = {explode_options, nullptr};
+
 int command_explode(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, explode_options, &opts, &error)) return usage_error("explode", error);
+    if (!parse_options(argc, argv, 0, explode_option_tables, &opts, &error)) return usage_error("explode", error);
     if (opts.has("help")) {
         fputs(explode_help, stdout);
         return 0;

@@ -40,10 +40,12 @@ static bool parse_coding(const parsed_options &opts, dcl_coding *coding, unsigne
     return parse_dictionary_and_level(opts, dict, level, error);
 }
 
+const option_def *const implode_option_tables[] = {implode_options, nullptr};
+
 int command_implode(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, implode_options, &opts, &error)) return usage_error("implode", error);
+    if (!parse_options(argc, argv, 0, implode_option_tables, &opts, &error)) return usage_error("implode", error);
     if (opts.has("help")) {
         fputs(implode_help, stdout);
         return 0;

@@ -315,10 +315,12 @@ static void print_summary(compare_run *c, const std::string &stopped) {
         parts.c_str(), stopped.empty() ? "" : ", stopped before the end");
 }
 
+const option_def *const compare_option_tables[] = {compare_options, inspect_options, nullptr};
+
 int command_compare(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {compare_options, inspect_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, compare_option_tables, &opts, &error))
         return usage_error("compare", error);
     if (opts.has("help")) {
         fputs(compare_help, stdout);

@@ -487,10 +487,12 @@ static bool enter_root(extract_run *x, const parsed_options &opts) {
     return true;
 }
 
+const option_def *const extract_option_tables[] = {extract_options, inspect_options, nullptr};
+
 int command_extract(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {extract_options, inspect_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, extract_option_tables, &opts, &error))
         return usage_error("extract", error);
     if (opts.has("help")) {
         fputs(extract_help, stdout);

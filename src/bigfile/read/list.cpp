@@ -360,10 +360,12 @@ static void walk_names(list_run *l) {
     if (!fields.empty()) l->stopped = fields;
 }
 
+const option_def *const list_option_tables[] = {list_options, inspect_options, nullptr};
+
 int command_list(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {list_options, inspect_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, list_option_tables, &opts, &error))
         return usage_error("list", error);
     if (opts.has("help")) {
         fputs(list_help, stdout);

@@ -122,10 +122,12 @@ static long test_visit(void *ctx, const layout_entry &entry, const std::string &
     return t->entries;
 }
 
+const option_def *const test_option_tables[] = {test_options, inspect_options, nullptr};
+
 int command_test(int argc, char **argv) {
     parsed_options opts;
     std::string error;
-    if (!parse_options(argc, argv, 0, {test_options, inspect_options}, &opts, &error))
+    if (!parse_options(argc, argv, 0, test_option_tables, &opts, &error))
         return usage_error("test", error);
     if (opts.has("help")) {
         fputs(test_help, stdout);
