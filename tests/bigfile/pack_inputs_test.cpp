@@ -16,6 +16,7 @@ struct InputCase {
     // The set written: its directories, and its entries as "index:name".
     std::vector<std::string> directories = {};
     std::vector<std::string> entries = {};
+    std::map<std::string, std::string> env = {};
 };
 
 const std::string usage = "Try \"bigfile pack --help\".\n";
@@ -73,6 +74,8 @@ const InputCase input_cases[] = {
     {"-C: an empty PATH is DIR itself, as \".\" is", {"-C", "../a", ""}, 0, "", {"SUB"}, {"0:ONE.TXT", "1:X"}},
     {"--map with an empty FILE", {"../a", "--dos-names=shorten", "--map", ""}, 2,
      "bigfile: --map needs a file, not an empty name\n" + usage},
+    {"one directory that cannot be looked at: refused, never stored by its name", {"../a"}, 1,
+     "bigfile: cannot pack ../a: Input/output error\n", {}, {}, {{"TORVASK_FAIL_NAME", "stat:../a"}}},
     {"nothing to pack", {}, 2,
      "bigfile: pack takes NAME and what to pack: DIR, FILE..., or -C DIR [PATH...]\n" + usage},
 };
@@ -90,7 +93,7 @@ TEST_F(PackInputs, EachInputIsStoredByThePathItsRowSays) {
         std::string out = fresh("out");
         std::vector<std::string> args = {"pack", "../out/SET"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        run_result r = bigfile(args);
+        run_result r = bigfile(args, c.env);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
         if (c.status != 0) {

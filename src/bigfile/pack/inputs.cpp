@@ -64,10 +64,18 @@ bool select_inputs(const pack_inputs &inputs, input_node *top, std::vector<failu
         if (found(inputs.below, true, problems)) select_below(inputs, top, problems);
         return problems->empty();
     }
-    if (inputs.one_directory_below && inputs.paths.size() == 1 &&
-        host_stat(inputs.paths[0].c_str(), true).kind == HOST_KIND_DIRECTORY) {
-        *top = input_node{host_trim_separators(inputs.paths[0]), true, {}};
-        return true;
+    if (inputs.one_directory_below && inputs.paths.size() == 1) {
+        host_info info = host_stat(inputs.paths[0].c_str(), true);
+        if (info.kind == HOST_KIND_DIRECTORY) {
+            *top = input_node{host_trim_separators(inputs.paths[0]), true, {}};
+            return true;
+        }
+        // Whether it is the one directory cannot be told: stored by its
+        // name, its files would all be under a level of their own.
+        if (info.kind == HOST_KIND_UNKNOWN) {
+            problems->push_back(failed_call("cannot pack", inputs.paths[0]));
+            return false;
+        }
     }
     *top = input_node{};
     for (const std::string &path : inputs.paths) {
