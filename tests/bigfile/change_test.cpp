@@ -244,52 +244,155 @@ std::vector<std::string> others(const std::string &dir, size_t set_size) {
 
 TEST_F(ChangeSet, AFailureAtAnyCallLeavesTheOldSetOrTheNewOneWhole) {
     // Every call of a good run failed in turn (the host layer's switch):
-    // the read of the old set, the compression of a file and the copy of
-    // the others, the writing and the swap.
+    // the read of the old set, the comparison of its entries with their
+    // files, the compression of a file and the copy of the others, the
+    // writing and the swap. With workers the calls are numbered as they
+    // come, so the call named is that of the good run, and the one failed
+    // may be another: whichever it is, one set stands whole.
     std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "1000"});
-    fresh("in");
-    make_tree(root + "/in", {{"NEW.TXT", prose(2000)}});
-    const std::vector<std::string> args = {"add", "../out/GAME", "../in/NEW.TXT", "-j", "1"};
-    write_big_files(out, "GAME", old_set);
-    std::string trace = root + "/trace";
-    ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
-    std::vector<std::string> new_set = read_big_files(out, "GAME");
-    ASSERT_NE(new_set, old_set);
-    std::vector<traced_call> calls = read_trace(trace);
-    unlink(trace.c_str());
-    ASSERT_GT(calls.size(), 100u);
-    size_t failed_runs = 0;
-    for (const traced_call &call : calls) {
-        // The look for big files past a gap finds none, call after call.
-        std::smatch past;
-        static const std::regex probe(R"(GAME\.(\d{3})$)");
-        if (call.service == "exists" && std::regex_search(call.name, past, probe) &&
-            (size_t)std::stoul(past[1]) > old_set.size())
-            continue;
-        SCOPED_TRACE("failing call " + std::to_string(call.number) + " " + call.service + " " + call.name);
+    struct fault_case {
+        const char *what;
+        std::vector<std::string> args;
+        files in;
+    };
+    const files updated = with(start, {{"README.TXT", prose(701)}, {"NEW.TXT", prose(2000)}});
+    const fault_case cases[] = {
+        {"add", {"add", "../out/GAME", "../in/NEW.TXT", "-j", "1"}, {{"NEW.TXT", prose(2000)}}},
+        {"update", {"update", "../out/GAME", "../in", "-j", "1"}, updated},
+        {"update with workers", {"update", "../out/GAME", "../in", "-j", "4"}, updated},
+    };
+    for (const fault_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(root + "/in");
+        make_tree(fresh("in"), c.in);
+        const std::vector<std::string> &args = c.args;
         remove_tree(out);
         out = fresh("out");
         write_big_files(out, "GAME", old_set);
-        run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
-        ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
-        std::vector<std::string> now = read_big_files(out, "GAME");
-        bool is_old = now == old_set, is_new = now == new_set;
-        EXPECT_TRUE(is_old || is_new) << "a set of old and new big files";
-        if (r.status == 1) {
-            ++failed_runs;
-            EXPECT_NE(r.err, "") << "a failure says why";
+        std::string trace = root + "/trace";
+        ASSERT_EQ(bigfile(args, {{"TORVASK_TRACE_CALLS", trace}}).status, 0);
+        std::vector<std::string> new_set = read_big_files(out, "GAME");
+        ASSERT_NE(new_set, old_set);
+        std::vector<traced_call> calls = read_trace(trace);
+        unlink(trace.c_str());
+        ASSERT_GT(calls.size(), 100u);
+        size_t failed_runs = 0;
+        for (const traced_call &call : calls) {
+            // The look for big files past a gap finds none, call after call.
+            std::smatch past;
+            static const std::regex probe(R"(GAME\.(\d{3})$)");
+            if (call.service == "exists" && std::regex_search(call.name, past, probe) &&
+                (size_t)std::stoul(past[1]) > old_set.size())
+                continue;
+            SCOPED_TRACE("failing call " + std::to_string(call.number) + " " + call.service + " " + call.name);
+            remove_tree(out);
+            out = fresh("out");
+            write_big_files(out, "GAME", old_set);
+            run_result r = bigfile(args, {{"TORVASK_FAIL_CALL", std::to_string(call.number)}});
+            ASSERT_TRUE(r.status == 0 || r.status == 1) << r.status;
+            std::vector<std::string> now = read_big_files(out, "GAME");
+            bool is_old = now == old_set, is_new = now == new_set;
+            EXPECT_TRUE(is_old || is_new) << "a set of old and new big files\n" << r.out << r.err;
+            if (r.status == 1) {
+                ++failed_runs;
+                EXPECT_NE(r.err, "") << "a failure says why";
+            }
+            if (is_old) {
+                EXPECT_EQ(r.status, 1) << "the old set stands: the run did not do what it said";
+                EXPECT_EQ(others(out, now.size()), std::vector<std::string>{}) << "nothing of the run is left";
+            } else {
+                // Past the swap: what could not be removed is named.
+                for (const std::string &left : others(out, now.size()))
+                    EXPECT_NE(r.err.find(left.substr(left.find_last_of('/') + 1).substr(0, 9)), std::string::npos)
+                        << left << " is left unnamed: " << r.err;
+            }
         }
-        if (is_old) {
-            EXPECT_EQ(r.status, 1) << "the old set stands: the run did not do what it said";
-            EXPECT_EQ(others(out, now.size()), std::vector<std::string>{}) << "nothing of the run is left";
-        } else {
-            // Past the swap: what could not be removed is named.
-            for (const std::string &left : others(out, now.size()))
-                EXPECT_NE(r.err.find(left.substr(left.find_last_of('/') + 1).substr(0, 9)), std::string::npos)
-                    << left << " is left unnamed: " << r.err;
+        EXPECT_GT(failed_runs, 50u);
+    }
+}
+
+TEST_F(ChangeSet, UpdateIsTheSameForEveryJobCount) {
+    // More entries than a worker takes at once, in several directories:
+    // the comparisons run out of order and are taken back in order.
+    files tree;
+    for (int i = 0; i < 60; ++i)
+        tree["D" + std::to_string(i % 3) + "/F" + std::to_string(i)] = i % 2 ? prose(300 + i * 7) : noise(200 + i, i);
+    std::vector<std::string> old_set = packed(tree, {}, {});
+    ASSERT_EQ(old_set.size(), 1u);
+    files now = tree;
+    for (int i = 0; i < 60; i += 9) now["D" + std::to_string(i % 3) + "/F" + std::to_string(i)] += "changed";
+    for (int i = 5; i < 60; i += 13) now.erase("D" + std::to_string(i % 3) + "/F" + std::to_string(i));
+    now["D1/NEW"] = prose(50);
+    now["NEW/N"] = "n";
+    files dropped = now;  // without the gone ones, which update keeps
+    for (int i = 5; i < 60; i += 13) now["D" + std::to_string(i % 3) + "/F" + std::to_string(i)] = tree.at("D" + std::to_string(i % 3) + "/F" + std::to_string(i));
+    // Entry D1/F40 of the old set decoded as no stream: its file is the same.
+    auto undecodable = [](std::vector<std::string> *set) {
+        stored_set s = parse_stream((*set)[0]);
+        for (const stored_entry &e : s.entries)
+            if (e.file_name == "F40") (*set)[0][e.fields_end] = 9;  // no coding
+    };
+    struct job_case {
+        const char *what;
+        std::vector<std::string> args;
+        std::function<void(std::vector<std::string> *)> damage;
+        std::map<std::string, std::string> env;
+        int status;
+        std::string lines;  // the first lines of what it tells
+        const files *after;  // the tree the set holds then; null: the old set stands
+    };
+    const std::string replaced = "replaced D0\\F0\nreplaced D0\\F27\nreplaced D0\\F36\nreplaced D0\\F45\n"
+                                 "replaced D0\\F54\nreplaced D0\\F9\n";
+    const std::string added = "added D1\\NEW\nadded NEW\\N\n";
+    const job_case cases[] = {
+        {"changed, unchanged, new and gone files", {}, nullptr, {}, 0,
+         replaced + added + "../out/GAME: 2 entries added, 6 replaced, 54 kept; ", &now},
+        {"--delete drops the gone ones", {"--delete"}, nullptr, {}, 0,
+         replaced + added + "deleted D0\\F18\ndeleted D0\\F57\ndeleted D1\\F31\ndeleted D2\\F44\ndeleted D2\\F5\n"
+         "../out/GAME: 2 entries added, 6 replaced, 5 deleted, 49 kept; ", &dropped},
+        {"an entry that does not decode is replaced by its file", {}, undecodable, {}, 0,
+         replaced + "replaced D1\\F40\n" + added + "../out/GAME: 2 entries added, 7 replaced, 53 kept; ", &now},
+        {"a file that cannot be opened ends the run, nothing written", {}, nullptr,
+         {{"TORVASK_FAIL_NAME", "open:/D1/F40:2"}}, 1, "", nullptr},
+    };
+    for (const job_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        run_result first;
+        std::vector<std::string> first_set;
+        for (const char *jobs : {"1", "4"}) {
+            SCOPED_TRACE(std::string("-j ") + jobs);
+            remove_tree(out);
+            out = fresh("out");
+            std::vector<std::string> old = old_set;
+            if (c.damage) c.damage(&old);
+            write_big_files(out, "GAME", old);
+            remove_tree(root + "/in");
+            make_tree(fresh("in"), dropped);
+            std::vector<std::string> args = {"update", "../out/GAME", "../in", "-j", jobs};
+            args.insert(args.end(), c.args.begin(), c.args.end());
+            run_result r = bigfile(args, c.env);
+            std::vector<std::string> set = read_big_files(out, "GAME");
+            EXPECT_EQ(r.status, c.status) << r.err;
+            EXPECT_EQ(r.out.substr(0, c.lines.size()), c.lines) << r.out;
+            EXPECT_EQ(list_tree(out).size(), set.size()) << "nothing but the set is left";
+            if (c.after) {
+                EXPECT_EQ(set, packed(*c.after, {}, {}));
+            } else {
+                EXPECT_EQ(set, old);
+            }
+            if (first_set.empty()) {
+                first = r;
+                first_set = set;
+                continue;
+            }
+            EXPECT_EQ(r.out, first.out);
+            EXPECT_EQ(r.err, first.err);
+            EXPECT_EQ(set, first_set);
+        }
+        if (c.status) {
+            EXPECT_EQ(first.err, "bigfile: cannot read file ../in/D1/F40: Input/output error; nothing written\n");
         }
     }
-    EXPECT_GT(failed_runs, 50u);
 }
 
 enum change_phase { READING, WRITING, RENAMING };

@@ -9,6 +9,7 @@
 #include "bigfile/change/change_set.h"
 #include "bigfile/commands.h"
 #include "bigfile/pack/walk_told.h"
+#include "bigfile/read/decode_jobs.h"
 #include "bigfile/read/entry_compare.h"
 #include "bigfile/report.h"
 
@@ -19,10 +20,12 @@ static const char update_help[] =
     "as pack would store it: an entry whose file differs from its decoded data\n"
     "is replaced, a file the set has no entry for is added, and every other\n"
     "entry is copied as its compressed bytes. Nothing is written when nothing\n"
-    "differs. The entries and the directory list are in pack's order. The\n"
-    "new set takes the old one's place as pack's does when it replaces a set:\n"
-    "the old one stays whole until the new one is. What pack refuses in a\n"
-    "tree is refused here, each problem a line, before anything is written.\n"
+    "differs. The entries are compared with their files on -j's threads, as\n"
+    "compare compares them. The entries and the directory list are in pack's\n"
+    "order. The new set takes the old one's place as pack's does when it\n"
+    "replaces a set: the old one stays whole until the new one is. What pack\n"
+    "refuses in a tree is refused here, each problem a line, before anything\n"
+    "is written.\n"
     "\n"
     "  --delete              also drop the entries that name no file below DIR\n"
     "  --volume-size SIZE    largest big file (as pack takes it; default: the\n"
@@ -31,12 +34,14 @@ static const char update_help[] =
 
 static const option_def update_options[] = {{"volume-size", 0, true}, {"delete", 0, false}, {nullptr, 0, false}};
 
-// Whether the old entry holds what the file holds now; false with *why
-// when the file cannot be read as the walk saw it.
-static bool same_as_file(change_run *r, const old_entry &e, const pack_file &file, bool *same, failure *why) {
+// Whether the old entry holds what the file holds now, read through
+// `source`; false with *why when the file cannot be read as the walk saw
+// it.
+static bool same_as_file(entry_source *source, const old_entry &e, const pack_file &file, bool *same,
+                         failure *why) {
     host_file *f = open_tree_file(file, why);
     if (!f) return false;
-    entry_comparison c = entry_compare_at(r->old.source.get(), e.at, f);
+    entry_comparison c = entry_compare_at(source, e.at, f);
     if (c.match == ENTRY_FILE_FAILED) *why = failure{"read error in", file.path, c.file_error > 0 ? c.file_error : 0};
     bool still = c.match != ENTRY_FILE_FAILED && tree_file_held_still(f, file, why);
     host_close(f);  // read only: the result says nothing
@@ -45,11 +50,61 @@ static bool same_as_file(change_run *r, const old_entry &e, const pack_file &fil
     return true;
 }
 
-static bool plan_update(change_run *r, bool drop_gone) {
+// An old entry compared with its file by the decode pool, as compare
+// compares, and taken back in the old set's order, so that the plan and
+// the failure told are the same for every -j.
+struct update_check {
+    long old, file;   // the old entry and the walked file it names
+    size_t planned;   // its place in the new set's entries
+    // Set by the worker.
+    bool read, same;
+    failure why;
+};
+
+struct update_plan {
+    change_run *run = nullptr;
+    decode_pool pool;
+    std::vector<update_check> ring;
+    bool failed = false;
+    failure why;  // the first failure in the old set's order
+};
+
+static void run_check(void *ctx, size_t slot, entry_source *source) {
+    update_plan *p = static_cast<update_plan *>(ctx);
+    update_check &c = p->ring[slot];
+    const change_run *r = p->run;
+    c.same = false;
+    c.why = failure{};
+    c.read = same_as_file(source, r->old.entries[(size_t)c.old], r->walked.files[(size_t)c.file], &c.same, &c.why);
+}
+
+// Takes the checks at the front that are done (with `wait`, the first
+// once it is), until one failed.
+static void take_checked(update_plan *p, bool wait) {
+    size_t slot;
+    for (; !p->failed && decode_pool_front(&p->pool, &slot, wait); wait = false) {
+        const update_check &c = p->ring[slot];
+        if (!c.read) {
+            p->failed = true;
+            p->why = c.why;
+        } else if (!c.same) {
+            p->run->entries[c.planned] = {CHANGE_REPLACED, -1, c.file};
+        }
+        decode_pool_pop(&p->pool);
+    }
+}
+
+static bool plan_update(change_run *r, bool drop_gone, unsigned jobs) {
     std::map<std::string, long> walked;  // key -> the file
     for (size_t i = 0; i < r->walked.files.size(); ++i) walked.emplace(change_walked_key(r, i), (long)i);
     std::map<long, bool> placed;
-    for (size_t i = 0; i < r->old.entries.size(); ++i) {
+    update_plan p;
+    p.run = r;
+    // No more workers than there can be checks.
+    if (jobs > r->old.entries.size()) jobs = r->old.entries.size() > 1 ? (unsigned)r->old.entries.size() : 1;
+    decode_pool_start(&p.pool, jobs, &r->old.set.reader, run_check, &p);
+    p.ring.resize(p.pool.capacity);
+    for (size_t i = 0; i < r->old.entries.size() && !p.failed; ++i) {
         const old_entry &e = r->old.entries[i];
         auto file = walked.find(e.key);
         if (file == walked.end()) {
@@ -62,14 +117,18 @@ static bool plan_update(change_run *r, bool drop_gone) {
             continue;
         }
         placed[file->second] = true;
-        bool same = false;
-        failure why;
-        if (!same_as_file(r, e, r->walked.files[(size_t)file->second], &same, &why)) {
-            complain(&r->out.progress, "%s; nothing written\n", failure_words(why).c_str());
-            return false;
-        }
-        if (same) r->entries.push_back({CHANGE_KEPT, (long)i, -1});
-        else r->entries.push_back({CHANGE_REPLACED, -1, file->second});
+        size_t slot;
+        while (!decode_pool_room(&p.pool, &slot)) take_checked(&p, true);
+        r->entries.push_back({CHANGE_KEPT, (long)i, -1});  // replaced if its check finds it changed
+        p.ring[slot] = update_check{(long)i, file->second, r->entries.size() - 1, false, false, failure{}};
+        decode_pool_add(&p.pool);
+        take_checked(&p, false);
+    }
+    while (!p.failed && p.pool.taken < p.pool.added) take_checked(&p, true);
+    decode_pool_stop(&p.pool);
+    if (p.failed) {
+        complain(&r->out.progress, "%s; nothing written\n", failure_words(p.why).c_str());
+        return false;
     }
     for (size_t i = 0; i < r->walked.files.size(); ++i)
         if (!placed[(long)i]) r->entries.push_back({CHANGE_ADDED, -1, (long)i});
@@ -103,7 +162,7 @@ int command_update(int argc, char **argv) {
     pack_walk_report report;
     walk_result walked = walk_tree(opts.positional[1], pack_rules_from(opts, &r.out.output), &r.walked, &report);
     bool drop_gone = opts.has("delete");
-    if (!pack_walk_told(&r.out.progress, walked, report) || !plan_update(&r, drop_gone)) {
+    if (!pack_walk_told(&r.out.progress, walked, report) || !plan_update(&r, drop_gone, jobs)) {
         change_close(&r);
         return EXIT_DATA_ERROR;
     }
