@@ -395,7 +395,7 @@ TEST_F(ChangeSet, UpdateIsTheSameForEveryJobCount) {
     }
 }
 
-enum change_phase { READING, WRITING, RENAMING };
+enum change_phase { READING, COMPARING, WRITING, RENAMING };
 
 TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
     SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
@@ -407,38 +407,54 @@ TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
     ASSERT_GT(old_set.size(), 150u);
     fresh("in");
     make_tree(root + "/in", {{"C", noise(3000, 6)}});
-    const std::vector<std::string> args = {"add", "../" + deep + "/GAME", "../in/C", "-j", "1"};
+    // A differs in its last byte: its comparison reads every big file.
+    std::string changed = noise(20000, 5);
+    changed.back() ^= 1;
+    make_tree(fresh("tree"), {{"A", changed}, {"B", prose(3000)}});
+    const std::vector<std::string> add = {"add", "../" + deep + "/GAME", "../in/C", "-j", "1"};
+    const std::vector<std::string> update = {"update", "../" + deep + "/GAME", "../tree", "-j", "4"};
     struct signal_case {
         const char *what;
         int sig;
         change_phase at;
+        const std::vector<std::string> &args;
     };
     const signal_case cases[] = {
-        {"SIGINT while the old set is read", SIGINT, READING},
-        {"SIGTERM while the new set is written", SIGTERM, WRITING},
-        {"SIGHUP while the new set is written", SIGHUP, WRITING},
-        {"SIGINT while the new big files are renamed in", SIGINT, RENAMING},
-        {"SIGTERM while the new big files are renamed in", SIGTERM, RENAMING},
+        {"SIGINT while the old set is read", SIGINT, READING, add},
+        {"SIGTERM while update's workers compare the entries with the files", SIGTERM, COMPARING, update},
+        {"SIGTERM while the new set is written", SIGTERM, WRITING, add},
+        {"SIGHUP while the new set is written", SIGHUP, WRITING, add},
+        {"SIGINT while the new big files are renamed in", SIGINT, RENAMING, add},
+        {"SIGTERM while the new big files are renamed in", SIGTERM, RENAMING, add},
     };
-    const std::function<bool(const traced_call &)> phase_call[] = {
-        [](const traced_call &c) { return c.service == "read"; },
-        [](const traced_call &c) { return c.service == "open" && c.name.find("/.bigfile-") != std::string::npos; },
-        [](const traced_call &c) { return c.service == "rename"; },
-    };
-    // The new set, from a run let be.
-    write_big_files(root + "/" + deep, "GAME", old_set);
-    ASSERT_EQ(bigfile(args).status, 0);
-    std::vector<std::string> new_set = read_big_files(root + "/" + deep, "GAME");
+    // The new sets, from runs let be.
+    std::map<const std::vector<std::string> *, std::vector<std::string>> new_set;
+    for (const std::vector<std::string> *args : {&add, &update}) {
+        remove_tree(root + "/" + deep);
+        ASSERT_EQ(make_directory(root + "/" + deep, 0755), 0);
+        write_big_files(root + "/" + deep, "GAME", old_set);
+        ASSERT_EQ(bigfile(*args).status, 0);
+        new_set[args] = read_big_files(root + "/" + deep, "GAME");
+    }
     for (const signal_case &c : cases) {
         SCOPED_TRACE(c.what);
         remove_tree(root + "/" + deep);
         ASSERT_EQ(make_directory(root + "/" + deep, 0755), 0);
         write_big_files(root + "/" + deep, "GAME", old_set);
         unlink((root + "/trace").c_str());
+        int opens_of_a = 0;  // the walk's, then the comparison's
+        const std::function<bool(const traced_call &)> phase_call[] = {
+            [](const traced_call &t) { return t.service == "read"; },
+            [&](const traced_call &t) {
+                return t.service == "open" && t.name == "../tree/A" && ++opens_of_a == 2;
+            },
+            [](const traced_call &t) { return t.service == "open" && t.name.find("/.bigfile-") != std::string::npos; },
+            [](const traced_call &t) { return t.service == "rename"; },
+        };
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         trace_hold h;
         ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
-        launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+        launched l = launch_binary(bigfile_binary(), work, c.args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
         bool reached = read_trace_until(&h, phase_call[c.at], deadline);
         hold_trace(&h);
         bool held = reached && wait_until_asleep(l.pid, deadline);
@@ -452,7 +468,7 @@ TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
         EXPECT_EQ(ended, c.at != RENAMING) << "the run ended on the signal";
         EXPECT_EQ(r.status, 128 + c.sig);
         std::vector<std::string> now = read_big_files(root + "/" + deep, "GAME");
-        EXPECT_TRUE(c.at == RENAMING ? now == new_set : now == old_set);
+        EXPECT_TRUE(c.at == RENAMING ? now == new_set[&c.args] : now == old_set);
         EXPECT_EQ(list_tree(root + "/" + deep).size(), now.size()) << "nothing of the run is left";
     }
 }
