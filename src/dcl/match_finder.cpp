@@ -59,51 +59,92 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
     mf.last2[buf[i] | unsigned(buf[i + 1]) << 8] = static_cast<uint16_t>(pos);
     if (avail < 3) return n;
 
-    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, avail));
     const unsigned reach = static_cast<unsigned>(std::min<size_t>(dict, i));
     const uint8_t *cur = buf + i;
-    const uint32_t h = hash3(cur);
-    uint32_t cand = mf.head[h];
-    mf.head[h] = pos;
+    // The nearest match of 3 from the chains, which hold every position;
+    // the trees hold the positions by their first 4 bytes, which makes
+    // them shallower.
+    unsigned d3 = 0;
+    {
+        const uint32_t h3 = hash3(cur);
+        uint32_t cand = mf.head[h3];
+        unsigned last = 0;
+        for (unsigned steps = 64; steps != 0; --steps) {
+            const unsigned d = pos - cand;
+            if (d <= last || d > reach) break;
+            const uint8_t *c = cur - d;
+            if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
+                d3 = d;
+                break;
+            }
+            last = d;
+            cand = mf.prev[cand & PREV_MASK];
+        }
+        mf.prev[pos & PREV_MASK] = mf.head[h3];
+        mf.head[h3] = pos;
+    }
+    if (avail < 4) {
+        if (out && d3) out[n++] = {3, d3};
+        return n;
+    }
+    const unsigned max_len = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, avail));
+    const unsigned stop = std::min(max_len, sp.nice);
+    const uint32_t h = hash4(cur);
+    uint32_t cand = mf.root[h];
+    mf.root[h] = pos;
     // The new position becomes the root: older positions that sort below
-    // it hang on its smaller side, the others on its greater side.
-    uint32_t *smaller = &mf.child[2 * (pos & TREE_MASK)];
-    uint32_t *greater = smaller + 1;
-    unsigned len_smaller = 0, len_greater = 0; // common prefix with each bound
-    unsigned best = 2;
+    // it hang on its smaller side (link[1]), the others on its greater
+    // side (link[0]); bound[] is the common prefix with each side's bound.
+    uint32_t *link[2];
+    link[1] = &mf.child[2 * (pos & TREE_MASK)];
+    link[0] = link[1] + 1;
+    unsigned bound[2] = {0, 0};
+    unsigned best = 3;
+    match sink[1];
+    match *const o = out ? out : sink;
     for (unsigned depth = sp.chain;; --depth) {
         const unsigned d = pos - cand;
-        // Beyond the dictionary, everything further down is older still.
-        if (d == 0 || d > reach || depth == 0) {
-            *smaller = *greater = 0;
+        // Beyond the dictionary, everything further down is older still
+        // (d == 0 wraps around too).
+        if (d - 1 >= reach || depth == 0) {
+            *link[0] = *link[1] = 0;
             break;
         }
         const uint8_t *c = cur - d;
-        unsigned len = std::min(len_smaller, len_greater);
-        len += match_length(c + len, cur + len, max_len - len);
+        const unsigned len = extend_match(c, cur, std::min(bound[0], bound[1]), max_len);
         if (len > best) {
+            if (best == 3) {
+                // The nearest match of 3 before the first longer one.
+                if (d3 != 0 && d3 < d) {
+                    o[n] = {3, d3};
+                    n += out != nullptr;
+                }
+                d3 = 0;
+            }
             best = len;
-            if (out) out[n++] = {len, d};
+            o[n] = {len, d};
+            n += out != nullptr;
         }
-        uint32_t *node = &mf.child[2 * (cand & TREE_MASK)];
-        if (len >= max_len || len >= sp.nice) {
+        uint32_t *const node = &mf.child[2 * (cand & TREE_MASK)];
+        if (len >= stop) {
             // Equal as far as matches go: the new position replaces it.
-            *smaller = node[0];
-            *greater = node[1];
+            *link[1] = node[0];
+            *link[0] = node[1];
             break;
         }
         if (c[len] < cur[len]) {
-            *smaller = cand;
-            smaller = node + 1;
-            cand = *smaller;
-            len_smaller = len;
+            *link[1] = cand;
+            link[1] = node + 1;
+            bound[1] = len;
+            cand = node[1];
         } else {
-            *greater = cand;
-            greater = node;
-            cand = *greater;
-            len_greater = len;
+            *link[0] = cand;
+            link[0] = node;
+            bound[0] = len;
+            cand = node[0];
         }
     }
+    if (d3 != 0 && out) out[n++] = {3, d3};
     return n;
 }
 

@@ -1,8 +1,10 @@
-// Match finders over the last 4096 input bytes. 3-byte hashes lead to the
-// matches of length 3 and more, either along chains (fast and default
-// levels) or down binary trees (best level); a table of the last position
-// of every byte pair gives the nearest length-2 match.
+// Match finders over the last 4096 input bytes. Chains of 3-byte hashes
+// lead to the matches of length 3 and more (fast and default levels), or
+// to the nearest of length 3 alone, the longer ones then coming down binary
+// trees of 4-byte hashes (best level); a table of the last position of
+// every byte pair gives the nearest length-2 match.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <bit>
 #include <cstdint>
@@ -32,6 +34,7 @@ struct match_finder {
     uint32_t prev[PREV_SIZE];
     uint32_t child[2 * TREE_SIZE]; // smaller, greater
     uint16_t last2[65536]; // low 16 bits of the stored position
+    uint32_t root[HASH_SIZE]; // trees only, by the first 4 bytes
 };
 
 struct match {
@@ -48,6 +51,12 @@ struct search_params {
 
 inline uint32_t hash3(const uint8_t *p) {
     const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    return (v * 2654435761u) >> (32 - HASH_BITS);
+}
+
+inline uint32_t hash4(const uint8_t *p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return (v * 2654435761u) >> (32 - HASH_BITS);
 }
 
@@ -80,6 +89,20 @@ inline unsigned match_length(const uint8_t *a, const uint8_t *b, unsigned max) {
     return n;
 }
 
+// match_length from len on, up to max, for a window whose padding holds
+// the word read past its end: a word at a time, the first one without a
+// loop around it.
+inline unsigned extend_match(const uint8_t *a, const uint8_t *b, unsigned len, unsigned max) {
+    for (;;) {
+        uint64_t x, y;
+        std::memcpy(&x, a + len, 8);
+        std::memcpy(&y, b + len, 8);
+        if (x != y) return std::min(max, len + static_cast<unsigned>(__builtin_ctzll(x ^ y)) / 8);
+        len += 8;
+        if (len >= max) return max;
+    }
+}
+
 // The nearest length-2 match at i, if one lies within 256 bytes.
 inline unsigned mf_pair_distance(const match_finder &mf, const uint8_t *buf, size_t i) {
     const uint32_t pos = mf.base + static_cast<uint32_t>(i);
@@ -104,7 +127,8 @@ match mf_longest(const match_finder &mf, const uint8_t *buf, size_t i, size_t en
 // count. Inserts i as well; with out == nullptr it only inserts. Every
 // position goes through it once, in order. The trees keep the bytes after
 // each position in sorted order, the newest position on top, so the walk
-// meets the nearest match of every length.
+// meets the nearest match of every length from 4 on; the chain, the
+// nearest of 3 (it passes over at most 64 positions of other bytes).
 unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
                  const search_params &sp, match *out);
 
