@@ -85,6 +85,37 @@ static_assert(PLANNED[PLANNED_FROM[3]] == 3 && PLANNED[PLANNED_FROM[12]] == 15 &
 static_assert(GROUP_START[5] == 4 && GROUP_START[8] == 6 && GROUP_START[263] == 136 && GROUP_START[518] == 264);
 static_assert(GROUP_END[3] == 3 && GROUP_END[10] == 11 && GROUP_END[264] == DCL_MAX_MATCH && GROUP_END[263] == 263);
 
+// The figures relax_edges() takes per length: the length bits of each
+// length planned, for each top length the end of the lengths planned below
+// its group (an index in PLANNED) and the first length taken in its group,
+// and the bits of a length-2 match by its distance - 1 (its low bits are 2
+// whatever the dictionary).
+constexpr std::array<uint8_t, PLANNED_COUNT> build_planned_bits() {
+    std::array<uint8_t, PLANNED_COUNT> t{};
+    for (unsigned p = 0; p < PLANNED_COUNT; ++p) t[p] = LENGTH_TOKENS[PLANNED[p]].len;
+    return t;
+}
+constexpr auto PLANNED_BITS = build_planned_bits();
+constexpr std::array<uint8_t, DCL_MAX_MATCH + 1> build_planned_below() {
+    std::array<uint8_t, DCL_MAX_MATCH + 1> t{};
+    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l) t[l] = static_cast<uint8_t>(PLANNED_FROM[GROUP_START[l]]);
+    return t;
+}
+constexpr auto PLANNED_BELOW = build_planned_below();
+constexpr std::array<uint16_t, DCL_MAX_MATCH + 1> build_group_from() {
+    std::array<uint16_t, DCL_MAX_MATCH + 1> t{};
+    for (unsigned l = 3; l <= DCL_MAX_MATCH; ++l) t[l] = static_cast<uint16_t>(std::max(GROUP_START[l], uint16_t(l - 2)));
+    return t;
+}
+constexpr auto GROUP_FROM = build_group_from();
+constexpr std::array<uint8_t, DCL_MAX_LEN2_DIST> build_len2_bits() {
+    std::array<uint8_t, DCL_MAX_LEN2_DIST> t{};
+    for (unsigned d = 0; d < DCL_MAX_LEN2_DIST; ++d)
+        t[d] = static_cast<uint8_t>(LENGTH_TOKENS[2].len + DCL_DISTANCE_CODES[d >> DCL_LEN2_LOW_BITS].len + DCL_LEN2_LOW_BITS);
+    return t;
+}
+constexpr auto LEN2_BITS = build_len2_bits();
+
 // The edges out of node j (window position win.cur + j). In a match's own
 // group, up to its length, its last three lengths are taken, which loses
 // nothing: a cheapest path through a shorter one, up to x, next passes
@@ -102,29 +133,25 @@ static_assert(GROUP_END[3] == 3 && GROUP_END[10] == 11 && GROUP_END[264] == DCL_
 // more when Part.
 template <bool Part>
 inline void relax_edges(encoder &e, size_t j, const match *cand, unsigned count, unsigned shortest) {
-    const uint32_t here = e.opt.node[j].cost;
     opt_node *const at = e.opt.node + j;
+    const uint32_t here = at[0].cost;
     if (!Part || shortest <= 1) relax_from(at, 1, here + literal_cost(e.coding, e.win.buf[e.win.cur + j]), 0);
-    unsigned len = 2;
+    if (count == 0) return;
+    const unsigned d0 = cand[0].dist;
+    if (d0 <= DCL_MAX_LEN2_DIST && (!Part || shortest <= 2)) relax_from(at, 2, here + LEN2_BITS[d0 - 1], d0);
+    const unsigned k = e.k;
+    unsigned len = 3; // the shortest length the candidates before did not reach
     for (unsigned c = 0; c < count; ++c) {
-        const unsigned d = cand[c].dist;
-        if (len == 2) {
-            if (d <= DCL_MAX_LEN2_DIST && (!Part || shortest <= 2))
-                relax_from(at, 2, here + match_cost(2, d, e.k), d);
-            len = 3;
-        }
-        const uint32_t dist_bits = here + distance_cost(3, d, e.k);
         const unsigned top = cand[c].len;
         if (len > top) continue;
+        const unsigned d = cand[c].dist, from = Part ? std::max(len, shortest) : len;
+        const uint32_t dist_bits = here + DCL_DISTANCE_CODES[(d - 1) >> k].len + k;
         // The groups below top's, the last length of each.
-        const unsigned top_group = std::max<unsigned>(len, GROUP_START[top]);
-        for (unsigned p = PLANNED_FROM[Part ? std::max(len, shortest) : len]; PLANNED[p] < top_group; ++p)
-            relax_from(at, PLANNED[p], dist_bits + LENGTH_TOKENS[PLANNED[p]].len, d);
+        for (unsigned p = PLANNED_FROM[from], end = PLANNED_BELOW[top]; p < end; ++p)
+            relax_from(at, PLANNED[p], dist_bits + PLANNED_BITS[p], d);
         // top's group, up to top.
         const uint32_t cost = dist_bits + LENGTH_TOKENS[top].len;
-        unsigned l = std::max(top_group, top - 2);
-        if (Part) l = std::max(l, shortest);
-        for (; l <= top; ++l) relax_from(at, l, cost, d);
+        for (unsigned l = std::max<unsigned>(from, GROUP_FROM[top]); l <= top; ++l) relax_from(at, l, cost, d);
         len = top + 1;
     }
 }
