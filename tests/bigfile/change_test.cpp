@@ -476,7 +476,8 @@ TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
 TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "600"});
     fresh("in");
-    make_tree(root + "/in", {{"a/README.TXT", "one"}, {"b/readme.txt", "two"}, {"NEW", "n"}});
+    make_tree(root + "/in",
+              {{"a/README.TXT", "one"}, {"b/readme.txt", "two"}, {"NEW", "n"}, {"long/LONGFILENAME.TXT", "l"}});
     struct refusal {
         const char *what;
         std::vector<std::string> args;
@@ -487,13 +488,22 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     const refusal cases[] = {
         {"two paths that would be one entry", {"add", "../out/GAME", "../in/a/README.TXT", "../in/b/readme.txt"}, 1,
          "bigfile: names differ only in case: ../in/a/README.TXT and ../in/b/readme.txt\n"
-         "bigfile: pack stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot "
+         "bigfile: add stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot "
          "be stored)\n"},
         {"a path that is not there", {"add", "../out/GAME", "../in/NONE"}, 1,
-         "bigfile: cannot pack ../in/NONE: No such file or directory\n"},
+         "bigfile: cannot add ../in/NONE: No such file or directory\n"},
         {"one of the set's own big files", {"add", "../out/GAME", "../out/GAME.001"}, 1,
          "bigfile: one of the set's own files: ../out/GAME.001\n"
-         "bigfile: pack stopped: 1 problem in the tree, nothing written\n"},
+         "bigfile: add stopped: 1 problem in the tree, nothing written\n"},
+        {"update from a directory that is not there", {"update", "../out/GAME", "../in/NONE"}, 1,
+         "bigfile: cannot update from ../in/NONE: No such file or directory\n"},
+        {"update from a file", {"update", "../out/GAME", "../in/NEW"}, 1,
+         "bigfile: cannot update from ../in/NEW: Not a directory\n"},
+        // Update takes no --dos-names=shorten, so it is not offered.
+        {"update from a tree with a name too long", {"update", "../out/GAME", "../in/long", "--dos-names"}, 1,
+         "bigfile: file name longer than 12 characters: ../in/long/LONGFILENAME.TXT\n"
+         "bigfile: update stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot "
+         "be stored)\n"},
         {"a pattern that matches nothing", {"delete", "../out/GAME", "NOTHING*"}, 1,
          "bigfile: no entry matches NOTHING*\n"},
         {"update of a set that is not there", {"update", "../out/NONE", "../in"}, 1,

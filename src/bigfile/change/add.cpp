@@ -96,8 +96,9 @@ int command_add(int argc, char **argv) {
     inputs.paths.assign(opts.positional.begin() + 1, opts.positional.end());
     inputs.below_given = opts.has("directory");
     if (inputs.below_given) inputs.below = opts.given.at("directory");
-    walk_result walked = walk_inputs(inputs, pack_rules_from(opts, &r.out.output), &r.walked, &report);
-    if (!pack_walk_told(&r.out.progress, walked, report) || !plan_additions(&r)) {
+    pack_walk_rules rules = pack_rules_from(opts, &r.out.output, "add");
+    walk_result walked = walk_inputs(inputs, rules, &r.walked, &report);
+    if (!pack_walk_told(&r.out.progress, walked, report, rules) || !plan_additions(&r)) {
         change_close(&r);
         return EXIT_DATA_ERROR;
     }

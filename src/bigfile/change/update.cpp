@@ -160,9 +160,10 @@ int command_update(int argc, char **argv) {
     r.sorted = true;
     if (int status = change_open(&r, opts, false)) return status;
     pack_walk_report report;
-    walk_result walked = walk_tree(opts.positional[1], pack_rules_from(opts, &r.out.output), &r.walked, &report);
+    pack_walk_rules rules = pack_rules_from(opts, &r.out.output, "update");
+    walk_result walked = walk_tree(opts.positional[1], rules, &r.walked, &report);
     bool drop_gone = opts.has("delete");
-    if (!pack_walk_told(&r.out.progress, walked, report) || !plan_update(&r, drop_gone, jobs)) {
+    if (!pack_walk_told(&r.out.progress, walked, report, rules) || !plan_update(&r, drop_gone, jobs)) {
         change_close(&r);
         return EXIT_DATA_ERROR;
     }

@@ -6,15 +6,15 @@
 #include "host/host_tree.h"
 
 // An input's host path stands (links followed): else why not.
-static bool found(const std::string &path, bool directory, std::vector<failure> *problems) {
+static bool found(const std::string &what, const std::string &path, bool directory, std::vector<failure> *problems) {
     host_info info = host_stat(path.c_str(), true);
     if (info.kind == HOST_KIND_MISSING || info.kind == HOST_KIND_UNKNOWN) {
         // A path that could not be looked at is not said to be missing.
-        problems->push_back(failed_call("cannot pack", path));
+        problems->push_back(failed_call(what, path));
         return false;
     }
     if (directory && info.kind != HOST_KIND_DIRECTORY) {
-        problems->push_back(failure{"cannot pack", path, ENOTDIR});
+        problems->push_back(failure{what, path, ENOTDIR});
         return false;
     }
     return true;
@@ -37,7 +37,8 @@ static bool levels_below(const std::string &path, std::vector<std::string> *leve
 }
 
 // With -C: each input's levels below DIR; the last one whole.
-static void select_below(const pack_inputs &inputs, input_node *top, std::vector<failure> *problems) {
+static void select_below(const pack_inputs &inputs, const std::string &what, input_node *top,
+                         std::vector<failure> *problems) {
     *top = input_node{inputs.below, inputs.paths.empty(), {}};
     for (const std::string &path : inputs.paths) {
         std::vector<std::string> levels;
@@ -45,7 +46,7 @@ static void select_below(const pack_inputs &inputs, input_node *top, std::vector
             problems->push_back(refused("with -C, " + path + " is no path below " + inputs.below));
             continue;
         }
-        if (!found(host_join_path(inputs.below, path), false, problems)) continue;
+        if (!found(what, host_join_path(inputs.below, path), false, problems)) continue;
         input_node *node = top;
         for (const std::string &level : levels) {
             if (node->whole) break;  // given whole already
@@ -58,10 +59,11 @@ static void select_below(const pack_inputs &inputs, input_node *top, std::vector
     }
 }
 
-bool select_inputs(const pack_inputs &inputs, input_node *top, std::vector<failure> *problems) {
+bool select_inputs(const pack_inputs &inputs, const std::string &what, input_node *top,
+                   std::vector<failure> *problems) {
     problems->clear();
     if (inputs.below_given) {
-        if (found(inputs.below, true, problems)) select_below(inputs, top, problems);
+        if (found(what, inputs.below, true, problems)) select_below(inputs, what, top, problems);
         return problems->empty();
     }
     if (inputs.one_directory_below && inputs.paths.size() == 1) {
@@ -85,7 +87,7 @@ bool select_inputs(const pack_inputs &inputs, input_node *top, std::vector<failu
             problems->push_back(refused(path + " has no name to store it by (give -C DIR and paths below it)"));
             continue;
         }
-        if (!found(host, false, problems)) continue;
+        if (!found(what, host, false, problems)) continue;
         auto [at, added] = top->below.emplace(name, input_node{host, true, {}});
         if (!added)
             problems->push_back(refused("two inputs would be stored as " + name + ": " + at->second.host + " and " + host));

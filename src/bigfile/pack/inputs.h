@@ -17,6 +17,7 @@ struct input_node {
 };
 
 // The selection of the inputs as *top; false with a line each in *problems
-// for an input (or DIR) that cannot be found or looked at, or told a name:
-// nothing is walked then.
-bool select_inputs(const pack_inputs &inputs, input_node *top, std::vector<failure> *problems);
+// for an input (or DIR) that cannot be found or looked at (said to be
+// `what`: "cannot pack"), or told a name: nothing is walked then.
+bool select_inputs(const pack_inputs &inputs, const std::string &what, input_node *top,
+                   std::vector<failure> *problems);

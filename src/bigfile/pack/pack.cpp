@@ -77,7 +77,7 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
                        const pack_settings &settings, uint64_t big_file_size, unsigned jobs) {
     pack_run &p = *run;
     progress_display *shown = &p.progress;
-    pack_walk_rules rules = pack_rules_from(opts, &p.output);
+    pack_walk_rules rules = pack_rules_from(opts, &p.output, "pack");
     pack_inputs inputs;
     inputs.paths.assign(opts.positional.begin() + 1, opts.positional.end());
     inputs.below_given = opts.has("directory");
@@ -86,7 +86,7 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
     pack_tree tree;
     pack_walk_report report;
     walk_result walked = walk_inputs(inputs, rules, &tree, &report);
-    if (!pack_walk_told(shown, walked, report, rules.raw_names)) return EXIT_DATA_ERROR;
+    if (!pack_walk_told(shown, walked, report, rules)) return EXIT_DATA_ERROR;
     // The spill goes beside the set, where the room for it is needed anyway.
     p.spill.dir = output_shown_dir(&p.output);
     pack_plan plan;

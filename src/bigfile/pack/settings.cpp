@@ -96,8 +96,10 @@ bool check_walk_paths(const parsed_options &opts, const char *what, std::string 
     return check_path_arguments({opts.positional.begin() + 1, opts.positional.end()}, what, error);
 }
 
-pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output) {
+pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output, const char *command) {
     pack_walk_rules rules;
+    rules.command = command;
+    rules.shorten_offered = rules.command == "pack";  // the one command that names a whole tree
     rules.leave_out = output_leaves_out;
     rules.leave_out_file = output_leaves_out_file;
     rules.leave_out_ctx = output;

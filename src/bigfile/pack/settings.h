@@ -46,6 +46,7 @@ bool check_pack_name_options(const parsed_options &opts, bool shorten, std::stri
 // DIR, "" is DIR itself, as "." is. False with *error.
 bool check_walk_paths(const parsed_options &opts, const char *what, std::string *error);
 
-// The walk's rules from those options, once checked; the set being written
-// in `output` is left out of the walk.
-pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output);
+// The walk's rules from those options, once checked, for `command` (as its
+// messages name it); the set being written in `output` is left out of the
+// walk.
+pack_walk_rules pack_rules_from(const parsed_options &opts, pack_output *output, const char *command);

@@ -172,7 +172,8 @@ static void check_name(walk_context *w, walk_entry *e) {
         if (shorten) {
             e->short_name = true;
         } else if (is_file && too_long(e->stored, LAYOUT_FILE_NAME_CAPACITY)) {
-            unstorable(w, e, "file name longer than 12 characters", "--dos-names=shorten makes it 8.3");
+            unstorable(w, e, "file name longer than 12 characters",
+                       w->rules->shorten_offered ? "--dos-names=shorten makes it 8.3" : "");
         } else if (w->rules->dos_names == PACK_DOS_NAMES_REFUSE) {
             unstorable(w, e, "name DOS could not hold (" + why + ")");
         } else {
@@ -272,7 +273,7 @@ static void walk_entry_of(walk_context *w, const std::string &dos, uint8_t index
 // What is neither a file nor a directory, said in name order before the
 // names' own problems.
 static void kind_problems(walk_context *w, walk_entry *e) {
-    const char *hint = "pack stopped; leave it out with --exclude";
+    const std::string hint = w->rules->command + " stopped; leave it out with --exclude";
     if (e->info.kind == HOST_KIND_SYMLINK) return unstorable(w, e, "symlink in the tree", hint);
     if (e->info.kind == HOST_KIND_OTHER) return unstorable(w, e, "special file in the tree", hint);
     if (e->info.kind != HOST_KIND_FILE && e->info.kind != HOST_KIND_DIRECTORY) {
@@ -402,7 +403,7 @@ walk_result walk_inputs(const pack_inputs &inputs, const pack_walk_rules &rules,
     w.tree = tree;
     w.report = report;
     input_node top;
-    if (!select_inputs(inputs, &top, &report->problems)) return WALK_NO_TREE;
+    if (!select_inputs(inputs, "cannot " + rules.command, &top, &report->problems)) return WALK_NO_TREE;
     host_info self{HOST_KIND_DIRECTORY, 0, 0, 0, 0, 0};
     if (!top.host.empty()) self = host_stat(top.host.c_str(), true);
     if (rules.follow_links && !rules.follow_outside) {
@@ -417,11 +418,12 @@ walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pac
                       pack_walk_report *report) {
     host_info info = host_stat(root.c_str(), true);
     if (info.kind != HOST_KIND_DIRECTORY) {
+        failure why = failed_call("cannot " + rules.command + " from", root);
+        // A tree that could not be looked at is not said to be no directory.
+        if (info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN) why.code = ENOTDIR;
         *tree = pack_tree{};
         *report = pack_walk_report{};
-        // A tree that could not be looked at is not said to be no directory.
-        bool looked = info.kind != HOST_KIND_MISSING && info.kind != HOST_KIND_UNKNOWN;
-        report->problems.push_back(looked ? failure{"cannot pack", root, ENOTDIR} : failed_call("cannot pack", root));
+        report->problems.push_back(why);
         return WALK_NO_TREE;
     }
     pack_inputs inputs;

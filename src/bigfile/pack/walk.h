@@ -64,6 +64,9 @@ enum pack_dos_names {
 };
 
 struct pack_walk_rules {
+    // The command that walks, as its messages name it: "cannot add PATH",
+    // "add stopped".
+    std::string command = "pack";
     pack_leave_out_fn leave_out = nullptr;
     pack_leave_out_file_fn leave_out_file = nullptr;
     void *leave_out_ctx = nullptr;  // of both
@@ -73,6 +76,8 @@ struct pack_walk_rules {
     std::vector<std::string> excludes;
     bool raw_names = false;  // host bytes stored as they are, not as code page 437
     pack_dos_names dos_names = PACK_DOS_NAMES_WARN;
+    // The command takes --dos-names=shorten, so a name too long says so.
+    bool shorten_offered = true;
     // A symlink below an input is packed as what it points to (-L): when
     // that lies inside the inputs, or anywhere with follow_outside. One to
     // nothing, one that leaves the inputs and one to a directory it lies in
@@ -121,7 +126,7 @@ walk_result walk_inputs(const pack_inputs &inputs, const pack_walk_rules &rules,
 
 // The tree below the directory `root`, as walk_inputs walks one directory
 // with one_directory_below; WALK_NO_TREE when `root` is no directory, with
-// that one line.
+// that one line ("cannot update from ROOT: REASON").
 walk_result walk_tree(const std::string &root, const pack_walk_rules &rules, pack_tree *tree,
                       pack_walk_report *report);
 

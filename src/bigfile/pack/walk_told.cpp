@@ -3,7 +3,8 @@
 #include "bigfile/progress.h"
 #include "bigfile/report.h"
 
-bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk_report &report, bool raw_names) {
+bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk_report &report,
+                    const pack_walk_rules &rules) {
     if (walked != WALK_DONE) {
         for (const failure &problem : report.problems) complain(shown, "%s\n", failure_words(problem).c_str());
         if (walked == WALK_REFUSED) {
@@ -13,7 +14,7 @@ bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk
                                    ? " (--skip-unstorable leaves out what cannot be stored)"
                                    : " (--skip-unstorable leaves out the " + std::to_string(report.unstorable) +
                                          " that cannot be stored)";
-            complain(shown, "pack stopped: %s in the tree, nothing written%s\n",
+            complain(shown, "%s stopped: %s in the tree, nothing written%s\n", rules.command.c_str(),
                      count_of(n, "problem", "problems").c_str(), hint.c_str());
         }
         return false;
@@ -24,7 +25,7 @@ bool pack_walk_told(progress_display *shown, walk_result walked, const pack_walk
     if (shown && shown->quiet) return true;
     for (const std::string &line : report.skipped) complain(shown, "left out: %s\n", line.c_str());
     for (const pack_rename &r : report.renamed)
-        say(shown, "%s -> %s\n", printable(r.host).c_str(), shown_name(r.stored, raw_names).c_str());
+        say(shown, "%s -> %s\n", printable(r.host).c_str(), shown_name(r.stored, rules.raw_names).c_str());
     return true;
 }
 
