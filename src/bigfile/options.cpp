@@ -238,6 +238,15 @@ bool check_path_arguments(const std::vector<std::string> &args, const std::strin
     return true;
 }
 
+bool check_pattern_arguments(const std::vector<std::string> &patterns, std::string *error) {
+    for (const std::string &p : patterns)
+        if (p.empty()) {
+            *error = "PATTERN may not be empty: it would match no entry";
+            return false;
+        }
+    return true;
+}
+
 bool parse_jobs(const parsed_options &opts, unsigned *jobs, std::string *error) {
     unsigned cpus = std::thread::hardware_concurrency();
     *jobs = cpus == 0 ? 1 : cpus;

@@ -82,6 +82,9 @@ struct path_option {
 bool check_path_options(const parsed_options &opts, std::initializer_list<path_option> names, std::string *error);
 // For the arguments, "WHAT may not be an empty name" when one of `args` is "".
 bool check_path_arguments(const std::vector<std::string> &args, const std::string &what, std::string *error);
+// A PATTERN given as "" matches no entry: most likely a script's empty
+// variable, so each command that takes PATTERNs refuses it as a usage error.
+bool check_pattern_arguments(const std::vector<std::string> &patterns, std::string *error);
 
 // --jobs (-j) N, a whole number from 1 to 9999; without it, or with 0, one
 // per online CPU. False with *error for any other value.

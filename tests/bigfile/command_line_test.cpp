@@ -144,6 +144,29 @@ TEST_F(CommandLine, UsageErrorsAreShortAndExitWithTwo) {
     }
 }
 
+TEST_F(CommandLine, AnEmptyPatternIsAUsageErrorOfEveryCommandThatTakesPatterns) {
+    // Most likely a script's empty variable: said so, before the set is read
+    // or changed, where it once gave "no entry matches " and nothing after.
+    set_description set;
+    set.entries = {{0, "GOOD", literal_stream("good")}};
+    write_set(work, "Q", set);
+    std::string before = read_file(work + "/Q.000");
+    std::vector<std::string> cases[] = {
+        {"list", "Q", ""},           {"test", "Q", "1", ""},   {"extract", "Q", "GOOD", "", "-p"},
+        {"compare", "Q", ".", ""},   {"delete", "Q", ""},      {"delete", "Q", "GOOD", ""},
+        {"list", "NONE", ""},
+    };
+    for (auto &args : cases) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "bigfile: PATTERN may not be empty: it would match no entry\nTry \"bigfile " + args[0] +
+                             " --help\".\n");
+    }
+    EXPECT_EQ(read_file(work + "/Q.000"), before);
+}
+
 TEST_F(CommandLine, TheOptionsOfEveryCommandMayComeBeforeItOrAfterIt) {
     set_description set;
     set.entries = {{0, "GOOD", literal_stream("good")}};

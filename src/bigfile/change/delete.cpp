@@ -42,6 +42,8 @@ int command_delete(int argc, char **argv) {
         return 0;
     }
     if (opts.positional.size() < 2) return usage_error("delete", "delete takes NAME and a PATTERN or more");
+    std::vector<std::string> patterns(opts.positional.begin() + 1, opts.positional.end());
+    if (!check_pattern_arguments(patterns, &error)) return usage_error("delete", error);
     uint64_t big_file_size;
     if (!parse_big_file_size(opts, 0, &big_file_size, &error)) return usage_error("delete", error);
     change_run r;
@@ -50,7 +52,7 @@ int command_delete(int argc, char **argv) {
     selection chosen;
     std::vector<std::string> excludes;
     if (opts.every.count("exclude")) excludes = opts.every.at("exclude");
-    selection_setup(&chosen, std::vector<std::string>(opts.positional.begin() + 1, opts.positional.end()), excludes);
+    selection_setup(&chosen, patterns, excludes);
     // Patterns are given as the names are shown.
     for (size_t i = 0; i < r.old.entries.size(); ++i) {
         const old_entry &e = r.old.entries[i];

@@ -71,6 +71,8 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
         set->count_given = true;
     }
     std::vector<std::string> patterns(positional.begin() + (bare_count ? 2 : 1), positional.end());
+    std::string error;
+    if (!check_pattern_arguments(patterns, &error)) return usage_error(command, error);
     std::vector<std::string> excludes;
     if (opts.every.count("exclude")) excludes = opts.every.at("exclude");
     selection_setup(&set->chosen, patterns, excludes);
