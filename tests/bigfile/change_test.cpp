@@ -484,6 +484,7 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
         int status;
         std::string err;  // its first line, or all of it
         std::function<void()> damage = nullptr;
+        std::map<std::string, std::string> env = {};
     };
     const refusal cases[] = {
         {"two paths that would be one entry", {"add", "../out/GAME", "../in/a/README.TXT", "../in/b/readme.txt"}, 1,
@@ -508,6 +509,12 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
          "bigfile: no entry matches NOTHING*\n"},
         {"update of a set that is not there", {"update", "../out/NONE", "../in"}, 1,
          "bigfile: no big file ../out/NONE.000: No such file or directory\n"},
+        // Looked at twice: at the second the files would be stored below a
+        // level of DIR's name.
+        {"update from a DIR that cannot be looked at", {"update", "../out/GAME", "../in"}, 1,
+         "bigfile: cannot update from ../in: Input/output error\n", nullptr, {{"TORVASK_FAIL_NAME", "stat:../in"}}},
+        {"update from a DIR that cannot be looked at the second time", {"update", "../out/GAME", "../in"}, 1,
+         "bigfile: cannot update ../in: Input/output error\n", nullptr, {{"TORVASK_FAIL_NAME", "stat:../in:2"}}},
         {"a set whose last big file is cut short", {"resplit", "../out/GAME", "1.44M"}, 1,
          "bigfile: ../out/GAME cannot be read whole, so it is not changed: "
          "data runs past the end of the last big file, ../out/GAME.00", [&] {
@@ -525,7 +532,7 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
         write_big_files(out, "GAME", old_set);
         if (c.damage) c.damage();
         auto before = tree_snapshot(root);
-        run_result r = bigfile(c.args);
+        run_result r = bigfile(c.args, c.env);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
         EXPECT_EQ(tree_snapshot(root), before);

@@ -75,7 +75,7 @@ bool select_inputs(const pack_inputs &inputs, const std::string &what, input_nod
         // Whether it is the one directory cannot be told: stored by its
         // name, its files would all be under a level of their own.
         if (info.kind == HOST_KIND_UNKNOWN) {
-            problems->push_back(failed_call("cannot pack", inputs.paths[0]));
+            problems->push_back(failed_call(what, inputs.paths[0]));
             return false;
         }
     }
