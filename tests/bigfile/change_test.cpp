@@ -473,6 +473,68 @@ TEST_F(ChangeSet, ASignalMidChangeFindsOneSetWhole) {
     }
 }
 
+TEST_F(ChangeSet, ARunKilledOutrightHoldsNoLaterRunOff) {
+    SKIP_ON_WINDOWS("needs a FIFO to hold the run");
+    // Killed while it writes the new set, a run leaves its lock files, its
+    // temporaries and the old set whole. The locks went with the process:
+    // the next run of the same change is neither refused nor told of
+    // another, makes what a run let be makes, and leaves nothing of either.
+    // Many big files of a long name: the run writes far more trace than
+    // the held FIFO takes after the call it is held at.
+    const std::string deep = root + "/out/" + std::string(200, 'o'), set = "../out/" + std::string(200, 'o') + "/GAME";
+    std::vector<std::string> old_set = packed({{"A", noise(20000, 5)}, {"SRC/B", prose(3000)}}, {}, {"--volume-size", "100"});
+    ASSERT_GT(old_set.size(), 150u);
+    fresh("in");
+    make_tree(root + "/in", {{"C", noise(15000, 6)}, {"D", prose(2000)}});
+    const std::vector<std::string> changes[] = {
+        {"pack", set, "../in", "--force", "--volume-size", "100", "-j", "1"},
+        {"add", set, "../in/C", "-j", "1"},
+        {"delete", set, "SRC"},
+        {"update", set, "../in", "-j", "1"},
+        {"resplit", set, "120"},
+    };
+    const auto writing = [](const traced_call &c) {
+        return c.service == "open" && c.name.find("/.bigfile-") != std::string::npos;
+    };
+    const auto fresh_old_set = [&] {
+        remove_tree(root + "/out");
+        fresh("out");
+        ASSERT_EQ(make_directory(deep, 0755), 0);
+        write_big_files(deep, "GAME", old_set);
+    };
+    for (const std::vector<std::string> &args : changes) {
+        SCOPED_TRACE(args[0]);
+        fresh_old_set();
+        ASSERT_EQ(bigfile(args).status, 0);
+        const std::vector<std::string> new_set = read_big_files(deep, "GAME");
+        fresh_old_set();
+
+        unlink((root + "/trace").c_str());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        trace_hold h;
+        ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+        launched l = launch_binary(bigfile_binary(), work, args, {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+        bool reached = read_trace_until(&h, writing, deadline);
+        hold_trace(&h);
+        bool held = reached && wait_until_asleep(l.pid, deadline);
+        send_signal(l.pid, SIGKILL);
+        wait_for_end(l.pid, std::chrono::milliseconds(5000));
+        read_trace_to_end(&h, deadline);
+        run_result killed = collect_run(&l, std::chrono::seconds(60));
+        ASSERT_TRUE(held) << "the run was not held while it wrote";
+        EXPECT_EQ(killed.status, 128 + SIGKILL);
+        EXPECT_EQ(read_big_files(deep, "GAME"), old_set);
+        EXPECT_TRUE(path_exists(deep + "/.bigfile-GAME.lock")) << "the killed run left its lock file";
+
+        run_result next = bigfile(args);
+        EXPECT_EQ(next.status, 0);
+        EXPECT_EQ(next.err, "");
+        std::vector<std::string> now = read_big_files(deep, "GAME");
+        EXPECT_TRUE(now == new_set) << "not the set a run let be makes";
+        EXPECT_EQ(list_tree(deep).size(), now.size()) << "nothing of either run is left";
+    }
+}
+
 TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "600"});
     fresh("in");

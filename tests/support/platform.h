@@ -49,11 +49,14 @@ bool running_as_root();
 // A file's permission bits, not followed (0 on Windows, or when missing).
 unsigned file_mode(const std::string &path);
 
-// The signal tables name SIGHUP, which Windows lacks; they are skipped
-// there, and the number only has to exist.
+// The signal tables name SIGHUP and SIGKILL, which Windows lacks; they are
+// skipped there, and the numbers only have to exist.
 #include <csignal>
 #if defined(_WIN32) && !defined(SIGHUP)
 #define SIGHUP 1
+#endif
+#if defined(_WIN32) && !defined(SIGKILL)
+#define SIGKILL 9
 #endif
 // kill(); -1 on Windows.
 int send_signal(int pid, int sig);
