@@ -88,6 +88,11 @@ const TreeCase tree_cases[] = {
      "bigfile: names differ only in case: ../tree/Data/F and ../tree/Data/f\n"
      "bigfile: names differ only in case: ../tree/sub/deep/Q and ../tree/sub/deep/q\n"
      "bigfile: pack stopped: 5 problems in the tree, nothing written (--skip-unstorable leaves out what cannot be stored)\n"},
+    // One file only where the code page's letters fold in a name (Windows);
+    // here two, as extract writes them: both stored, by the one key.
+    {"files \xC3\xA4.TXT and \xC3\x84.TXT",
+     [](auto &r) { make_tree(r + "/tree", {{"\xC3\xA4.TXT", "one"}, {"\xC3\x84.TXT", "two"}}); },
+     {"../out/NEW", "../tree"}, nullptr, 0, "", "out", "NEW", {"0:\x8E.TXT", "0:\x84.TXT"}},
     {"a collision and then a symlink",
      [](auto &r) {
          make_tree(r + "/tree", {{"a", "1"}, {"A", "2"}, {"z/f", "3"}});
@@ -186,6 +191,7 @@ TEST_F(PackTree, EachTreeIsPackedOrRefusedAsItsRowSays) {
         {"a file X beside a directory x", "names that differ only in case cannot both exist"},
         {"every collision of the tree at once", "names that differ only in case cannot both exist"},
         {"a collision and then a symlink", "names that differ only in case cannot both exist"},
+        {"files \xC3\xA4.TXT and \xC3\x84.TXT", "names that differ only in a code page letter's case cannot both exist"},
         {"B swapped for a link to the password file after the walk", "needs a FIFO to hold the run"},
         {"B swapped for a FIFO after the walk", "needs a FIFO to hold the run"},
         {"B swapped for another file of its size after the walk", "needs a FIFO to hold the run"},
