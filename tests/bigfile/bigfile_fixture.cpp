@@ -14,18 +14,6 @@ extern "C" unsigned int explode(unsigned int (*read_buf)(char *, unsigned int *,
                                 void *param);
 #endif
 
-std::string noise(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = seed * 2654435761u + 7;
-    for (auto &c : s) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = (char)(x >> 24);
-    }
-    return s;
-}
-
 std::string prose(size_t n) {
     static const char *words[] = {"the ", "big ", "file ", "set ", "holds ", "entries ", "and ", "directories ",
                                   "compressed ", "data\n"};
@@ -61,12 +49,7 @@ void expect_same_tree(const std::string &expected, const std::string &actual) {
 
 std::vector<std::string> read_big_files(const std::string &dir, const std::string &name) {
     std::vector<std::string> v;
-    for (int i = 0;; ++i) {
-        char ext[16];
-        snprintf(ext, sizeof ext, ".%03d", i);
-        if (!path_exists(dir + "/" + name + ext)) break;
-        v.push_back(read_file(dir + "/" + name + ext));
-    }
+    for (size_t i = 0; path_exists(dir + "/" + big_file(name, i)); ++i) v.push_back(read_file(dir + "/" + big_file(name, i)));
     return v;
 }
 

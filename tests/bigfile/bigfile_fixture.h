@@ -9,8 +9,6 @@
 #include "reference_coders.h"
 #include "set_fixture.h"
 
-// Bytes that do not compress, from a seed.
-std::string noise(size_t n, unsigned seed);
 // Text that compresses well.
 std::string prose(size_t n);
 

@@ -21,12 +21,6 @@ using tree_state = std::map<std::string, std::string>;
 // A call on one of pack's temporaries or old big files kept aside.
 bool on_temporary(const traced_call &call) { return call.name.find("/.bigfile-") != std::string::npos; }
 
-std::string big_file(const std::string &name, size_t index) {
-    char ext[32];
-    snprintf(ext, sizeof ext, ".%03zu", index);
-    return name + ext;
-}
-
 // A run's own process number in a message, which changes from run to run.
 std::string without_pid(const std::string &s) { return std::regex_replace(s, std::regex(R"(\.bigfile-\d+-)"), ".bigfile-PID-"); }
 

@@ -29,12 +29,6 @@ std::map<std::string, std::string> many_then_b() {
     return files;
 }
 
-std::string big_file(const std::string &name, size_t index) {
-    char ext[32];
-    snprintf(ext, sizeof ext, ".%03zu", index);
-    return name + ext;
-}
-
 std::string bad_base(const std::string &why) {
     return "bigfile: the base name of NAME must not hold " + why + "\nTry \"bigfile pack --help\".\n";
 }

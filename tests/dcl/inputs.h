@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "made_bytes.h"
 #include "stream_check.h"
 
 struct Input {
@@ -13,9 +14,6 @@ struct Input {
     Bytes data;
 };
 
-Bytes random_bytes(size_t n, uint32_t seed);
-// Words from a small vocabulary: text-like, with many matches of all lengths.
-Bytes words(size_t n, uint32_t seed);
 // A random block of `period` bytes, repeated: every match lies exactly
 // `period` bytes back.
 Bytes repeated_block(size_t period, size_t copies, uint32_t seed);

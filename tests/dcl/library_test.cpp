@@ -8,37 +8,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dcl.h"
 #include "dcl/implode.h"
+#include "made_bytes.h"
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes random_bytes(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bytes b(n);
-    for (uint8_t &c : b) c = static_cast<uint8_t>(rng());
-    return b;
-}
-
-// Text-like: words of a small vocabulary, with matches of every length.
-Bytes words(size_t n, uint32_t seed) {
-    static const char *const vocabulary[] = {"the ", "set ", "entry ", "big file ", "directory ", "of ", "and\r\n"};
-    std::mt19937 rng(seed);
-    Bytes b;
-    while (b.size() < n) {
-        const char *w = vocabulary[rng() % 7];
-        b.insert(b.end(), w, w + strlen(w));
-    }
-    b.resize(n);
-    return b;
-}
 
 const dcl_level LEVELS[] = {DCL_LEVEL_FAST, DCL_LEVEL_DEFAULT, DCL_LEVEL_BEST};
 const dcl_coding CODINGS[] = {DCL_CODING_BINARY, DCL_CODING_ASCII};

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<uint8_t>;
+#include "made_bytes.h"
 
 struct StreamReport {
     std::string error; // empty when every token is legal and the end is clean

@@ -5,16 +5,6 @@
 
 namespace {
 
-std::string pattern(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = seed;
-    for (auto &c : s) {
-        x = x * 1103515245u + 12345u;
-        c = (char)(x >> 24);
-    }
-    return s;
-}
-
 // A small tmpfs mounted for the test (root only), unmounted at the end.
 class RealFaults : public GuardedTest {
 protected:
@@ -42,7 +32,7 @@ TEST_F(RealFaults, AFullExtractionDirectoryStopsTheRunWithTheSetIntact) {
     if (!mount_tmpfs(small, "size=256k,mode=0700"))
         GTEST_SKIP() << "needs root and tmpfs to make a full file system";
     set_description set;
-    set.entries = {{0, "FIRST", literal_stream("fits")}, {0, "BIG", literal_stream(pattern(150000, 1))}};
+    set.entries = {{0, "FIRST", literal_stream("fits")}, {0, "BIG", literal_stream(noise(150000, 1))}};
     int count = write_set(small, "G", set);
     auto before = big_files_in(small, "G");
     guarded_dirs here = d;
@@ -59,7 +49,7 @@ TEST_F(RealFaults, AFullTemporaryDirectoryStopsTheStaging) {
     if (!mount_tmpfs(d.tmp, "size=64k,mode=0700"))
         GTEST_SKIP() << "needs root and tmpfs to make a full file system";
     set_description set;
-    set.entries = {{0, "BIG", literal_stream(pattern(100000, 2))}};
+    set.entries = {{0, "BIG", literal_stream(noise(100000, 2))}};
     set.cuts = {40000};  // staged from two big files
     int count = write_set(d.work, "G", set);
     auto before = big_files_in(d.work, "G");

@@ -11,16 +11,6 @@
 
 namespace {
 
-std::string pattern(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = seed;
-    for (auto &c : s) {
-        x = x * 1103515245u + 12345u;
-        c = (char)(x >> 24);
-    }
-    return s;
-}
-
 enum phase { MAKING_DIRECTORIES, STAGING, DECODING, BEFORE_THE_END, FINAL_DELETIONS };
 
 struct SignalCase {
@@ -38,7 +28,7 @@ void PrintTo(const SignalCase &c, std::ostream *os) { *os << c.what; }
 // the test read past the call it waits for, and a page more) before it
 // blocks: each phase is far longer than that.
 struct signal_set {
-    std::string big = pattern(24u << 20, 7);
+    std::string big = noise(24u << 20, 7);
     std::vector<std::string> names{"SUB\\A", "SUB\\BIG", "SUB\\C", "SUB\\LAST"};
     set_description set;
     signal_set() {

@@ -77,13 +77,27 @@ std::string set_stream(const set_description &set) {
     return s;
 }
 
+std::string noise(size_t n, unsigned seed) {
+    std::string s(n, '\0');
+    uint32_t x = seed * 2654435761u + 7;
+    for (auto &c : s) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = (char)(x >> 24);
+    }
+    return s;
+}
+
+std::string big_file(const std::string &name, size_t index) {
+    char ext[32];
+    snprintf(ext, sizeof ext, ".%03zu", index);
+    return name + ext;
+}
+
 void write_big_files(const std::string &dir, const std::string &name,
                      const std::vector<std::string> &big_files) {
-    for (size_t i = 0; i < big_files.size(); ++i) {
-        char ext[32];
-        snprintf(ext, sizeof ext, ".%03zu", i);
-        write_file(dir + "/" + name + ext, big_files[i]);
-    }
+    for (size_t i = 0; i < big_files.size(); ++i) write_file(dir + "/" + big_file(name, i), big_files[i]);
 }
 
 std::vector<std::string> set_parts(const set_description &set) {

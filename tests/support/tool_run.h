@@ -56,6 +56,12 @@ int write_set(const std::string &dir, const std::string &name, const set_descrip
 void write_big_files(const std::string &dir, const std::string &name,
                      const std::vector<std::string> &big_files);
 
+// Bytes that look random, the same for a seed on every run and host.
+std::string noise(size_t n, unsigned seed);
+
+// A big file's name: NAME.000, NAME.001, ...
+std::string big_file(const std::string &name, size_t index);
+
 // A valid compressed stream of `data` holding literals only (binary coding,
 // 4096-byte dictionary): enough for tests of the layout.
 std::string literal_stream(const std::string &data);

@@ -6,26 +6,12 @@
 
 namespace {
 
-std::string pattern(size_t n, unsigned seed) {
-    std::string s(n, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (auto &c : s) {
-        x = x * 1103515245u + 12345u;
-        c = (char)(x >> 23);
-    }
-    return s;
-}
-
 class VolumeSet : public SetTest {
 protected:
     // Reads back every big file, to show that a failed run changed none.
     std::vector<std::string> snapshot(const std::string &name, int count) {
         std::vector<std::string> v;
-        for (int i = 0; i < count; ++i) {
-            char ext[32];
-            snprintf(ext, sizeof ext, ".%03d", i);
-            v.push_back(read_file(at(name + ext)));
-        }
+        for (int i = 0; i < count; ++i) v.push_back(read_file(at(big_file(name, (size_t)i))));
         return v;
     }
 };
@@ -34,7 +20,7 @@ TEST_F(VolumeSet, EntriesAcrossBigFilesDecodeWholeAndTheSetIsDeletedAtTheEnd) {
     // A: inside NAME.000; B: from NAME.000 over an empty NAME.001 and all of
     // NAME.002 into NAME.003, ending on its last byte; C: over 2 x 32767
     // bytes inside NAME.004.
-    std::string a = "first entry", b = pattern(3000, 1), c = pattern(70000, 2);
+    std::string a = "first entry", b = noise(3000, 1), c = noise(70000, 2);
     set_description set;
     set.entries = {{0, "A.TXT", literal_stream(a)}, {0, "B.BIN", literal_stream(b)},
                    {0, "C.BIN", literal_stream(c)}};
