@@ -29,6 +29,14 @@ TEST(HostPaths, SplitJoinedAndTrimmedAsTheHostReadsThem) {
         {"C:GAME", "C:", "GAME", "C:", false},
         {"C:", "C:", "", "", false},
         {"C:\\", "C:\\", "", "", false},
+        // A share is a root as a drive is, and nothing holds it.
+        {"\\\\srv\\share\\GAME", "\\\\srv\\share\\", "GAME", "\\\\srv\\share\\", false},
+        {"\\\\srv\\share\\out\\GAME", "\\\\srv\\share\\out\\", "GAME", "\\\\srv\\share\\out", false},
+        {"//srv/share/GAME", "//srv/share/", "GAME", "//srv/share/", false},
+        {"\\\\srv\\share", "\\\\srv\\share", "", "", false},
+        {"\\\\srv\\share\\", "\\\\srv\\share\\", "", "", false},
+        {"\\\\srv", "\\\\srv", "", "", false},
+        {"\\\\?\\C:\\out\\GAME", "\\\\?\\C:\\out\\", "GAME", "\\\\?\\C:\\out", false},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -53,6 +61,10 @@ TEST(HostPaths, SplitJoinedAndTrimmedAsTheHostReadsThem) {
         {"C:", "b", "C:b", "C:/b"},        {"C:\\out", "b", "C:\\out\\b", "C:\\out/b"},
         {"x/y\\z", "b", "x/y\\z\\b", "x/y\\z/b"},
         {"C:\\out\\", "b", "C:\\out\\b", "C:\\out\\/b"},
+        // A share has no current directory, as a drive has.
+        {"\\\\srv\\share", "b", "\\\\srv\\share\\b", "\\\\srv\\share/b"},
+        {"//srv/share", "b", "//srv/share/b", "//srv/share/b"},
+        {"\\\\srv", "share", "\\\\srv\\share", "\\\\srv/share"},
     };
     for (auto &j : joins) EXPECT_EQ(host_join_path(j.dir, j.name), on_windows ? j.windows : j.posix) << j.dir;
     struct {
@@ -60,6 +72,9 @@ TEST(HostPaths, SplitJoinedAndTrimmedAsTheHostReadsThem) {
     } trims[] = {
         {"tree//", "tree", "tree"}, {"/", "/", "/"},       {"//", "/", "/"},
         {"tree\\", "tree", "tree\\"}, {"C:\\", "C:\\", "C:\\"}, {"C:\\a\\", "C:\\a", "C:\\a\\"},
+        {"\\\\srv\\share\\", "\\\\srv\\share\\", "\\\\srv\\share\\"},
+        {"//srv/share//", "//srv/share/", "//srv/share"},
+        {"\\\\srv\\share\\a\\", "\\\\srv\\share\\a", "\\\\srv\\share\\a\\"},
     };
     for (auto &t : trims) EXPECT_EQ(host_trim_separators(t.path), on_windows ? t.windows : t.posix) << t.path;
 }

@@ -1,5 +1,6 @@
 #include "host/host_tree.h"
 
+#include "host/host_paths.h"
 #include "host/windows/wide.h"
 
 std::string host_current_directory() {
@@ -10,19 +11,6 @@ std::string host_current_directory() {
     if (n == 0 || n >= dir.size()) return std::string();
     dir.resize(n);
     return host_utf8(dir);
-}
-
-// The drive or share a path starts with ("C:", "\\\\server\\share"), its
-// length, 0 for none.
-static size_t root_length(const std::string &path) {
-    if (path.size() >= 2 && path[1] == ':') return 2;
-    if (path.size() >= 2 && (path[0] == '/' || path[0] == '\\') && (path[1] == '/' || path[1] == '\\')) {
-        size_t server = path.find_first_of("/\\", 2);
-        if (server == std::string::npos) return path.size();
-        size_t share = path.find_first_of("/\\", server + 1);
-        return share == std::string::npos ? path.size() : share;
-    }
-    return 0;
 }
 
 static bool same_root(const std::string &a, const std::string &b, size_t n) {
@@ -59,13 +47,13 @@ std::string host_reach_as_dos(const std::string &given_path) {
     // "\\" separates levels on Windows as "/" does; no name holds one.
     if (given_path.empty()) return ".";
     const std::string host_path = without_drive_relative(given_path);
-    size_t root = root_length(host_path);
+    size_t root = host_root_length(host_path);
     bool rooted = root > 0 || host_path[0] == '/' || host_path[0] == '\\';
     // A relative path stays below "./", so that nothing in it is taken for
     // a drive.
     if (!rooted) return "./" + host_path;
     std::string cwd = host_current_directory();
-    size_t cwd_root = root_length(cwd);
+    size_t cwd_root = host_root_length(cwd);
     if (cwd.empty()) return std::string();
     std::string up;
     for (size_t i = cwd_root; i < cwd.size(); ++i)
