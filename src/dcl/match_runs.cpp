@@ -23,19 +23,28 @@ size_t stretch_end(const uint8_t *buf, size_t t, size_t end, unsigned period) {
 }
 
 // The stretches of the current one's key within reach, nearest first, and
-// how far the bytes after their ends agree with those after its end.
+// how far the bytes after their ends agree with those after its end. A
+// stretch that a nearer one matches as long and as far beyond the end
+// never gives a longer match than that one at any inner position, so it
+// is left out.
 void list_sources(const match_finder &mf, run_finder &rf, const uint8_t *buf, size_t end, unsigned dict,
                   unsigned depth) {
     const run_record &r = rf.rec[rf.cur & RUN_RING_MASK];
     const size_t e = r.end - mf.base;
     const unsigned cap = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - e));
     unsigned n = 0;
-    for (uint32_t k = r.prev; live(rf, k) && n < std::min(depth, RUN_SOURCES);) {
+    for (uint32_t k = r.prev, seen = 0; live(rf, k) && seen < std::min(depth, RUN_SOURCES);) {
         const run_record &o = rf.rec[k & RUN_RING_MASK];
         const uint32_t dist = r.end - o.end;
         if (dist > dict || dist > e) break;
-        if (o.period == r.period && o.key == r.key)
-            rf.sources[n++] = {dist, o.len, match_length(buf + (o.end - mf.base), buf + e, cap)};
+        if (o.period == r.period && o.key == r.key) {
+            ++seen;
+            const run_source src = {dist, o.len, match_length(buf + (o.end - mf.base), buf + e, cap)};
+            bool beaten = false;
+            for (unsigned t = 0; t < n && !beaten; ++t)
+                beaten = rf.sources[t].len >= src.len && rf.sources[t].more >= src.more;
+            if (!beaten) rf.sources[n++] = src;
+        }
         k = o.prev;
     }
     rf.nsources = n;
@@ -49,6 +58,8 @@ void runs_reset(run_finder &rf) {
     std::fill(rf.slot, rf.slot + RUN_SLOTS, 0);
     rf.made = 0;
     rf.cur = 0;
+    rf.start = 0;
+    rf.inner = 0; // no stored position is 0
     rf.sources_of = 0;
 }
 
@@ -86,6 +97,8 @@ unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_
         rf.open = e == end;
         rf.sources_of = 0;
     }
+    rf.inner = r->end - RUN_MIN - rf.start;
+    rf.period = r->period;
     if (!out) return n;
 
     const unsigned maxlen = static_cast<unsigned>(std::min<size_t>(DCL_MAX_MATCH, end - i));
@@ -159,6 +172,11 @@ unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_
 
 unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
                         unsigned dict, const search_params &sp, match *out) {
+    if (runs_likely_period(buf + i) == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
+    // Inside the stretch last searched, a position repeats its period: no
+    // need to look further.
+    if (mf.base + static_cast<uint32_t>(i) - rf.start <= rf.inner)
+        return runs_search(mf, rf, buf, i, end, dict, sp.stretches, rf.period, out);
     const unsigned period = runs_period(buf, i, end);
     if (period == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
     return runs_search(mf, rf, buf, i, end, dict, sp.stretches, period, out);

@@ -63,6 +63,10 @@ struct run_finder {
     uint32_t cur;   // record of the stretch last searched, 0 none
     uint32_t start; // stored position of its first position
     bool open;      // its end was the end of the bytes held
+    // The positions from start to start + inner repeat the stretch's
+    // period for RUN_MIN bytes or more (none without a stretch).
+    uint32_t inner;
+    unsigned period;
     uint32_t sources_of;  // record whose sources are listed, 0 none
     uint32_t sources_end; // stored position of the end of the bytes held then
     unsigned nsources;
@@ -79,18 +83,31 @@ void runs_reset(run_finder &rf);
 unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
                         unsigned dict, const search_params &sp, match *out);
 
-// 1 or 2 when the next RUN_MIN bytes at i repeat with that period, else 0.
-inline unsigned runs_period(const uint8_t *buf, size_t i, size_t end) {
-    const uint8_t *p = buf + i;
-    // The first 7 or 6 bytes against those one or two on, in one word and
-    // one branch that rarely goes the other way (the window's padding
-    // covers the bytes read past its end).
+// 1 or 2 when the first 7 or 6 bytes at p repeat one or two on, else 0:
+// one word and one branch that rarely goes the other way (the window's
+// padding covers the bytes read past its end).
+inline unsigned runs_likely_period(const uint8_t *p) {
     uint64_t w;
     std::memcpy(&w, p, 8);
     const bool one = ((w ^ w >> 8) << 8) == 0, two = ((w ^ w >> 16) << 16) == 0;
-    if (!(one | two) || end - i < RUN_MIN) return 0;
-    const unsigned period = one ? 1 : 2;
-    return match_length(p, p + period, RUN_MIN - period) < RUN_MIN - period ? 0 : period;
+    return one ? 1 : two ? 2 : 0;
+}
+
+// 1 or 2 when the next RUN_MIN bytes at i repeat with that period, else 0.
+inline unsigned runs_period(const uint8_t *buf, size_t i, size_t end) {
+    const uint8_t *p = buf + i;
+    const unsigned period = runs_likely_period(p);
+    if (period == 0 || end - i < RUN_MIN) return 0;
+    // The other RUN_MIN - period bytes against those one period on, in
+    // words, the last one overlapping the one before.
+    uint64_t diff = 0;
+    for (const unsigned at : {0u, 8u, 16u, RUN_MIN - period - 8}) {
+        uint64_t a, b;
+        std::memcpy(&a, p + at, 8);
+        std::memcpy(&b, p + at + period, 8);
+        diff |= a ^ b;
+    }
+    return diff == 0 ? period : 0;
 }
 
 // mf_search_best at a position of that period; depth: the stretches
