@@ -28,7 +28,8 @@ inline void relax(opt_node &n, uint32_t cost, unsigned len, unsigned dist) {
 // ends and join, where otherwise each would keep to a grid of its own.
 inline void relax_from(opt_node *at, unsigned len, uint32_t cost, unsigned dist) {
     opt_node &n = at[len];
-    if (cost < n.cost || (cost == n.cost && at[0].len >= at[ptrdiff_t(len) - n.len].len))
+    if (cost > n.cost) return; // most edges, on one branch
+    if (cost < n.cost || at[0].len >= at[ptrdiff_t(len) - n.len].len)
         n = {cost, static_cast<uint16_t>(len), static_cast<uint16_t>(dist)};
 }
 
@@ -151,7 +152,12 @@ inline void relax_edges(encoder &e, size_t j, const match *cand, unsigned count,
             relax_from(at, PLANNED[p], dist_bits + PLANNED_BITS[p], d);
         // top's group, up to top.
         const uint32_t cost = dist_bits + LENGTH_TOKENS[top].len;
-        for (unsigned l = std::max<unsigned>(from, GROUP_FROM[top]); l <= top; ++l) relax_from(at, l, cost, d);
+        // Written out rather than looped: a loop of one to three turns
+        // guesses its end wrong often enough to cost more than the edges.
+        const unsigned below = top - std::max<unsigned>(from, GROUP_FROM[top]); // 0, 1 or 2
+        if (below == 2) relax_from(at, top - 2, cost, d);
+        if (below >= 1) relax_from(at, top - 1, cost, d);
+        relax_from(at, top, cost, d);
         len = top + 1;
     }
 }
@@ -320,13 +326,13 @@ size_t settle(encoder &e) {
 // longest match before its end, while nodes are copied: their candidates
 // are the pair and the longest match one period back, as the copied
 // ones', so they need no search either.
-size_t run_copies(const encoder &e, const repeat_state &r, size_t limit) {
+size_t run_copies(const encoder &e, const repeat_state &r, size_t j, size_t limit) {
     const run_finder &rf = e.runs;
     if (!r.copying || rf.cur == 0) return 0;
     const run_record &rec = rf.rec[rf.cur & RUN_RING_MASK];
     const unsigned period = rec.period;
     if (r.ref_count != 2 || r.ref[0].len != 2 || r.ref[0].dist != period || r.ref[1].dist != period) return 0;
-    const size_t j = e.opt.done, i = e.win.cur + j;
+    const size_t i = e.win.cur + j;
     const uint32_t pos = e.mf.base + static_cast<uint32_t>(i);
     // Literals as one span back: from the run's first span on, or always in binary.
     const uint32_t from = rf.start + (e.coding == DCL_CODING_ASCII ? SPAN : period);
@@ -346,22 +352,28 @@ void parse_optimal(encoder &e, size_t limit) {
         for (size_t j = 1; j <= DCL_MAX_MATCH; ++j) o.node[j].cost = UNREACHED;
     }
     repeat_state r;
-    while (w.cur + o.done < limit && o.done < OPT_SPAN) {
-        plan_node(e, r, o.done);
-        ++o.done;
-        o.node[o.done + DCL_MAX_MATCH].cost = UNREACHED;
-        const size_t copies = run_copies(e, r, limit);
+    // Held apart from o.done while planning, which the search's stores
+    // would otherwise make the compiler reload at every node.
+    size_t done = o.done;
+    const size_t stop = limit > w.cur ? std::min(limit - w.cur, OPT_SPAN) : 0;
+    while (done < stop) {
+        plan_node(e, r, done);
+        ++done;
+        o.node[done + DCL_MAX_MATCH].cost = UNREACHED;
+        if (!r.copying) continue;
+        const size_t copies = run_copies(e, r, done, limit);
         if (copies == 0) continue;
         for (size_t k = 0; k < copies; ++k) {
-            const opt_node &p = o.node[o.done - SPAN];
-            o.node[o.done] = {p.cost + r.step, p.len, p.dist};
-            o.longest[o.done] = o.longest[o.done - 1];
-            ++o.done;
-            o.node[o.done + DCL_MAX_MATCH].cost = UNREACHED;
+            const opt_node &p = o.node[done - SPAN];
+            o.node[done] = {p.cost + r.step, p.len, p.dist};
+            o.longest[done] = o.longest[done - 1];
+            ++done;
+            o.node[done + DCL_MAX_MATCH].cost = UNREACHED;
         }
-        runs_pass_over(e.mf, w.buf, w.cur + o.done - copies, w.cur + o.done,
+        runs_pass_over(e.mf, w.buf, w.cur + done - copies, w.cur + done,
                        e.runs.rec[e.runs.cur & RUN_RING_MASK].period);
     }
+    o.done = done;
     if (r.copying) settle_copies(e, r, o.done);
     if (w.eof && w.cur + o.done == w.end) {
         commit(e, o.done);
