@@ -22,7 +22,7 @@ static void note_written(bool ok) {
     if (!ok && standard_output_error == 0) standard_output_error = errno != 0 ? errno : EIO;
 }
 
-static std::string formatted(const char *format, va_list args) {
+std::string formatted_text(const char *format, va_list args) {
     va_list again;
     va_copy(again, args);
     int n = vsnprintf(nullptr, 0, format, args);
@@ -37,7 +37,7 @@ void say(progress_display *display, const char *format, ...) {
     if (standard_output_error) return;  // nothing more reaches it
     va_list args;
     va_start(args, format);
-    std::string text = printable_lines(formatted(format, args));
+    std::string text = printable_lines(formatted_text(format, args));
     va_end(args);
     errno = 0;
     note_written(fwrite(text.data(), 1, text.size(), stdout) == text.size() && fflush(stdout) == 0);
@@ -47,7 +47,7 @@ void complain(progress_display *display, const char *format, ...) {
     if (display) progress_hide(display);
     va_list args;
     va_start(args, format);
-    std::string text = "bigfile: " + printable_lines(formatted(format, args));
+    std::string text = "bigfile: " + printable_lines(formatted_text(format, args));
     va_end(args);
     fputs(text.c_str(), stderr);
 }
@@ -57,7 +57,7 @@ void warn(progress_display *display, const char *format, ...) {
     if (display) progress_hide(display);
     va_list args;
     va_start(args, format);
-    std::string text = "bigfile: warning: " + printable_lines(formatted(format, args));
+    std::string text = "bigfile: warning: " + printable_lines(formatted_text(format, args));
     va_end(args);
     fputs(text.c_str(), stderr);
 }

@@ -5,6 +5,7 @@
 // file system, a set or the command line reaches the terminal raw, whichever
 // path printed it.
 #pragma once
+#include <cstdarg>
 #include <string>
 
 struct progress_display;
@@ -15,6 +16,8 @@ void complain(progress_display *display, const char *format, ...) __attribute__(
 // "bigfile: warning: " and the message, on standard error; nothing when the
 // command's display was set up with --quiet, which leaves the errors alone.
 void warn(progress_display *display, const char *format, ...) __attribute__((format(printf, 2, 3)));
+// The text a printf format makes of its arguments, for a line built first.
+std::string formatted_text(const char *format, va_list args);
 
 // True once a write to standard output has failed: say() writes nothing more
 // and the walks stop after their entry.

@@ -15,8 +15,11 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "bigfile/failure.h"
+#include "bigfile/mount/log_lines.h"
 #include "bigfile/mount/mount_loop.h"
 #include "bigfile/report.h"
 
@@ -162,11 +165,40 @@ static int on_statfs(const char *, struct statvfs *st) {
     return 0;
 }
 
-// libfuse's own messages, as the tool's.
+// libfuse's own messages, as the tool's, a whole line each written at
+// once, though libfuse hands some over in pieces. While the mount is being
+// made they are held: the reason of "cannot mount on DIR" when that fails.
+static struct {
+    std::mutex lock;  // libfuse may log from any of the serving threads
+    log_lines pieces;
+    bool holding = false;
+    std::vector<std::string> held;
+} fuse_said;
+
 static void fuse_message(fuse_log_level, const char *format, va_list args) {
-    char text[1024];
-    vsnprintf(text, sizeof text, format, args);
-    complain(nullptr, "%s", text);
+    std::string piece = formatted_text(format, args);
+    std::lock_guard<std::mutex> guard(fuse_said.lock);
+    for (const std::string &line : log_lines_add(&fuse_said.pieces, piece)) {
+        if (fuse_said.holding) fuse_said.held.push_back(line);
+        else complain(nullptr, "%s\n", line.c_str());
+    }
+}
+
+// Ends the holding, and a line left without its newline. With `failed`
+// ("cannot mount on DIR"), what libfuse said is its reason, the lines
+// joined by "; "; else each is told as it came.
+static void fuse_said_told(const std::string &failed = "") {
+    std::lock_guard<std::mutex> guard(fuse_said.lock);
+    std::string rest = log_lines_rest(&fuse_said.pieces);
+    if (!rest.empty()) fuse_said.held.push_back(rest);
+    fuse_said.holding = false;
+    std::string reason;
+    for (const std::string &line : fuse_said.held) {
+        if (failed.empty()) complain(nullptr, "%s\n", line.c_str());
+        else reason += (reason.empty() ? ": " : "; ") + line;
+    }
+    fuse_said.held.clear();
+    if (!failed.empty()) complain(nullptr, "%s%s\n", failed.c_str(), reason.c_str());
 }
 
 // The mount's options: read-only, the modes checked by the kernel, who
@@ -194,6 +226,7 @@ int mount_serve(mount_service *service) {
     ops.read = on_read;
     ops.release = on_release;
     ops.statfs = on_statfs;
+    fuse_said.holding = true;
     fuse_set_log_func(fuse_message);
     // The owner and the modes are set here rather than by libfuse's own
     // uid=, gid= and umask=: its umask gives every file all the bits it
@@ -216,14 +249,16 @@ int mount_serve(mount_service *service) {
     fuse *f = fuse_new(&args, &ops, sizeof ops, &served);
     if (!f) {
         fuse_opt_free_args(&args);
-        complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
+        fuse_said_told("cannot mount on " + service->dir);
         return 1;
     }
     // The whole path: libfuse unmounts by it at the end, from "/", where
     // it has moved the process.
     char *whole = realpath(service->dir.c_str(), nullptr);
     if (!whole) {
-        complain(nullptr, "%s\n", failure_words(failed_call("cannot mount on", service->dir)).c_str());
+        failure why = failed_call("cannot mount on", service->dir);
+        fuse_said_told();
+        complain(nullptr, "%s\n", failure_words(why).c_str());
         fuse_destroy(f);
         fuse_opt_free_args(&args);
         return 1;
@@ -235,9 +270,10 @@ int mount_serve(mount_service *service) {
         mount_release_stop_signals();
         fuse_destroy(f);
         fuse_opt_free_args(&args);
-        complain(nullptr, "cannot mount on %s\n", service->dir.c_str());
+        fuse_said_told("cannot mount on " + service->dir);
         return 1;
     }
+    fuse_said_told();
     // In the background standard error stays where it was: a failed
     // read's reason still reaches the user.
     int kept = dup(2);
@@ -252,6 +288,7 @@ int mount_serve(mount_service *service) {
     fuse_destroy(f);
     mount_release_stop_signals();
     fuse_opt_free_args(&args);
+    fuse_said_told();
     if (ended > 0) return 128 + ended;
     if (ended < 0) {
         complain(nullptr, "%s\n", failure_words(failure{"the mount failed on", service->dir, -ended}).c_str());
