@@ -59,6 +59,8 @@ TEST(OwnNames, ATemporaryNamesTheProcessThatWritesIt) {
     EXPECT_EQ(temporary_name(4242, 7), ".bigfile-4242-007.tmp");
     EXPECT_EQ(aside_name(4242, 7), ".bigfile-4242-old-007.tmp");
     EXPECT_EQ(temporary_pid(aside_name(4242, 7)), -1);  // kept aside, not being written
+    EXPECT_EQ(aside_pid(aside_name(4242, 7)), 4242);
+    EXPECT_EQ(aside_pid(temporary_name(4242, 7)), -1);
     EXPECT_EQ(temporary_pid(".bigfile-999999999-000.tmp"), 999999999);
     EXPECT_EQ(temporary_pid(".bigfile-9999999999-000.tmp"), -1);  // no process has a number that long
     EXPECT_EQ(temporary_pid(".bigfile-99999999999999999999-000.tmp"), -1);

@@ -11,6 +11,7 @@
 #include <regex>
 
 #include "bigfile_fixture.h"
+#include "emulation.h"
 #include "host/host_lock.h"
 #include "trace_hold.h"
 
@@ -148,6 +149,51 @@ TEST_F(PackForce, StaleFilesOfRunsThatAreGoneAreRemoved) {
         before.erase("out/.bigfile-" + name);
     EXPECT_EQ(after, before);
     EXPECT_FALSE(path_exists(out + "/.bigfile-" + live + ".run.lock")) << "the lock file goes with its lock";
+}
+
+TEST_F(PackForce, FilesOfAKilledRunOfItsOwnNumberDoNotStandInItsWay) {
+    // In a container every run may have the same number. The shell plants
+    // what a killed run of its own number left, then becomes bigfile.
+    SKIP_ON_WINDOWS("needs a POSIX shell whose exec keeps its process number");
+    if (tools_emulated) GTEST_SKIP() << "the emulator's script may not keep the shell's number";
+    make_sets(out, 3000, 2000, "500");
+    struct planted_case {
+        const char *what;
+        std::vector<std::string> names;  // after ".bigfile-PID"
+        int status;
+        std::string err;  // with the run's number as PID
+    } cases[] = {
+        {"its temporaries, a scratch file and its lock file", {"-000.tmp", "-001.tmp", "-scratch-a1B2c3", ".run.lock"}, 0,
+         ""},
+        // The only copy of an older big file: never taken by the swap.
+        {"an old big file it kept aside", {"-old-001.tmp"}, 1,
+         "bigfile: ../out/.bigfile-PID-old-001.tmp keeps the old OLD.001 of a run that was killed while it "
+         "replaced the set: move it away or delete it first\n"},
+    };
+    for (const planted_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        remove_tree(out);
+        out = fresh("out");
+        write_big_files(out, "OLD", old_set);
+        std::string plant;
+        for (const std::string &name : c.names) plant += "echo left > ../out/.bigfile-$$" + name + " && ";
+        run_result r = run_binary("/bin/sh", work,
+                                  {"-c", plant + "exec \"$0\" \"$@\"", bigfile_binary(), "-q", "pack", "../out/OLD",
+                                   "../tree", "--volume-size", "500", "--force"},
+                                  {{"TMP", tmp}});
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(without_pid(r.err), c.err);
+        std::vector<std::string> left;
+        for (const std::string &name : list_tree(out))
+            if (name.find(".bigfile-") != std::string::npos) left.push_back(without_pid(name));
+        if (c.status == 0) {
+            EXPECT_TRUE(read_big_files(out, "OLD") == new_set) << "not the new set";
+            EXPECT_EQ(left, std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(read_big_files(out, "OLD") == old_set) << "not the old set";
+            EXPECT_EQ(left, std::vector<std::string>{".bigfile-PID-old-001.tmp"});
+        }
+    }
 }
 
 // What a run that fails at a traced call of the swap leaves.

@@ -56,13 +56,18 @@ static bool temporary_tail(const std::string &name, size_t at, bool old) {
     return name.size() == at + 7 && digits(name, at, 3) && name.compare(at + 3, 4, ".tmp") == 0;
 }
 
-long temporary_pid(const std::string &name) {
+// The PID of a name ".bigfile-PID-" and the tail, -1 for another name.
+static long tail_pid(const std::string &name, bool old) {
     size_t n = pid_digits(name);
     if (n == 0 || name.size() <= prefix_size + n || name[prefix_size + n] != '-' ||
-        !temporary_tail(name, prefix_size + n + 1, false))
+        !temporary_tail(name, prefix_size + n + 1, old))
         return -1;
     return pid_of(name, n);
 }
+
+long temporary_pid(const std::string &name) { return tail_pid(name, false); }
+
+long aside_pid(const std::string &name) { return tail_pid(name, true); }
 
 // Folded as ASCII alone, the same on every host: a key folded as a code
 // page's letters might be no name the host can make.

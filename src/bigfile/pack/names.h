@@ -17,6 +17,8 @@ std::string aside_name(long pid, int index);
 
 // The PID of a temporary's name, or -1 when `name` is not one.
 long temporary_pid(const std::string &name);
+// The PID of an old big file kept aside's name, or -1 when `name` is not one.
+long aside_pid(const std::string &name);
 
 // ".bigfile-KEY.lock": the lock a pack of `base` holds for its whole run,
 // KEY the base name with a to z in upper case, so that the spellings of one

@@ -53,17 +53,22 @@ std::string output_shown_dir(const pack_output *o) {
 // Files of runs that were killed outright (kill -9, a crash): their run's
 // lock is free, so nothing else will ever remove them. Whether a process
 // of that number lives says nothing where processes of other namespaces or
-// machines share the directory; the lock does.
+// machines share the directory; the lock does. Files of this run's own
+// number are a killed run's too once this run holds its lock (a live one
+// of that number would hold it), and this run has made none yet: left,
+// they would stand at the names of its temporaries (in a container every
+// run may have the same number).
 static void remove_stale_files(const pack_output *o, const std::vector<std::string> &names) {
     std::map<long, std::vector<std::string>> by_run;
     for (const std::string &name : names) {
         long pid = owner_pid(name);
-        if (pid > 0 && pid != host_process_id()) by_run[pid].push_back(name);
+        if (pid > 0 && (pid != host_process_id() || o->run_lock)) by_run[pid].push_back(name);
     }
     for (const auto &[pid, owned] : by_run) {
         std::string lock_path = o->dir + run_lock_name(pid);
-        host_lock *lock;
-        if (host_take_lock(lock_path.c_str(), false, &lock) != HOST_LOCK_TAKEN) continue;  // alive, or untold
+        host_lock *lock = nullptr;
+        if (pid != host_process_id() && host_take_lock(lock_path.c_str(), false, &lock) != HOST_LOCK_TAKEN)
+            continue;  // alive, or untold
         for (const std::string &name : owned) {
             std::string path = o->dir + name;
             if (name != run_lock_name(pid) && host_stat(path.c_str()).kind == HOST_KIND_FILE)
@@ -111,6 +116,16 @@ static bool check_directory(pack_output *o, const std::string &base, bool replac
         return false;
     }
     remove_stale_files(o, names);
+    // A replacement keeps the old big files aside under names of this run's
+    // number: one that a killed run of that number kept there is the only
+    // copy of an older big file, which the swap must not take.
+    for (const std::string &name : names)
+        if (replace && aside_pid(name) == host_process_id()) {
+            *error = refused(o->dir + name + " keeps the old " +
+                             big_file_name(base, std::stoi(name.substr(name.size() - 7, 3))) +
+                             " of a run that was killed while it replaced the set: move it away or delete it first");
+            return false;
+        }
     for (const std::string &name : names)
         if (pack_owns_name(base, name)) {
             host_info info = host_stat((o->dir + name).c_str());
