@@ -104,7 +104,10 @@ dcl_encode_result implode_into(dcl_in_fn in_fn, void *in_ctx, const dcl_out_fn o
     owner->opt.done = 0;
     owner->opt.node[0].len = 0;
     if (level != DCL_LEVEL_FAST) runs_reset(owner->runs);
-    if (level == DCL_LEVEL_BEST) std::memset(owner->mf.root, 0, sizeof owner->mf.root);
+    if (level == DCL_LEVEL_BEST) {
+        std::memset(owner->mf.root, 0, sizeof owner->mf.root);
+        owner->mf.hint_pos = 0; // no stored position is 0
+    }
     encoder &e = *owner;
     const level_setup &ls = LEVELS[level];
     e.coding = coding < 0 ? DCL_CODING_BINARY : dcl_coding(coding);

@@ -37,6 +37,78 @@ inline void walk_chain(const match_finder &mf, const uint8_t *buf, size_t i, siz
     }
 }
 
+// The walk of mf_tree from cand down. With Hinted, the candidate at
+// mf.hint_cand is known to match the first mf.hint_len bytes.
+template <bool Hinted>
+unsigned tree_walk(match_finder &mf, const uint8_t *cur, uint32_t pos, uint32_t cand, unsigned reach,
+                   unsigned max_len, unsigned stop, unsigned depth, unsigned d3, match *out, unsigned n) {
+    // The new position becomes the root: older positions that sort below
+    // it hang on its smaller side (link[1]), the others on its greater
+    // side (link[0]); bound[] is the common prefix with each side's bound.
+    uint32_t *link[2];
+    link[1] = &mf.child[2 * (pos & TREE_MASK)];
+    link[0] = link[1] + 1;
+    unsigned bound[2] = {0, 0};
+    unsigned best = 3;
+    match sink[1];
+    match *const o = out ? out : sink;
+    unsigned best_d = 0;
+    for (;; --depth) {
+        const unsigned d = pos - cand;
+        // Beyond the dictionary, everything further down is older still
+        // (d == 0 wraps around too).
+        if (d - 1 >= reach || depth == 0) {
+            *link[0] = *link[1] = 0;
+            break;
+        }
+        const uint8_t *c = cur - d;
+        unsigned known = std::min(bound[0], bound[1]);
+        if (Hinted && cand == mf.hint_cand) known = std::max(known, mf.hint_len);
+        const unsigned len = extend_match(c, cur, known, max_len);
+        if (len > best) {
+            if (best == 3) {
+                // The nearest match of 3 before the first longer one.
+                if (d3 != 0 && d3 < d) {
+                    o[n] = {3, d3};
+                    n += out != nullptr;
+                }
+                d3 = 0;
+            }
+            best = len;
+            best_d = d;
+            o[n] = {len, d};
+            n += out != nullptr;
+        }
+        uint32_t *const node = &mf.child[2 * (cand & TREE_MASK)];
+        if (len >= stop) {
+            // Equal as far as matches go: the new position replaces it.
+            *link[1] = node[0];
+            *link[0] = node[1];
+            break;
+        }
+        if (c[len] < cur[len]) {
+            *link[1] = cand;
+            link[1] = node + 1;
+            bound[1] = len;
+            cand = node[1];
+        } else {
+            *link[0] = cand;
+            link[0] = node;
+            bound[0] = len;
+            cand = node[0];
+        }
+    }
+    if (d3 != 0 && out) out[n++] = {3, d3};
+    // The next position matches one byte less at the same distance: a long
+    // match is not compared again from its start there.
+    if (best >= HINT_MIN) {
+        mf.hint_pos = pos + 1;
+        mf.hint_cand = pos - best_d + 1;
+        mf.hint_len = best - 1;
+    }
+    return n;
+}
+
 } // namespace
 
 match mf_longest(const match_finder &mf, const uint8_t *buf, size_t i, size_t end, unsigned dict,
@@ -92,60 +164,8 @@ unsigned mf_tree(match_finder &mf, const uint8_t *buf, size_t i, size_t end, uns
     const uint32_t h = hash4(cur);
     uint32_t cand = mf.root[h];
     mf.root[h] = pos;
-    // The new position becomes the root: older positions that sort below
-    // it hang on its smaller side (link[1]), the others on its greater
-    // side (link[0]); bound[] is the common prefix with each side's bound.
-    uint32_t *link[2];
-    link[1] = &mf.child[2 * (pos & TREE_MASK)];
-    link[0] = link[1] + 1;
-    unsigned bound[2] = {0, 0};
-    unsigned best = 3;
-    match sink[1];
-    match *const o = out ? out : sink;
-    for (unsigned depth = sp.chain;; --depth) {
-        const unsigned d = pos - cand;
-        // Beyond the dictionary, everything further down is older still
-        // (d == 0 wraps around too).
-        if (d - 1 >= reach || depth == 0) {
-            *link[0] = *link[1] = 0;
-            break;
-        }
-        const uint8_t *c = cur - d;
-        const unsigned len = extend_match(c, cur, std::min(bound[0], bound[1]), max_len);
-        if (len > best) {
-            if (best == 3) {
-                // The nearest match of 3 before the first longer one.
-                if (d3 != 0 && d3 < d) {
-                    o[n] = {3, d3};
-                    n += out != nullptr;
-                }
-                d3 = 0;
-            }
-            best = len;
-            o[n] = {len, d};
-            n += out != nullptr;
-        }
-        uint32_t *const node = &mf.child[2 * (cand & TREE_MASK)];
-        if (len >= stop) {
-            // Equal as far as matches go: the new position replaces it.
-            *link[1] = node[0];
-            *link[0] = node[1];
-            break;
-        }
-        if (c[len] < cur[len]) {
-            *link[1] = cand;
-            link[1] = node + 1;
-            bound[1] = len;
-            cand = node[1];
-        } else {
-            *link[0] = cand;
-            link[0] = node;
-            bound[0] = len;
-            cand = node[0];
-        }
-    }
-    if (d3 != 0 && out) out[n++] = {3, d3};
-    return n;
+    if (pos == mf.hint_pos) return tree_walk<true>(mf, cur, pos, cand, reach, max_len, stop, sp.chain, d3, out, n);
+    return tree_walk<false>(mf, cur, pos, cand, reach, max_len, stop, sp.chain, d3, out, n);
 }
 
 } // namespace dcl_enc

@@ -35,7 +35,13 @@ struct match_finder {
     uint32_t child[2 * TREE_SIZE]; // smaller, greater
     uint16_t last2[65536]; // low 16 bits of the stored position
     uint32_t root[HASH_SIZE]; // trees only, by the first 4 bytes
+    // Trees only: the position after one with a match of HINT_MIN or more,
+    // the candidate one on from that match and what it is known to match.
+    uint32_t hint_pos, hint_cand;
+    unsigned hint_len;
 };
+
+constexpr unsigned HINT_MIN = 32;
 
 struct match {
     unsigned len; // 0: none
