@@ -733,7 +733,7 @@ INSTANTIATE_TEST_SUITE_P(
     Mount, MountRefusals,
     ::testing::Values(
         refusal_case{"MissingDir", {"S", "nosuch"}, 1, "bigfile: cannot mount on nosuch: No such file or directory\n"},
-        refusal_case{"DirIsAFile", {"S", "FILE"}, 1, "bigfile: cannot mount on FILE: not a directory\n"},
+        refusal_case{"DirIsAFile", {"S", "FILE"}, 1, "bigfile: cannot mount on FILE: Not a directory\n"},
         refusal_case{"NoSet", {"T", "@"}, 1, "bigfile: no big file T.000: No such file or directory\n"},
         refusal_case{"NoDir", {"S"}, 2, "bigfile: mount takes NAME and DIR\n"},
         refusal_case{"EmptyDir", {"S", ""}, 2, "bigfile: DIR may not be an empty name\n"},

@@ -42,7 +42,7 @@ static bool same_as_file(entry_source *source, const old_entry &e, const pack_fi
     host_file *f = open_tree_file(file, why);
     if (!f) return false;
     entry_comparison c = entry_compare_at(source, e.at, f);
-    if (c.match == ENTRY_FILE_FAILED) *why = failure{"read error in", file.path, c.file_error > 0 ? c.file_error : 0};
+    if (c.match == ENTRY_FILE_FAILED) *why = failure{"read error in", file.path, c.file_error};
     bool still = c.match != ENTRY_FILE_FAILED && tree_file_held_still(f, file, why);
     host_close(f);  // read only: the result says nothing
     if (!still) return false;

@@ -3,6 +3,7 @@
 // workers, as list does), and the tree extract would write is served
 // through FUSE; each entry's data is decoded again when it is read
 // (mount_read.h).
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ static bool dir_usable(const std::string &dir) {
     if (info.kind == HOST_KIND_DIRECTORY) return true;
     failure why = info.kind == HOST_KIND_UNKNOWN || info.kind == HOST_KIND_MISSING
                       ? failed_call("cannot mount on", dir)
-                      : refused("cannot mount on " + dir + ": not a directory");
+                      : failure{"cannot mount on", dir, ENOTDIR};
     complain(nullptr, "%s\n", failure_words(why).c_str());
     return false;
 }

@@ -128,7 +128,7 @@ bool encode_piece(const pack_file &file, const pack_settings &settings, int codi
     dcl_encode_result r = dcl_implode_piece(read_memory, &in, fns, ctxs, coding, settings.dict,
                                             dcl_level(settings.level), where, bits);
     if (r != DCL_ENC_OK) {
-        *error = refused("encoder failed on " + file.path);
+        *error = refused("encoder failed on " + file.path + ": " + dcl_encode_result_words(r));
         return false;
     }
     out->bits = bits[coding];

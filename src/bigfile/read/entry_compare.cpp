@@ -14,7 +14,9 @@ static size_t read_file(file_compare_sink *s, char *into, size_t size) {
         size_t n = host_read(into + got, size - got, s->file);
         got += n;
         if (n > 0) continue;
-        if (!host_eof(s->file)) s->file_error = errno ? errno : -1;
+        // A read that failed without telling why is told as an I/O error,
+        // as failed_call tells it: never a message without a reason.
+        if (!host_eof(s->file)) s->file_error = errno ? errno : EIO;
         break;
     }
     return got;

@@ -42,7 +42,7 @@ struct file_compare_sink {
     bool differs = false;
     uint64_t differs_at = 0;
     bool file_ended = false;  // what differs is that the file ends there
-    int file_error = 0;  // a read failed (-1 when it told no reason)
+    int file_error = 0;  // a read failed (EIO when it told no reason)
 };
 bool compare_sink(void *ctx, const char *data, size_t size);
 // The verdict once the decoder is done: a file that goes on past the
