@@ -52,9 +52,12 @@ struct dos_tree {
     // Directory levels found to exist, by their directory's host path and
     // stored spelling (host_path.cpp).
     std::unordered_map<std::string, std::string> found_levels;
-    // Extract's workers map and create files at once: the listings and the
-    // levels are shared, and the names of a listing are read and added
-    // under names_lock while listings_lock is held shared.
+    // How many times the found levels have been forgotten: a level tested
+    // before one of them is not remembered after it.
+    unsigned long levels_forgotten = 0;
+    // Workers map and create files at once: the listings and the levels
+    // are shared, and the names of a listing are read and added under
+    // names_lock while listings_lock is held shared (host_path.cpp).
     std::shared_mutex listings_lock;
     std::mutex names_lock;
 

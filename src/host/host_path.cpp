@@ -21,8 +21,14 @@
 // that the choice is stable. Scanning a directory for every new file would
 // make a set of many files in one directory quadratic; the tool is the only
 // writer during the tree's life, and it records what it creates and
-// deletes. Each file made adds its name under names_lock, so a shared hold
-// of listings_lock is all the mapping of the next file needs.
+// deletes.
+//
+// Many workers map paths at once (compare and extract), so no test of the
+// host is made under listings_lock but a directory's first listing: what is
+// remembered is read under a shared hold (a listing's names under
+// names_lock too, since each file made adds its name that way) and copied
+// out, and the tests run with no lock held. Only a listing read or a level
+// found takes the lock alone, once per directory.
 using name_index = dos_tree::name_index;
 
 static void index_name(name_index &index, const std::string &name) {
@@ -34,36 +40,47 @@ static void index_name(name_index &index, const std::string &name) {
 // The levels found to exist are remembered too: every entry of a set below
 // the same directory maps its levels again, and testing each anew costs a
 // call per level and per file. Only the tool's own deletions and renames
-// can make a found level go, so they forget them all.
+// can make a found level go, so they forget them all, and a level tested
+// before such a change is not remembered after it (levels_forgotten).
 
-static name_index &names_of(dos_tree *t, const std::string &dir) {
+// The spellings of a key in a listing; listings_lock held.
+static std::vector<std::string> spellings_in(const name_index &index, const std::string &key) {
+    auto it = index.find(key);
+    return it == index.end() ? std::vector<std::string>() : it->second;
+}
+
+// The spellings of a key that the listing of `dir` holds, the directory
+// listed first when it has not been.
+static std::vector<std::string> spellings_of(dos_tree *t, const std::string &dir, const std::string &key) {
+    {
+        std::shared_lock<std::shared_mutex> share(t->listings_lock);
+        auto it = t->directory_names.find(dir);
+        if (it != t->directory_names.end()) {
+            std::lock_guard<std::mutex> names(t->names_lock);
+            return spellings_in(it->second, key);
+        }
+    }
+    // Listed alone, so that no name made meanwhile is missed.
+    std::unique_lock<std::shared_mutex> hold(t->listings_lock);
     auto it = t->directory_names.find(dir);
-    if (it != t->directory_names.end()) return it->second;
-    name_index &index = t->directory_names[dir];
-    host_each_name(dir, [](void *ctx, const char *name) { index_name(*static_cast<name_index *>(ctx), name); },
-                   &index);
-    return index;
+    if (it == t->directory_names.end()) {
+        name_index &index = t->directory_names[dir];
+        host_each_name(
+            dir, [](void *ctx, const char *name) { index_name(*static_cast<name_index *>(ctx), name); }, &index);
+        return spellings_in(index, key);
+    }
+    return spellings_in(it->second, key);
 }
 
 // The spelling of `level` inside `dir` on the host: the exact name if an entry
 // of that name exists, else an entry that differs only in case, else the
 // stored spelling.
 static std::string match_level(dos_tree *t, const std::string &dir, const std::string &level, bool *found) {
-    if (host_entry_present(dir + "/" + level)) {
-        *found = true;
-        return level;
-    }
-    name_index &index = names_of(t, dir);
-    auto it = index.find(host_name_key(level));
+    *found = true;
+    if (host_entry_present(dir + "/" + level)) return level;
     // A name recorded earlier may have gone since (deleted by someone else).
-    if (it != index.end()) {
-        for (const std::string &name : it->second) {
-            if (host_entry_present(dir + "/" + name)) {
-                *found = true;
-                return name;
-            }
-        }
-    }
+    for (std::string &name : spellings_of(t, dir, host_name_key(level)))
+        if (host_entry_present(dir + "/" + name)) return std::move(name);
     *found = false;
     return level;
 }
@@ -72,13 +89,21 @@ static std::string match_level(dos_tree *t, const std::string &dir, const std::s
 static std::string match_directory_level(dos_tree *t, const std::string &dir, const std::string &level,
                                          bool *found) {
     std::string key = dir + '\0' + level;
-    auto it = t->found_levels.find(key);
-    if (it != t->found_levels.end()) {
-        *found = true;
-        return it->second;
+    unsigned long forgotten;
+    {
+        std::shared_lock<std::shared_mutex> share(t->listings_lock);
+        auto it = t->found_levels.find(key);
+        if (it != t->found_levels.end()) {
+            *found = true;
+            return it->second;
+        }
+        forgotten = t->levels_forgotten;
     }
     std::string spelling = match_level(t, dir, level, found);
-    if (*found) t->found_levels.emplace(std::move(key), spelling);
+    if (*found) {
+        std::unique_lock<std::shared_mutex> hold(t->listings_lock);
+        if (t->levels_forgotten == forgotten) t->found_levels.emplace(std::move(key), spelling);
+    }
     return spelling;
 }
 
@@ -88,12 +113,18 @@ static std::string match_directory_level(dos_tree *t, const std::string &dir, co
 // entry made since by someone else would give the same spelling.
 // *unlisted tells when the listing is known and has no spelling of it.
 static std::string match_last_level(dos_tree *t, const std::string &dir, const std::string &level, bool *unlisted) {
-    bool found = false;
-    auto listing = t->directory_names.find(dir);
-    if (listing != t->directory_names.end() && listing->second.find(host_name_key(level)) == listing->second.end()) {
-        *unlisted = true;
-        return level;
+    {
+        std::shared_lock<std::shared_mutex> share(t->listings_lock);
+        auto listing = t->directory_names.find(dir);
+        if (listing != t->directory_names.end()) {
+            std::lock_guard<std::mutex> names(t->names_lock);
+            if (listing->second.find(host_name_key(level)) == listing->second.end()) {
+                *unlisted = true;
+                return level;
+            }
+        }
     }
+    bool found = false;
     return match_level(t, dir, level, &found);
 }
 
@@ -119,6 +150,7 @@ void host_note_deleted(dos_tree *t, const std::string &host_path) {
     if (!t) return;
     std::unique_lock<std::shared_mutex> hold(t->listings_lock);
     t->found_levels.clear();
+    ++t->levels_forgotten;
     std::string name;
     name_index *index = listing_holding(t, host_path, &name);
     if (!index) return;
@@ -134,6 +166,7 @@ void host_forget_listings(dos_tree *t) {
     std::unique_lock<std::shared_mutex> hold(t->listings_lock);
     t->directory_names.clear();
     t->found_levels.clear();
+    ++t->levels_forgotten;
     host_forget_walked_directories(t);
 }
 
@@ -156,50 +189,10 @@ static bool next_level(const char **p, std::string *level, bool *last) {
     return true;
 }
 
-// The mapping from what is remembered alone, changing nothing, as
-// host_map_dos_path_listed maps it; false when a level needs a test or a
-// listing read (then nothing is set).
-static bool map_remembered(dos_tree *t, const char *dos_path, std::string *mapped, bool *unlisted) {
-    const char *p = dos_skip_drive(dos_path);
-    std::string out = ".";
-    bool last_unlisted = false;
-    std::string level;
-    bool last;
-    while (next_level(&p, &level, &last)) {
-        if (last) {
-            auto listing = t->directory_names.find(out);
-            if (listing == t->directory_names.end()) return false;
-            std::string key = host_name_key(level);
-            std::lock_guard<std::mutex> hold(t->names_lock);
-            if (listing->second.find(key) != listing->second.end()) return false;
-            last_unlisted = true;
-        } else {
-            auto it = t->found_levels.find(out + '\0' + level);
-            if (it == t->found_levels.end()) return false;
-            level = it->second;
-        }
-        out += "/";
-        out += level;
-    }
-    if (dos_is_separator(dos_path[strlen(dos_path) - 1])) out += "/";
-    *mapped = std::move(out);
-    *unlisted = last_unlisted;
-    return true;
-}
-
 std::string host_map_dos_path_listed(dos_tree *t, const char *stored_path, bool *unlisted) {
     *unlisted = false;
     const std::string bytes = host_dos_bytes(t->tool.names, stored_path);
     const char *dos_path = bytes.c_str();
-    if (!*dos_path) return std::string();
-    {
-        // Most paths of a run map from what is remembered: many threads
-        // may do that at once.
-        std::shared_lock<std::shared_mutex> share(t->listings_lock);
-        std::string mapped;
-        if (map_remembered(t, dos_path, &mapped, unlisted)) return mapped;
-    }
-    std::unique_lock<std::shared_mutex> hold(t->listings_lock);
     const char *p = dos_path;
     if (!*p) return std::string();
     // A drive, and a leading separator, both mean the root of the set's
