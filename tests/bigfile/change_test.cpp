@@ -539,7 +539,15 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "600"});
     fresh("in");
     make_tree(root + "/in",
-              {{"a/README.TXT", "one"}, {"b/readme.txt", "two"}, {"NEW", "n"}, {"long/LONGFILENAME.TXT", "l"}});
+              {{"a/README.TXT", "one"},
+               {"b/readme.txt", "two"},
+               {"NEW", "n"},
+               {"long/LONGFILENAME.TXT", "l"},
+               {"clash/README.TXT/X", "x"},
+               {"clash/src", "s"},
+               {"clash/ONLY", "o"},
+               {"clash/EMPTY", "e"},
+               {"upd/BIN.DAT/K", "k"}});
     struct refusal {
         const char *what;
         std::vector<std::string> args;
@@ -567,6 +575,19 @@ TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
          "bigfile: file name longer than 12 characters: ../in/long/LONGFILENAME.TXT\n"
          "bigfile: update stopped: 1 problem in the tree, nothing written (--skip-unstorable leaves out what cannot "
          "be stored)\n"},
+        // No tree holds a file and a directory of one name: extract and
+        // torvask would write one of them alone.
+        {"a directory added at a file's name", {"add", "../out/GAME", "../in/clash/README.TXT"}, 1,
+         "bigfile: README.TXT would be both a file and a directory in the set; nothing written\n"},
+        {"a file added at a directory's name, in another case", {"add", "../out/GAME", "-C", "../in/clash", "src"},
+         1, "bigfile: src would be both a file and a directory in the set; nothing written\n"},
+        {"a file added at the name of a directory that holds only a directory",
+         {"add", "../out/GAME", "-C", "../in/clash", "ONLY"}, 1,
+         "bigfile: ONLY would be both a file and a directory in the set; nothing written\n"},
+        {"a file added at an empty directory's name", {"add", "../out/GAME", "-C", "../in/clash", "EMPTY"}, 1,
+         "bigfile: EMPTY would be both a file and a directory in the set; nothing written\n"},
+        {"update from a tree where a file is now a directory", {"update", "../out/GAME", "../in/upd"}, 1,
+         "bigfile: BIN.DAT would be both a file and a directory in the set; nothing written\n"},
         {"a pattern that matches nothing", {"delete", "../out/GAME", "NOTHING*"}, 1,
          "bigfile: no entry matches NOTHING*\n"},
         {"update of a set that is not there", {"update", "../out/NONE", "../in"}, 1,

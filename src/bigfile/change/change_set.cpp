@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 #include "host/host_paths.h"
 #include "bigfile/commands.h"
@@ -184,6 +185,23 @@ static std::vector<std::string> directory_list(const change_run *r, spellings *n
     return list;
 }
 
+// A path the new set would hold both as a file and as a directory (any
+// level of one, in any case), which no tree can: extract and torvask
+// could write only one of them. Empty when there is none.
+static std::string file_and_directory(const change_run *r, const std::vector<std::string> &directories,
+                                      const std::vector<placed_entry> &placed) {
+    const dos_tree *tree = &r->old.set.tree;
+    std::set<std::string> levels_listed;
+    for (const std::string &d : directories)
+        for (size_t cut = 0; cut != std::string::npos; cut = d.find('\\', cut + 1))
+            levels_listed.insert(inspect_host_key(tree, (cut ? d.substr(0, cut) : d).c_str(), r->raw_names));
+    for (const placed_entry &p : placed) {
+        std::string path = p.directory.empty() ? p.name : p.directory + "\\" + p.name;
+        if (levels_listed.count(inspect_host_key(tree, path.c_str(), r->raw_names))) return path;
+    }
+    return "";
+}
+
 // Counts the big files a plan of kept entries alone makes, without writing.
 static bool count_start(void *ctx, int) { return ++*static_cast<int *>(ctx), true; }
 static bool count_bytes(void *, const unsigned char *, size_t) { return true; }
@@ -282,6 +300,13 @@ int change_finish(change_run *r, const pack_settings &settings, uint64_t big_fil
         tree.files.push_back(f);
     }
     progress_display *shown = &r->out.progress;
+    std::string both = file_and_directory(r, tree.directories, placed);
+    if (!both.empty()) {
+        complain(shown, "%s would be both a file and a directory in the set; nothing written\n",
+                 shown_name(both, r->raw_names).c_str());
+        change_close(r);
+        return EXIT_DATA_ERROR;
+    }
     if (tree.directories.size() > LAYOUT_MAX_DIRECTORIES) {
         complain(shown, "more than 64 directories to list (a set lists at most 64); nothing written\n");
         change_close(r);
