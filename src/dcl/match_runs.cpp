@@ -170,9 +170,8 @@ unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_
     return n;
 }
 
-unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
-                        unsigned dict, const search_params &sp, match *out) {
-    if (runs_likely_period(buf + i) == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
+unsigned mf_search_periodic(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                            unsigned dict, const search_params &sp, match *out) {
     // Inside the stretch last searched, a position repeats its period: no
     // need to look further.
     if (mf.base + static_cast<uint32_t>(i) - rf.start <= rf.inner)

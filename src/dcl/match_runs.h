@@ -77,11 +77,6 @@ struct run_finder {
 // The empty state.
 void runs_reset(run_finder &rf);
 
-// mf_tree's contract (every length at which the match at i improves, from
-// the nearest distance out; inserts i; out == nullptr only inserts) for the
-// best level, with the periodic positions kept out of the trees.
-unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
-                        unsigned dict, const search_params &sp, match *out);
 
 // 1 or 2 when the first 7 or 6 bytes at p repeat one or two on, else 0:
 // one word and one branch that rarely goes the other way (the window's
@@ -108,6 +103,20 @@ inline unsigned runs_period(const uint8_t *buf, size_t i, size_t end) {
         diff |= a ^ b;
     }
     return diff == 0 ? period : 0;
+}
+
+// mf_search_best at a position whose first bytes repeat one or two on.
+unsigned mf_search_periodic(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                            unsigned dict, const search_params &sp, match *out);
+
+// mf_tree's contract (every length at which the match at i improves, from
+// the nearest distance out; inserts i; out == nullptr only inserts) for the
+// best level, with the periodic positions kept out of the trees. Inline,
+// so that the usual position goes to the trees without a call of its own.
+inline unsigned mf_search_best(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                               unsigned dict, const search_params &sp, match *out) {
+    if (runs_likely_period(buf + i) == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
+    return mf_search_periodic(mf, rf, buf, i, end, dict, sp, out);
 }
 
 // mf_search_best at a position of that period; depth: the stretches
