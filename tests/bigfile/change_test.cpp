@@ -639,3 +639,27 @@ TEST_F(ChangeSet, OneRunAtATimeChangesASet) {
 }
 
 }  // namespace
+
+// A set made elsewhere that already holds a file and a directory of one
+// name is the old set's own: a change that adds no new one leaves both as
+// they were, rather than refuse the whole set.
+TEST_F(ChangeSet, AClashTheOldSetHoldsIsKeptAsItWas) {
+    set_description old;
+    old.directories = {"A"};
+    old.entries = {{0, "A", literal_stream("file"), -1}, {1, "X", literal_stream("below"), -1},
+                   {0, "B", literal_stream("b"), -1}};
+    make_tree(fresh("in"), {{"NEW", "n"}});
+    const std::vector<std::vector<std::string>> changes = {
+        {"resplit", "../out/GAME", "300k"}, {"delete", "../out/GAME", "B"}, {"add", "../out/GAME", "../in/NEW"}};
+    for (const std::vector<std::string> &args : changes) {
+        SCOPED_TRACE(args[0]);
+        remove_tree(out);
+        out = fresh("out");
+        write_set(out, "GAME", old);
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::map<std::string, std::string> after = entry_bytes(read_big_files(out, "GAME"));
+        EXPECT_EQ(after.at("A"), old.entries[0].data);
+        EXPECT_EQ(after.at("A\\X"), old.entries[1].data);
+    }
+}

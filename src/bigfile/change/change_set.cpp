@@ -185,19 +185,27 @@ static std::vector<std::string> directory_list(const change_run *r, spellings *n
     return list;
 }
 
-// A path the new set would hold both as a file and as a directory (any
-// level of one, in any case), which no tree can: extract and torvask
-// could write only one of them. Empty when there is none.
-static std::string file_and_directory(const change_run *r, const std::vector<std::string> &directories,
-                                      const std::vector<placed_entry> &placed) {
-    const dos_tree *tree = &r->old.set.tree;
-    std::set<std::string> levels_listed;
+// The keys of every level of the directories given.
+static std::set<std::string> level_keys(const change_run *r, const std::vector<std::string> &directories) {
+    std::set<std::string> keys;
     for (const std::string &d : directories)
         for (size_t cut = 0; cut != std::string::npos; cut = d.find('\\', cut + 1))
-            levels_listed.insert(inspect_host_key(tree, (cut ? d.substr(0, cut) : d).c_str(), r->raw_names));
+            keys.insert(inspect_host_key(&r->old.set.tree, (cut ? d.substr(0, cut) : d).c_str(), r->raw_names));
+    return keys;
+}
+
+// A path the change would make the set hold both as a file and as a
+// directory (any level of one, in any case), which no tree can: extract
+// and torvask could write only one of them. A kept entry at a directory
+// the old set lists already is the old set's own, left as it was. Empty
+// when there is none.
+static std::string file_and_directory(const change_run *r, const std::vector<std::string> &directories,
+                                      const std::vector<placed_entry> &placed) {
+    const std::set<std::string> listed = level_keys(r, directories), old = level_keys(r, r->old.listed);
     for (const placed_entry &p : placed) {
         std::string path = p.directory.empty() ? p.name : p.directory + "\\" + p.name;
-        if (levels_listed.count(inspect_host_key(tree, path.c_str(), r->raw_names))) return path;
+        std::string key = inspect_host_key(&r->old.set.tree, path.c_str(), r->raw_names);
+        if (listed.count(key) && !(p.entry.kind == CHANGE_KEPT && old.count(key))) return path;
     }
     return "";
 }
