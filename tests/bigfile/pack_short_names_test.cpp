@@ -199,3 +199,32 @@ TEST_F(PackShortNames, RawNamesAreCutBetweenCharacters) {
 }
 
 }  // namespace
+
+// The map takes the place of a file of its name once the set is in place:
+// one of the set's own names (a big file being written or replaced, in
+// any case, or pack's lock) is refused before anything is written, where
+// the map was written over the set just made and the run ended with
+// status 0.
+TEST_F(PackShortNames, AMapAtOneOfTheSetsOwnNamesIsRefused) {
+    make_tree(fresh("tree"), {{"Long file name.txt", "long"}, {"Another long one.txt", prose(3000)}});
+    std::string out = fresh("out");
+    struct map_case {
+        const char *map;
+        bool force;
+    } cases[] = {{"../out/SET.000", false}, {"../out/set.001", false}, {"../out/SET.000", true},
+                 {"../out/.bigfile-SET.lock", false}, {"../tree/../out/SET.002", true}};
+    for (const map_case &c : cases) {
+        SCOPED_TRACE(c.map);
+        remove_tree(out);
+        out = fresh("out");
+        if (c.force) write_big_files(out, "SET", {literal_stream("old")});
+        auto before = tree_snapshot(root);
+        std::vector<std::string> args = {"pack", "../out/SET", "../tree", "--dos-names=shorten", "--map", c.map,
+                                         "--volume-size", "1000"};
+        if (c.force) args.push_back("--force");
+        run_result r = bigfile(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "bigfile: --map " + std::string(c.map) + " names one of the set's own files; nothing written\n");
+        EXPECT_EQ(tree_snapshot(root), before);
+    }
+}

@@ -216,6 +216,13 @@ bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::st
     return device == o->device && inode == o->inode && pack_owns_name(o->base, name);
 }
 
+bool output_owns_path(const pack_output *o, const std::string &path) {
+    host_path_parts parts = host_split_path(path);
+    host_info dir = host_stat(parts.directory.empty() ? "." : parts.directory.c_str(), true);
+    return dir.kind == HOST_KIND_DIRECTORY && dir.device == o->device && dir.inode == o->inode &&
+           pack_owns_name(o->base, parts.last);
+}
+
 bool output_leaves_out_file(void *ctx, uint64_t device, uint64_t inode) {
     const pack_output *o = static_cast<const pack_output *>(ctx);
     for (const auto &[d, i] : o->own_files)

@@ -57,6 +57,11 @@ bool output_leaves_out(void *ctx, uint64_t device, uint64_t inode, const std::st
 // output directory however it is reached (a symlink followed).
 bool output_leaves_out_file(void *ctx, uint64_t device, uint64_t inode);
 
+// Whether a host path (a file the run would write, such as --map's) names
+// one of pack's own names in the output directory: a big file of the set,
+// a temporary, a lock.
+bool output_owns_path(const pack_output *out, const std::string &path);
+
 // The layout writer's sink (ctx: the pack_output): begins big file k,
 // appends to the current one.
 bool output_start(void *ctx, int index);

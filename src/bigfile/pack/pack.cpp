@@ -77,6 +77,13 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
                        const pack_settings &settings, uint64_t big_file_size, unsigned jobs) {
     pack_run &p = *run;
     progress_display *shown = &p.progress;
+    // The map takes the place of a file of its name once the set is in
+    // place: never of one of the set's own.
+    if (opts.has("map") && output_owns_path(&p.output, opts.given.at("map"))) {
+        complain(shown, "--map %s names one of the set's own files; nothing written\n",
+                 printable(opts.given.at("map")).c_str());
+        return EXIT_DATA_ERROR;
+    }
     pack_walk_rules rules = pack_rules_from(opts, &p.output, "pack");
     pack_inputs inputs;
     inputs.paths.assign(opts.positional.begin() + 1, opts.positional.end());
