@@ -120,10 +120,10 @@ int set_not_big_file(const set_reader *set, int *code) {
     return set->not_big_file;
 }
 
-bool set_holds(const set_reader *set, uint64_t device, uint64_t inode) {
-    for (const set_big_file &f : set->files)
-        if (f.device == device && f.inode == inode) return true;
-    return false;
+int set_holding(const set_reader *set, uint64_t device, uint64_t inode) {
+    for (size_t i = 0; i < set->files.size(); ++i)
+        if (set->files[i].device == device && set->files[i].inode == inode) return (int)i;
+    return -1;
 }
 
 uint64_t set_size(const set_reader *set, int index) { return set->files[(size_t)index].size; }

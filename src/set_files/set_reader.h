@@ -66,8 +66,9 @@ const std::string &set_display_name(const set_reader *set, int index);
 const std::string &set_file_name(const set_reader *set, int index);
 uint64_t set_size(const set_reader *set, int index);
 uint64_t set_total_size(const set_reader *set);
-// True when the host file is one of the set's big files, by whatever name.
-bool set_holds(const set_reader *set, uint64_t device, uint64_t inode);
+// Which of the set's big files the host file is, by whatever name; -1 when
+// it is none of them.
+int set_holding(const set_reader *set, uint64_t device, uint64_t inode);
 // Without a count: the first big file of that name that lies beyond the
 // gap, which the set does not include; -1 when there is none.
 int set_beyond_gap(const set_reader *set);

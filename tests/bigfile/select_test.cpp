@@ -210,7 +210,7 @@ TEST_F(Select, StdoutHoldsTheDataAloneInStoredOrderAndNothingIsWritten) {
         {"a bad entry between good ones", true, {"-p"}, "", a + third, 1,
          "bigfile: D\\B.BIN: compressed data truncated or corrupt\n"},
         {"into a big file of the set", false, {"-p"}, "X.001", "", 1,
-         "bigfile: standard output is a big file of the set being read\n"},
+         "bigfile: standard output is X.001, a big file of the set being read\n"},
         {"into a full disk", false, {"-p"}, "/dev/full", "", 1,
          "cannot write to standard output: No space left on device\n"},
     };

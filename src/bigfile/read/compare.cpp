@@ -267,7 +267,7 @@ static void find_extra(compare_run *c, const std::string &relative, std::vector<
             continue;
         }
         // The set's own big files, when they lie under DIR, are no extra.
-        if (info.kind == HOST_KIND_FILE && set_holds(&c->set.reader, info.device, info.inode)) continue;
+        if (info.kind == HOST_KIND_FILE && set_holding(&c->set.reader, info.device, info.inode) >= 0) continue;
         std::string dos = host_reach_as_dos(path);
         if (c->keys.count(host_dos_path_key(&c->set.tree, dos.c_str()))) continue;
         if (!selection_would_take(&c->set.chosen, path.c_str())) continue;

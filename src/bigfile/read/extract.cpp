@@ -244,7 +244,7 @@ static void extract_entry(extract_run *x, extract_job *job, entry_source *source
         if (info.kind == HOST_KIND_UNKNOWN) refusal.push_back(failed_call("cannot tell what it is"));
         else if (info.kind != HOST_KIND_FILE) refusal.push_back(refused("exists and is not a regular file"));
         // The set is never changed, not even by one of its own entries.
-        else if (set_holds(&x->set.reader, info.device, info.inode))
+        else if (set_holding(&x->set.reader, info.device, info.inode) >= 0)
             refusal.push_back(refused("is a big file of the set being read"));
     }
     job->skipped = present == HOST_PRESENT && job->rule == EXISTING_SKIP;
@@ -462,8 +462,10 @@ static bool open_output(extract_run *x) {
         return false;
     }
     host_identity id = host_identity_of(x->output);
-    if (set_holds(&set->reader, id.device, id.inode)) {
-        complain(&set->progress, "standard output is a big file of the set being read\n");
+    int held = set_holding(&set->reader, id.device, id.inode);
+    if (held >= 0) {
+        complain(&set->progress, "standard output is %s, a big file of the set being read\n",
+                 printable(set_display_name(&set->reader, held)).c_str());
         return false;
     }
     return true;
