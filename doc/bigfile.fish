@@ -129,7 +129,7 @@ complete -c bigfile -n '__bigfile_using pack' -l dict -x -a '1024 2048 4096' -d 
 complete -c bigfile -n '__bigfile_using pack' -l level -x -a 'fast default best' -d 'compression effort'
 complete -c bigfile -n '__bigfile_using pack' -s j -l jobs -x -d 'compress on N threads'
 complete -c bigfile -n '__bigfile_using pack' -l force -d 'replace an existing set of that name'
-complete -c bigfile -n '__bigfile_using pack' -l wait -d 'wait for another pack of NAME to end'
+complete -c bigfile -n '__bigfile_using pack' -l wait -d 'wait for another pack or change of NAME to end'
 
 # list, test and extract NAME [COUNT] [PATTERN...]
 for command in list test extract compare

@@ -73,7 +73,7 @@ _bigfile_command_options() {
       '--level=[compression effort]:level:(fast default best)'
       '(-j --jobs)'{-j+,--jobs=}'[compress on N threads]:jobs: '
       '--force[replace an existing set of that name]'
-      '--wait[wait for another pack of NAME to end]'
+      '--wait[wait for another pack or change of NAME to end]'
       '1:set:_bigfile_sets'
       '*:directory or file:_files'
     ) ;;

@@ -631,7 +631,7 @@ TEST_F(ChangeSet, OneRunAtATimeChangesASet) {
     run_result r = bigfile({"delete", "../out/GAME", "BIN.DAT"});
     host_drop_lock(held);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "bigfile: another pack of GAME is running in ../out\n");
+    EXPECT_EQ(r.err, "bigfile: another run is packing or changing GAME in ../out\n");
     EXPECT_EQ(read_big_files(out, "GAME"), old_set);
     // Let go, it runs.
     EXPECT_EQ(bigfile({"delete", "../out/GAME", "BIN.DAT", "-q"}).status, 0);

@@ -57,7 +57,7 @@ TEST_F(PackConcurrency, ASecondPackOfTheSetIsRefusedOrWaitsItsTurn) {
         SCOPED_TRACE(args[1]);
         run_result r = bigfile(args);
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bigfile: another pack of " + args[1].substr(7) + " is running in ../out\n");
+        EXPECT_EQ(r.err, "bigfile: another run is packing or changing " + args[1].substr(7) + " in ../out\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(tree_snapshot(root), before);
     }
@@ -115,7 +115,7 @@ TEST_F(PackConcurrency, TwoPacksOfOneSetAtOnceLeaveTheFirstOnesSet) {
         run_result first_run = collect_run(&l, a_minute);
         ASSERT_TRUE(held) << "the first run was not held";
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, "bigfile: another pack of S is running in ../out\n");
+        EXPECT_EQ(r.err, "bigfile: another run is packing or changing S in ../out\n");
         EXPECT_EQ(first_run.status, 0) << first_run.err;
         auto got = extracted("got");
         EXPECT_EQ(got, tree_snapshot(tree));

@@ -164,12 +164,14 @@ void output_release(pack_output *o) {
 // waits for the set has no files here yet.
 static bool take_locks(pack_output *o, bool wait, failure *error) {
     std::string shown = printable(output_shown_dir(o));
-    const lock_use set = {set_lock_name(o->base), "another pack of " + printable(o->base) + " is running in " + shown,
+    // The lock tells that a run holds it, not which command: pack and every
+    // change of a set take the same one.
+    const lock_use set = {set_lock_name(o->base), "another run is packing or changing " + printable(o->base) + " in " + shown,
                           "the set " + printable(o->dir + o->base)};
     if (!take(o, set, wait, &o->set_lock, error)) return false;
     long pid = host_process_id();
     const lock_use run = {run_lock_name(pid),
-                          "another process numbered " + std::to_string(pid) + " is packing in " + shown,
+                          "another process numbered " + std::to_string(pid) + " is packing or changing a set in " + shown,
                           "this run's files in " + shown};
     if (take(o, run, false, &o->run_lock, error)) return true;
     output_release(o);

@@ -40,8 +40,9 @@ static const char pack_help_names[] =
     "                        below the set's top (\\\\, \\t and \\n escaped)\n";
 static const char pack_help_rest[] =
     "  --force               replace an existing set of that name\n"
-    "  --wait                wait for another pack of NAME into that directory to\n"
-    "                        end, instead of stopping (one runs at a time)\n"
+    "  --wait                wait for another pack or change of NAME in that\n"
+    "                        directory to end, instead of stopping (one runs at\n"
+    "                        a time)\n"
     "  --quiet               errors alone: no progress, no summary, no warning\n"
     "\n"
     "Names DOS could not hold (not 8.3, or holding * ? \" < > | + , ; = [ ] :,\n"
