@@ -228,3 +228,15 @@ TEST_F(PackShortNames, AMapAtOneOfTheSetsOwnNamesIsRefused) {
         EXPECT_EQ(tree_snapshot(root), before);
     }
 }
+
+// A map that cannot be written fails the run, and the summary does not
+// say the names are listed there.
+TEST_F(PackShortNames, AMapNotWrittenIsNotSaidToListTheNames) {
+    make_tree(fresh("tree"), {{"Long file name.txt", "long"}});
+    fresh("out");
+    run_result r = bigfile({"pack", "../out/SET", "../tree", "--dos-names=shorten", "--map", "../out/NO/MAP"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind("bigfile: cannot write the map ../out/NO/MAP: ", 0), 0u) << r.err;
+    EXPECT_NE(r.out.find("\n1 name made short\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("listed in"), std::string::npos) << r.out;
+}

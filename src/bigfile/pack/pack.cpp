@@ -111,6 +111,7 @@ static int pack_locked(pack_run *run, const parsed_options &opts, const std::str
     if (!map.empty() && !write_name_map(map, name_map_text(report.renamed, rules.raw_names), &failed)) {
         complain(shown, "%s\n", failure_words(failed).c_str());
         status = EXIT_DATA_ERROR;
+        map.clear();  // the names are listed nowhere
     }
     if (opts.has("quiet")) return status;  // errors alone
     say(shown, "%s, %s: %s packed into %llu\n", count_of(tree.files.size(), "file", "files").c_str(),
