@@ -7,8 +7,10 @@
 // bigfile has no mount or the machine no FUSE.
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -598,6 +600,76 @@ TEST_F(Mount, InTheBackgroundTheCommandReturnsOnceMountedAndAnUnmountEndsTheServ
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(is_mount_point(point));
+}
+
+// The server's descriptor `fd` as the kernel names it ("/dev/null",
+// "pipe:[N]"); "" when it has none.
+std::string descriptor_of(int pid, int fd) {
+    char target[256];
+    std::string link = "/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd);
+    ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+    return n < 0 ? "" : std::string(target, (size_t)n);
+}
+
+// The process whose arguments hold "mount" and POINT: the server left in
+// the background, or -1.
+int server_on(const std::string &point) {
+    DIR *proc = opendir("/proc");
+    if (!proc) return -1;
+    int found = -1;
+    while (dirent *e = readdir(proc)) {
+        if (e->d_name[0] < '1' || e->d_name[0] > '9') continue;
+        std::ifstream cmdline(std::string("/proc/") + e->d_name + "/cmdline");
+        std::vector<std::string> args;
+        for (std::string arg; std::getline(cmdline, arg, '\0');) args.push_back(arg);
+        if (std::count(args.begin(), args.end(), "mount") && std::count(args.begin(), args.end(), point))
+            found = atoi(e->d_name);
+    }
+    closedir(proc);
+    return found;
+}
+
+// Gone to the background, the server lets go of the standard input and
+// output it was started with, so that a caller reading them (a pipe into
+// head, $(...)) sees their end while the mount stands; standard error it
+// keeps, as the help says.
+TEST_F(Mount, InTheBackgroundStandardOutputEndsWhileTheMountStands) {
+    pack_tree("S");
+    std::string in = tmp + "/in";
+    write_file(in, "yes\n");
+    launch_options opts;
+    opts.in_from = in;
+    launched l = launch_binary(bigfile_binary(), work, {"mount", "S", point, "-q"}, {{"TMP", tmp}}, opts);
+    std::string out;
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{l.out, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[256];
+        ssize_t n = read(l.out, buffer, sizeof buffer);
+        if (n > 0) out.append(buffer, (size_t)n);
+        ended = n == 0;
+    }
+    bool mounted = is_mount_point(point);
+    int server = server_on(point);
+    std::string in_now = descriptor_of(server, 0), out_now = descriptor_of(server, 1),
+                err_now = descriptor_of(server, 2);
+    struct stat err_pipe;
+    ASSERT_EQ(fstat(l.err, &err_pipe), 0);
+    if (mounted) {
+        EXPECT_EQ(unmount(), 0);
+    }
+    run_result r = collect_run(&l, std::chrono::seconds(30));
+    EXPECT_TRUE(ended) << "standard output still open while the mount stands";
+    EXPECT_EQ(out, "");
+    EXPECT_TRUE(mounted);
+    ASSERT_GT(server, 0) << "no server found for " << point;
+    EXPECT_EQ(in_now, "/dev/null");
+    EXPECT_EQ(out_now, "/dev/null");
+    EXPECT_EQ(err_now, "pipe:[" + std::to_string(err_pipe.st_ino) + "]");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
 }
 
 // Each stop signal sent the moment the mount appears, a few times over:

@@ -51,10 +51,10 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
         cfmakeraw(&raw);
         tcsetattr(out_pipe[1], TCSANOW, &raw);
         terminal = out_pipe[1];
-    } else if (pipe(out_pipe) != 0) {
+    } else if (pipe2(out_pipe, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe");
     }
-    if (pipe(err_pipe) != 0) throw std::runtime_error("pipe");
+    if (pipe2(err_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::map<std::string, std::string> vars;
     for (char **e = environ; *e; ++e) {
         const char *eq = strchr(*e, '=');
@@ -100,8 +100,12 @@ launched launch_binary(const std::string &binary, const std::string &cwd, const 
             signal(SIGPIPE, opts.sigpipe_ignored ? SIG_IGN : SIG_DFL);
         }
         dup2(err_pipe[1], 2);
+        // Only 1 and 2 may hold the pipes: a server left in the background
+        // must be able to let go of them.
         close(out_pipe[0]);
         close(err_pipe[0]);
+        if (out_pipe[1] > 2) close(out_pipe[1]);
+        if (err_pipe[1] > 2) close(err_pipe[1]);
         // A runaway writer must not fill the disk.
         struct rlimit fsize = {(rlim_t)opts.file_limit, (rlim_t)opts.file_limit};
         setrlimit(RLIMIT_FSIZE, &fsize);

@@ -274,9 +274,12 @@ int mount_serve(mount_service *service) {
         return 1;
     }
     fuse_said_told();
-    // In the background standard error stays where it was: a failed
-    // read's reason still reaches the user.
-    int kept = dup(2);
+    // In the background standard input and output become the null
+    // device, so that whoever reads them sees their end once the mount
+    // stands; standard error stays where it was: a failed read's reason
+    // still reaches the user. Kept above 2, which libfuse replaces, even
+    // when the command started with 0 or 1 closed.
+    int kept = fcntl(2, F_DUPFD_CLOEXEC, 3);
     fuse_daemonize(service->foreground);
     if (kept >= 0) {
         if (!service->foreground) dup2(kept, 2);
