@@ -535,6 +535,101 @@ TEST_F(ChangeSet, ARunKilledOutrightHoldsNoLaterRunOff) {
     }
 }
 
+TEST_F(ChangeSet, ASwapKilledMidwayIsToldWithWhatIsKeptAsideAndHowToPutTheOldSetBack) {
+    // What a replacement killed inside its swap leaves, made here as the
+    // swap makes it: every old big file below the new count linked aside,
+    // the new set written as temporaries, the first of them renamed over
+    // their names. The old set has more big files than the new one, so its
+    // last ones stay at their names.
+    const std::vector<std::string> old_set = packed(start, {}, {"--volume-size", "100"});
+    const std::vector<std::string> new_set = packed(with(start, {}, {"BIN.DAT", "README.TXT"}), {}, {"--volume-size", "100"});
+    ASSERT_GT(new_set.size(), 2u);
+    ASSERT_GT(old_set.size(), new_set.size());
+    const std::string run = "/.bigfile-4242-";
+    const auto aside = [&](size_t i) { return out + run + "old-" + big_file("", i).substr(1) + ".tmp"; };
+    const auto shown_aside = [&](size_t i) { return "../out" + aside(i).substr(out.size()); };
+    const auto make_state = [&](size_t renamed, bool temporaries_gone) {
+        remove_tree(out);
+        out = fresh("out");
+        write_big_files(out, "GAME", old_set);
+        for (size_t i = 0; i < new_set.size(); ++i) {
+            ASSERT_EQ(make_hard_link(out + "/" + big_file("GAME", i), aside(i)), 0);
+            std::string temporary = out + run + big_file("", i).substr(1) + ".tmp";
+            write_file(temporary, new_set[i]);
+            if (i < renamed) ASSERT_EQ(rename(temporary.c_str(), (out + "/" + big_file("GAME", i)).c_str()), 0);
+            else if (temporaries_gone) unlink(temporary.c_str());
+        }
+    };
+    std::string kept = "bigfile: warning: a run kept the old big files of a set it replaced in ../out aside, and they "
+                       "are still there: ";
+    for (size_t i = 0; i < new_set.size(); ++i) kept += (i ? ", " : "") + shown_aside(i);
+    kept += "\n";
+    const std::string last = "../out/" + big_file("GAME", new_set.size() - 1);
+    const struct {
+        const char *what;
+        size_t renamed;
+        bool temporaries_gone;
+        std::string told;  // after `kept`
+    } states[] = {
+        {"killed before any rename", 0, false,
+         "bigfile: warning: ../out/GAME is the old set as it was: they are other names (hard links) of ../out/GAME.000 "
+         "to " + last + ", to delete once no run is at work in ../out\n"},
+        {"killed after the first rename", 1, false,
+         "bigfile: warning: ../out/GAME is part new, part old (that run was killed while it replaced it, or is at "
+         "work): ../out/GAME.000 is new, the rest old. Renaming " + shown_aside(0) + " to ../out/GAME.000 puts the old "
+         "set back; the others are other names (hard links) of ../out/GAME.001 to " + last +
+         ", to delete once no run is at work in ../out\n"},
+        // A later pack removed the temporaries: how far the swap went is not
+        // known for sure any more.
+        {"every new big file renamed, the temporaries gone", new_set.size(), true,
+         "bigfile: warning: if that run was killed while it replaced ../out/GAME, ../out/GAME may be part new, part "
+         "old, and these the only copies of its old big files: keep them (`bigfile test ../out/GAME` tells whether "
+         "the set reads whole); renaming each to ../out/GAME.NNN (NNN as in its name) puts the old big files of those "
+         "numbers back\n"},
+    };
+    const std::vector<std::string> commands[] = {
+        {"list", "../out/GAME"},
+        {"test", "../out/GAME", "-q"},  // told even so: they may be the only copies
+        {"extract", "../out/GAME", "-C", "../x"},
+        {"delete", "../out/GAME", "Z", "-q"},
+        {"resplit", "../out/GAME", "900"},
+    };
+    for (const auto &state : states) {
+        SCOPED_TRACE(state.what);
+        for (const std::vector<std::string> &args : commands) {
+            SCOPED_TRACE(args[0]);
+            make_state(state.renamed, state.temporaries_gone);
+            auto before = tree_snapshot(out);
+            run_result r = bigfile(args);
+            EXPECT_EQ(r.err.substr(0, kept.size() + state.told.size()), kept + state.told);
+            // Told once, whatever the command reads and locks.
+            EXPECT_EQ(r.err.find(kept, 1), std::string::npos) << r.err;
+            bool mixed = state.renamed > 0, changes = args[0] == "delete" || args[0] == "resplit";
+            // A change removes the killed run's temporaries, as any run's
+            // whose lock is free; the rest is left as it was.
+            if (changes)
+                for (size_t i = 0; i < new_set.size(); ++i) before.erase(run.substr(1) + big_file("", i).substr(1) + ".tmp");
+            if (mixed || !changes) {
+                EXPECT_EQ(tree_snapshot(out), before);
+            }
+            if (mixed && changes) {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_NE(r.err.find("cannot be read whole, so it is not changed"), std::string::npos) << r.err;
+            }
+            remove_tree(root + "/x");
+        }
+    }
+    // Done as told, the renames give the old set back, and nothing is told
+    // any more.
+    make_state(1, false);
+    ASSERT_EQ(rename(aside(0).c_str(), (out + "/GAME.000").c_str()), 0);
+    for (size_t i = 1; i < new_set.size(); ++i) unlink(aside(i).c_str());
+    EXPECT_TRUE(read_big_files(out, "GAME") == old_set);
+    run_result r = bigfile({"test", "../out/GAME"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
+
 TEST_F(ChangeSet, WhatCannotBeChangedIsRefusedAndTheSetLeftAsItWas) {
     std::vector<std::string> old_set = packed(start, {"EMPTY"}, {"--volume-size", "600"});
     fresh("in");

@@ -167,8 +167,14 @@ TEST_F(PackForce, FilesOfAKilledRunOfItsOwnNumberDoNotStandInItsWay) {
          ""},
         // The only copy of an older big file: never taken by the swap.
         {"an old big file it kept aside", {"-old-001.tmp"}, 1,
+         "bigfile: warning: a run kept the old big files of a set it replaced in ../out aside, and they are still "
+         "there: ../out/.bigfile-PID-old-001.tmp\n"
+         "bigfile: warning: if that run was killed while it replaced ../out/OLD, ../out/OLD may be part new, part old, "
+         "and these the "
+         "only copies of its old big files: keep them (`bigfile test ../out/OLD` tells whether the set reads whole); "
+         "renaming each to ../out/OLD.NNN (NNN as in its name) puts the old big files of those numbers back\n"
          "bigfile: ../out/.bigfile-PID-old-001.tmp keeps the old OLD.001 of a run that was killed while it "
-         "replaced the set: move it away or delete it first\n"},
+         "replaced the set: move it away first\n"},
     };
     for (const planted_case &c : cases) {
         SCOPED_TRACE(c.what);

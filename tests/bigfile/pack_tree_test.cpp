@@ -152,7 +152,13 @@ const TreeCase tree_cases[] = {
                                  {".bigfile-1-old-000.tmp", "kept"},
                                  {"sub/S.000", "packed"}, {"S.0000", "packed too"}});
      },
-     {"../tree/S", "../tree", "--force"}, nullptr, 0, "bigfile: warning: name DOS could not hold (not 8.3): ../tree/S.0000\n",
+     {"../tree/S", "../tree", "--force"}, nullptr, 0,
+     "bigfile: warning: a run kept the old big files of a set it replaced in ../tree aside, and they are still there: "
+     "../tree/.bigfile-1-old-000.tmp\n"
+     "bigfile: warning: if that run was killed while it replaced ../tree/S, ../tree/S may be part new, part old, and "
+     "these the only copies of its old big files: keep them (`bigfile test ../tree/S` tells whether the set reads "
+     "whole); renaming each to ../tree/S.NNN (NNN as in its name) puts the old big files of those numbers back\n"
+     "bigfile: warning: name DOS could not hold (not 8.3): ../tree/S.0000\n",
      "tree", "S", {"0:A", "0:S.0000", "1:S.000"}},
     {"a directory part of NAME that DOS could not hold",
      [](auto &r) {

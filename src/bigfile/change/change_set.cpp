@@ -66,6 +66,7 @@ int change_open(change_run *r, const parsed_options &opts, bool may_be_absent) {
         complain(shown, "%s\n", failure_words(failed).c_str());
         return EXIT_DATA_ERROR;
     }
+    r->old.set.kept_aside_told = !r->dry_run;
     if (int status = old_set_read(&r->old, r->name, r->raw_names, r->quiet, may_be_absent, r->command)) {
         change_close(r);
         return status;

@@ -11,6 +11,7 @@
 #include "set/layout_format.h"
 #include "set/paths.h"
 #include "bigfile/out_of_memory.h"
+#include "bigfile/pack/kept_aside.h"
 #include "bigfile/pack/names.h"
 #include "host/host.h"
 #include "host/host_identity.h"
@@ -115,6 +116,8 @@ static bool check_directory(pack_output *o, const std::string &base, bool replac
         out_of_memory_if(error->code);
         return false;
     }
+    // Before the killed run's temporaries go: they tell how far its swap went.
+    if (replace) tell_kept_aside(nullptr, o->dir, base, names);
     remove_stale_files(o, names);
     // A replacement keeps the old big files aside under names of this run's
     // number: one that a killed run of that number kept there is the only
@@ -123,7 +126,7 @@ static bool check_directory(pack_output *o, const std::string &base, bool replac
         if (replace && aside_pid(name) == host_process_id()) {
             *error = refused(o->dir + name + " keeps the old " +
                              big_file_name(base, std::stoi(name.substr(name.size() - 7, 3))) +
-                             " of a run that was killed while it replaced the set: move it away or delete it first");
+                             " of a run that was killed while it replaced the set: move it away first");
             return false;
         }
     for (const std::string &name : names)

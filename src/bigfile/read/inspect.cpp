@@ -9,6 +9,7 @@
 #include "host/host_paths.h"
 #include "host/same_file.h"
 #include "bigfile/commands.h"
+#include "bigfile/pack/kept_aside.h"
 #include "bigfile/read/entry_decode.h"
 #include "bigfile/failure.h"
 #include "bigfile/out_of_memory.h"
@@ -83,6 +84,8 @@ int inspect_open(inspect_set *set, const parsed_options &opts, const char *comma
 
 int inspect_open_set(inspect_set *set, int count, const char *command, bool *absent) {
     set_reader *reader = &set->reader;
+    // Told even with --quiet: they may be the only copies of a set's big files.
+    if (!set->kept_aside_told) tell_kept_aside_of(set->quiet ? nullptr : &set->progress, set->name);
     int missing = 0, code = 0;
     set_find_result found = set_find(reader, &set->tree, set->name.c_str(), count, &missing, &code);
     if (found == SET_BAD_NAME)

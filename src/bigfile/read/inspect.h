@@ -43,6 +43,9 @@ struct inspect_set {
     // are those of a run whose output was read, for every -j.
     bool only_prints = false;
     progress_display progress;
+    // The old big files kept aside in the set's directory have been told
+    // of (tell_kept_aside) by the lock's checks of a change.
+    bool kept_aside_told = false;
 };
 
 // The options of the commands that walk a set: --count (-n) and --exclude
