@@ -41,18 +41,6 @@ protected:
     std::string tree;
 };
 
-// A run the limit let not even start, before any of bigfile's own code ran:
-// the loader could not map the program or its shared libraries, or the
-// first thread's TLS, and says so with 127; or prlimit could not execute
-// it (126 or 127). bigfile never exits so, and a signal reads 128 and more:
-// a crash of ours is no such run.
-bool never_started(const run_result &r) {
-    if (r.status != 126 && r.status != 127) return false;
-    for (const char *words : {"error while loading shared libraries", "cannot allocate TLS", "prlimit: "})
-        if (r.err.find(words) != std::string::npos) return true;
-    return false;
-}
-
 const char OUT_OF_MEMORY[] = "bigfile: out of memory\n";
 
 // The temporaries of a run left below dir (none may be).

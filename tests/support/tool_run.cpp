@@ -139,6 +139,14 @@ std::string literal_stream(const std::string &data) {
     return out;
 }
 
+bool never_started(const run_result &r) {
+    if (r.status != 126 && r.status != 127) return false;
+    for (const char *words : {"error while loading shared libraries", "cannot allocate TLS", "Cannot allocate TLS",
+                              "prlimit: "})
+        if (r.err.find(words) != std::string::npos) return true;
+    return false;
+}
+
 run_result run_binary(const std::string &binary, const std::string &cwd,
                       const std::vector<std::string> &args,
                       const std::map<std::string, std::string> &env) {

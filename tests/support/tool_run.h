@@ -77,6 +77,14 @@ struct run_result {
 
 struct launch_options;
 
+// A run under a limit on address space that the limit let not even start,
+// before any of the tool's own code ran: the loader could not map the
+// program or its shared libraries, or the first thread's TLS, and says so
+// with 127; or prlimit could not execute it (126 or 127). Neither tool
+// exits so, and a signal reads 128 and more: a crash of the tool's own is
+// no such run.
+bool never_started(const run_result &r);
+
 // Runs a binary with arguments in `cwd`. `env` adds or replaces variables
 // (a value of "\x01" removes one). TMP defaults to cwd/../tmp when absent.
 run_result run_binary(const std::string &binary, const std::string &cwd,
