@@ -31,12 +31,37 @@ static std::string line_of(char **argv, const std::vector<int> &order) {
     return line;
 }
 
+// The line without the argument at `refused` offered, where it is one
+// option alone and nothing else stands between it and command C; "" when
+// not.
+static std::string line_without(int argc, char **argv, int refused, const command *c) {
+    std::string arg = argv[refused];
+    bool one = arg.compare(0, 2, "--") == 0 || arg.size() == 2;
+    if (!c || !one || refused + 1 >= argc || find_command(argv[refused + 1]) != c) return "";
+    std::vector<int> order;
+    for (int i = 1; i < argc; ++i)
+        if (i != refused) order.push_back(i);
+    return did_you_mean({line_of(argv, order)}, "\"");
+}
+
+// What command C's options say of the argument at `at` alone: "" when it
+// is one of them.
+static std::string own_error(char **argv, int at, const command *c) {
+    std::string error = "unknown option";
+    if (c->options) options_only(argv, at, at + 1, c->options, &error);
+    return error;
+}
+
+static bool is_unknown(const std::string &error) { return error.rfind("unknown option", 0) == 0; }
+
 std::string before_command_advice(int argc, char **argv, int refused, const std::string &error,
                                   const command **named) {
     *named = nullptr;
     std::string arg = argv[refused];
     // A slip in one of every command's options is told as that.
-    if (arg == "--" || error.find("; did you mean") != std::string::npos) return error;
+    if (arg == "--") return error;
+    size_t slip = error.find("; did you mean");
+    if (slip != std::string::npos) return "unknown option '" + arg.substr(0, arg.find('=')) + "'" + error.substr(slip);
     // The command the options before it are all options of: the line with
     // them after it.
     std::string unknown;
@@ -52,20 +77,37 @@ std::string before_command_advice(int argc, char **argv, int refused, const std:
         return error + did_you_mean({line_of(argv, order)}, "\"");
     }
     for (int at = refused + 1; at < argc && !*named; ++at) *named = find_command(argv[at]);
+    // What the commands say of it alone, the one named first: an option no
+    // command has is unknown, and one given a value it does not take is
+    // told that, wherever it may stand.
+    const command *knows = nullptr;
+    std::string said, first_said;
+    if (*named && !is_unknown(said = own_error(argv, refused, *named))) knows = *named;
+    for (const command *c = bigfile_commands; c->name && !knows; ++c) {
+        std::string e = own_error(argv, refused, c);
+        if (c == bigfile_commands) first_said = e;
+        if (!is_unknown(e)) {
+            knows = c;
+            said = e;
+        }
+    }
+    if (knows && (knows == *named || !*named) && said.find("takes no value") != std::string::npos) return said;
+    if (!knows) {
+        // The named command's hint, or the line without it.
+        std::string told = *named ? said : first_said;
+        size_t hint = told.find("; did you mean");
+        if (hint != std::string::npos && *named) return told;
+        return told.substr(0, hint) + line_without(argc, argv, refused, *named);
+    }
     if (!*named) return error + ", and no command follows it";
     const command *c = *named;
     if (!c->options || options_only(argv, refused, refused + 1, c->options, &unknown) ||
         unknown.rfind("unknown option", 0) != 0)
         return error + ": give " + c->name + "'s options after it";
-    // An option no command here has: the line without it, where nothing
-    // else stands between it and the command.
+    // Another command's option: the nearest of this one's, or the line
+    // without it.
     std::string told = error + ", nor is it an option of " + c->name;
     size_t hint = unknown.find("; did you mean");
     if (hint != std::string::npos) return told + unknown.substr(hint);
-    bool one = arg.compare(0, 2, "--") == 0 || arg.size() == 2;
-    if (!one || refused + 1 >= argc || find_command(argv[refused + 1]) != c) return told;
-    std::vector<int> order;
-    for (int i = 1; i < argc; ++i)
-        if (i != refused) order.push_back(i);
-    return told + did_you_mean({line_of(argv, order)}, "\"");
+    return told + line_without(argc, argv, refused, c);
 }

@@ -344,20 +344,29 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         {{"list", "Q", "--j"}, "option '--j' is ambiguous (--json, --jobs)\nTry \"bigfile list --help\".\n"},
         {{"list", "Q", "-qz"}, "unknown option '-z' in '-qz'\nTry \"bigfile list --help\".\n"},
         {{"extract", "Q", "-V"}, "unknown option '-V'; did you mean '-v'?\nTry \"bigfile extract --help\".\n"},
-        {{"--quite", "list", "Q"}, "'--quite' cannot come before the command; did you mean '--quiet'?\n"
-                                   "Try \"bigfile --help\".\n"},
+        {{"--quite", "list", "Q"}, "unknown option '--quite'; did you mean '--quiet'?\nTry \"bigfile --help\".\n"},
         // Before the command: a command's own options are given the line
         // with them after it (values and all, each word as the shell takes
-        // it); an option of no command here, the line without it.
+        // it); another command's option, the line without it; an option of
+        // no command is unknown, and one given a value it does not take
+        // says so, wherever it stands.
         {{"-q", "-j4", "l", "Q"}, "'-j4' cannot come before the command; did you mean \"bigfile -q l -j4 Q\"?\n"
                                   "Try \"bigfile list --help\".\n"},
         {{"-C", "my dir", "x", "Q"}, "'-C' cannot come before the command; did you mean \"bigfile x -C 'my dir' Q\"?\n"
                                      "Try \"bigfile extract --help\".\n"},
-        {{"-Z", "list", "Q"}, "'-Z' cannot come before the command, nor is it an option of list; "
-                              "did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
-        {{"--jsno", "list", "Q"}, "'--jsno' cannot come before the command, nor is it an option of list; "
-                                  "did you mean '--json'?\nTry \"bigfile list --help\".\n"},
-        {{"-Z", "Q"}, "'-Z' cannot come before the command, and no command follows it\nTry \"bigfile --help\".\n"},
+        {{"--overwrite", "list", "Q"}, "'--overwrite' cannot come before the command, nor is it an option of list; "
+                                       "did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
+        {{"-j4", "Q"}, "'-j4' cannot come before the command, and no command follows it\nTry \"bigfile --help\".\n"},
+        {{"-Z", "list", "Q"}, "unknown option '-Z'; did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
+        {{"--jsno", "list", "Q"}, "unknown option '--jsno'; did you mean '--json'?\nTry \"bigfile list --help\".\n"},
+        {{"-qV", "list", "Q"}, "unknown option '-V' in '-qV'; did you mean '-v'?\nTry \"bigfile list --help\".\n"},
+        {{"-Z", "Q"}, "unknown option '-Z'\nTry \"bigfile --help\".\n"},
+        {{"-V"}, "unknown option '-V'\nTry \"bigfile --help\".\n"},
+        {{"--hlep=1"}, "unknown option '--hlep'; did you mean '--help'?\nTry \"bigfile --help\".\n"},
+        {{"--quiet=1", "list", "Q"}, "option '--quiet' takes no value\nTry \"bigfile list --help\".\n"},
+        {{"--json=1", "Q"}, "option '--json' takes no value\nTry \"bigfile --help\".\n"},
+        {{"--overwrite=1", "list", "Q"}, "'--overwrite=1' cannot come before the command, nor is it an option of "
+                                         "list; did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
     };
     for (auto &c : cases) {
         SCOPED_TRACE(c.args.back());
