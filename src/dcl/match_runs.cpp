@@ -170,15 +170,66 @@ unsigned runs_search(match_finder &mf, run_finder &rf, const uint8_t *buf, size_
     return n;
 }
 
+namespace {
+
+// The nearest of two candidate lists (each from the nearest distance out,
+// its lengths growing) into out: at every distance the longer match, kept
+// where it is longer than every nearer one.
+unsigned merge_nearest(const match *a, unsigned na, const match *b, unsigned nb, match *out) {
+    unsigned n = 0, best = 0, x = 0, y = 0;
+    while (x < na || y < nb) {
+        const bool take_a = y == nb || (x < na && (a[x].dist < b[y].dist ||
+                                                   (a[x].dist == b[y].dist && a[x].len >= b[y].len)));
+        const match m = take_a ? a[x++] : b[y++];
+        if (m.len > best) {
+            out[n++] = m;
+            best = m.len;
+        }
+    }
+    return n;
+}
+
+// A stretch's first position of each phase has no match one period back,
+// and the bytes before it that are not of a stretch, which the trees hold,
+// may match its first bytes for fewer than RUN_MIN: the trees' candidates
+// join the stretches' out[0..n). So few positions are of this kind that
+// the trees stay as shallow as without them, the more so as such a
+// position takes the place of one of the same first RUN_MIN bytes: the
+// nearer of the two matches the rest as far, and a match of RUN_MIN or
+// more at a periodic position comes from the stretches. Out of line, as
+// its lists would weigh on every periodic position's call.
+[[gnu::noinline]] unsigned with_trees(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
+                                      unsigned dict, const search_params &sp, match *out, unsigned n) {
+    search_params first = sp;
+    first.nice = RUN_MIN;
+    if (!out) {
+        mf_tree(mf, buf, i, end, dict, first, nullptr);
+        return n;
+    }
+    match *const runs = rf.found;
+    std::copy(out, out + n, runs);
+    match tree[MAX_CANDIDATES];
+    const unsigned t = mf_tree(mf, buf, i, end, dict, first, tree);
+    return merge_nearest(runs, n, tree, t, out);
+}
+
+} // namespace
+
 unsigned mf_search_periodic(match_finder &mf, run_finder &rf, const uint8_t *buf, size_t i, size_t end,
                             unsigned dict, const search_params &sp, match *out) {
-    // Inside the stretch last searched, a position repeats its period: no
-    // need to look further.
-    if (mf.base + static_cast<uint32_t>(i) - rf.start <= rf.inner)
-        return runs_search(mf, rf, buf, i, end, dict, sp.stretches, rf.period, out);
+    const uint32_t pos = mf.base + static_cast<uint32_t>(i);
+    if (pos - rf.start <= rf.inner) {
+        // Inside the stretch last searched, a position repeats its period:
+        // no need to look further, past its first position of each phase.
+        if (pos - rf.start >= rf.period) return runs_search(mf, rf, buf, i, end, dict, sp.stretches, rf.period, out);
+        const unsigned n = runs_search(mf, rf, buf, i, end, dict, sp.stretches, rf.period, out);
+        return with_trees(mf, rf, buf, i, end, dict, sp, out, n);
+    }
     const unsigned period = runs_period(buf, i, end);
     if (period == 0) return mf_tree(mf, buf, i, end, dict, sp, out);
-    return runs_search(mf, rf, buf, i, end, dict, sp.stretches, period, out);
+    const unsigned n = runs_search(mf, rf, buf, i, end, dict, sp.stretches, period, out);
+    if (pos >= rf.start + rf.period) return n;
+    return with_trees(mf, rf, buf, i, end, dict, sp, out, n);
 }
 
 } // namespace dcl_enc

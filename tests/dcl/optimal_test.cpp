@@ -71,6 +71,12 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
     zeros_then_text.insert(zeros_then_text.end(), text.begin(), text.end());
     Bytes text_then_run = words(700, 17);
     text_then_run.insert(text_then_run.end(), 60000, 'a');
+    // A stretch of a period whose first bytes also stand earlier, where no
+    // stretch is: its first position's match is one the trees hold.
+    Bytes stretch_after_its_start = {0x00, 0x01, 0x00, 0x5b};
+    const Bytes noise = random_bytes(200, 5);
+    stretch_after_its_start.insert(stretch_after_its_start.end(), noise.begin(), noise.end());
+    for (int i = 0; i < 16; ++i) stretch_after_its_start.insert(stretch_after_its_start.end(), {0x00, 0x01});
     // Past the span the parser plans at once, the oracle is slow: there at
     // the smallest dictionary alone.
     const std::vector<unsigned> every = {1024, 2048, 4096}, smallest = {1024};
@@ -83,6 +89,7 @@ TEST(BestLevel, MatchesTheWholeStreamOptimum) {
         {{"pairs at 256", pairs_at(256, 12000, 12)}, every},
         {{"map", tile_map(100, 100, 14)}, every},
         {{"block of 700 repeated", repeated_block(700, 20, 15)}, every},
+        {{"stretch after its first bytes", stretch_after_its_start}, every},
         {{"run of 50000", Bytes(50000, 'a')}, smallest},
         {{"zeros then words", zeros_then_text}, smallest},
         {{"words then a run", text_then_run}, smallest},
