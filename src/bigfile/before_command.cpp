@@ -1,18 +1,37 @@
 #include "bigfile/before_command.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "bigfile/commands.h"
 #include "bigfile/options.h"
+#include "bigfile/report.h"
 #include "bigfile/spelling.h"
 
-// An argument as a POSIX shell takes it back: as it is when nothing in it
-// is the shell's, else in single quotes.
+// An argument as a shell takes it back: as it is when nothing in it is the
+// shell's, else in single quotes; one holding a byte a message would show
+// escaped (a control, a byte of no character) in $'...', each such byte as
+// \xHH or its letter, so that the line shown is the line to type.
 static std::string shell_word(const std::string &arg) {
     static const char plain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
     if (!arg.empty() && arg.find_first_not_of(plain) == std::string::npos) return arg;
-    std::string out = "'";
+    std::string out;
+    if (printable(arg) != arg) {
+        out = "$'";
+        for (unsigned char c : arg) {
+            char esc[8];
+            if (c == '\'' || c == '\\') snprintf(esc, sizeof esc, "\\%c", c);
+            else if (c == '\n') snprintf(esc, sizeof esc, "\\n");
+            else if (c == '\t') snprintf(esc, sizeof esc, "\\t");
+            else if (c == '\r') snprintf(esc, sizeof esc, "\\r");
+            else if (c < 0x20 || c >= 0x7F) snprintf(esc, sizeof esc, "\\x%02X", c);
+            else snprintf(esc, sizeof esc, "%c", c);
+            out += esc;
+        }
+        return out + "'";
+    }
+    out = "'";
     for (char c : arg) {
         if (c == '\'') out += "'\\''";
         else out += c;

@@ -1,6 +1,8 @@
 // The command line: help, version, usage errors with status 2, and the
 // options of every command before the command or after it.
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 #include "bigfile_fixture.h"
 
@@ -357,6 +359,11 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         {{"--overwrite", "list", "Q"}, "'--overwrite' cannot come before the command, nor is it an option of list; "
                                        "did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
         {{"-j4", "Q"}, "'-j4' cannot come before the command, and no command follows it\nTry \"bigfile --help\".\n"},
+        // A control in a word is written as the shell reads it back.
+        {{"-j4", "list", "a\nb"}, "'-j4' cannot come before the command; did you mean \"bigfile list -j4 $'a\\nb'\"?\n"
+                                 "Try \"bigfile list --help\".\n"},
+        {{"-Z", "list", "it's\t\\\x01"}, "unknown option '-Z'; did you mean \"bigfile list $'it\\'s\\t\\\\\\x01'\"?\n"
+                                           "Try \"bigfile list --help\".\n"},
         {{"-Z", "list", "Q"}, "unknown option '-Z'; did you mean \"bigfile list Q\"?\nTry \"bigfile list --help\".\n"},
         {{"--jsno", "list", "Q"}, "unknown option '--jsno'; did you mean '--json'?\nTry \"bigfile list --help\".\n"},
         {{"-qV", "list", "Q"}, "unknown option '-V' in '-qV'; did you mean '-v'?\nTry \"bigfile list --help\".\n"},
@@ -374,6 +381,27 @@ TEST_F(CommandLine, AWrongNameGetsTheNearestSpelling) {
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, "bigfile: " + c.err);
+    }
+}
+
+// The line offered for a word holding controls, quotes, backslashes and
+// bytes of no character is typed into a shell that reads $'...': the
+// command gets the word it was given, byte for byte.
+TEST_F(CommandLine, AnOfferedLineGivesTheShellTheWordsTyped) {
+    if (on_windows || system("bash -c true >/dev/null 2>&1") != 0) GTEST_SKIP() << "no bash to type the line into";
+    const std::string words[] = {"a\nb", "it's\t\\\x01\xC3\xA9 \xFF", "\x7F'$`\"\r", "caf\xC3\xA9\x1B[0m"};
+    for (const std::string &word : words) {
+        SCOPED_TRACE(&word - words);
+        run_result r = bigfile({"-j4", "list", word});
+        size_t from = r.err.find("did you mean \"bigfile "), to = r.err.rfind("\"?");
+        ASSERT_NE(from, std::string::npos) << r.err;
+        ASSERT_NE(to, std::string::npos) << r.err;
+        from += strlen("did you mean \"bigfile ");
+        std::string given = work + "/given";
+        std::string script = "f() { printf %s \"$3\" >'" + given + "'; }; f " + r.err.substr(from, to - from) + "\n";
+        write_file(work + "/typed", script);
+        ASSERT_EQ(system(("bash '" + work + "/typed'").c_str()), 0) << script;
+        EXPECT_EQ(read_file(given), word);
     }
 }
 
