@@ -556,7 +556,7 @@ TEST_F(ChangeSet, ASwapKilledMidwayIsToldWithWhatIsKeptAsideAndHowToPutTheOldSet
             ASSERT_EQ(make_hard_link(out + "/" + big_file("GAME", i), aside(i)), 0);
             std::string temporary = out + run + big_file("", i).substr(1) + ".tmp";
             write_file(temporary, new_set[i]);
-            if (i < renamed) ASSERT_EQ(rename(temporary.c_str(), (out + "/" + big_file("GAME", i)).c_str()), 0);
+            if (i < renamed) std::filesystem::rename(to_path(temporary), to_path(out + "/" + big_file("GAME", i)));
             else if (temporaries_gone) unlink(temporary.c_str());
         }
     };
@@ -622,7 +622,7 @@ TEST_F(ChangeSet, ASwapKilledMidwayIsToldWithWhatIsKeptAsideAndHowToPutTheOldSet
     // Done as told, the renames give the old set back, and nothing is told
     // any more.
     make_state(1, false);
-    ASSERT_EQ(rename(aside(0).c_str(), (out + "/GAME.000").c_str()), 0);
+    std::filesystem::rename(to_path(aside(0)), to_path(out + "/GAME.000"));
     for (size_t i = 1; i < new_set.size(); ++i) unlink(aside(i).c_str());
     EXPECT_TRUE(read_big_files(out, "GAME") == old_set);
     run_result r = bigfile({"test", "../out/GAME"});
