@@ -368,4 +368,57 @@ TEST_F(PackForce, ASignalAtAnyPhaseFindsOneSetWhole) {
     }
 }
 
+TEST_F(PackForce, ARunKilledOutrightWhileItRenamesIsToldAndItsAdvicePutsTheOldSetBack) {
+    SKIP_ON_WINDOWS("needs POSIX signals, and a FIFO to hold the run");
+    // As above, a run held while it renames the new big files in, here
+    // killed outright: the set is left part new, part old, and the next
+    // command to read it says which renames put the old set back.
+    std::string deep = "out/" + std::string(200, 'o');
+    ASSERT_EQ(make_directory((root + "/" + deep), 0755), 0);
+    make_sets(root + "/" + deep, 30000, 18000, "100");
+    ASSERT_GT(new_set.size(), 150u);
+    write_big_files(root + "/" + deep, "OLD", old_set);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    trace_hold h;
+    ASSERT_TRUE(open_trace_hold(&h, root + "/trace"));
+    launched l = launch_binary(bigfile_binary(), work,
+                               {"pack", "../" + deep + "/OLD", "../tree", "--volume-size", "100", "--force"},
+                               {{"TMP", tmp}, {"TORVASK_TRACE_CALLS", h.fifo}});
+    bool reached = read_trace_until(&h, [](const traced_call &c) { return c.service == "rename"; }, deadline);
+    hold_trace(&h);
+    bool held = reached && wait_until_asleep(l.pid, deadline);
+    send_signal(l.pid, SIGKILL);
+    wait_for_end(l.pid, std::chrono::milliseconds(5000));
+    read_trace_to_end(&h, deadline);
+    run_result killed = collect_run(&l, std::chrono::seconds(60));
+    ASSERT_TRUE(held) << "the run was not held while it renamed";
+    ASSERT_EQ(killed.status, 128 + SIGKILL);
+
+    run_result r = bigfile({"list", "../" + deep + "/OLD"});
+    std::smatch told;
+    const std::string err = r.err;
+    ASSERT_TRUE(std::regex_search(err, told, std::regex("is part new, part old \\(that run was killed while it replaced "
+                                                        "it, or is at work\\): .* Renaming (.*) puts the old set back; "
+                                                        "the others are other names \\(hard links\\) of ")))
+        << err;
+    // Done as told: each rename, and the other names deleted (the rest of
+    // the aside files: they are the big files still in place).
+    std::string renames = told[1];
+    size_t done = 0;
+    for (size_t at = 0; at < renames.size();) {
+        size_t to = renames.find(" to ", at), next = renames.find(", ", to);
+        std::string from = renames.substr(at, to - at);
+        std::string onto = renames.substr(to + 4, next == std::string::npos ? std::string::npos : next - to - 4);
+        std::filesystem::rename(to_path(work + "/" + from), to_path(work + "/" + onto));
+        ++done;
+        at = next == std::string::npos ? renames.size() : next + 2;
+    }
+    EXPECT_GT(done, 0u);
+    EXPECT_LT(done, new_set.size()) << "the run was killed before it renamed them all";
+    for (const std::string &name : list_tree(root + "/" + deep))
+        if (name.find("-old-") != std::string::npos) unlink((root + "/" + deep + "/" + name).c_str());
+    EXPECT_TRUE(read_big_files(root + "/" + deep, "OLD") == old_set) << "not the old set";
+    EXPECT_EQ(bigfile({"test", "../" + deep + "/OLD"}).status, 0);
+}
+
 }  // namespace
