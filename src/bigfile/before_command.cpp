@@ -16,25 +16,20 @@
 static std::string shell_word(const std::string &arg) {
     static const char plain[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
     if (!arg.empty() && arg.find_first_not_of(plain) == std::string::npos) return arg;
-    std::string out;
-    if (printable(arg) != arg) {
-        out = "$'";
-        for (unsigned char c : arg) {
-            char esc[8];
-            if (c == '\'' || c == '\\') snprintf(esc, sizeof esc, "\\%c", c);
-            else if (c == '\n') snprintf(esc, sizeof esc, "\\n");
-            else if (c == '\t') snprintf(esc, sizeof esc, "\\t");
-            else if (c == '\r') snprintf(esc, sizeof esc, "\\r");
-            else if (c < 0x20 || c >= 0x7F) snprintf(esc, sizeof esc, "\\x%02X", c);
-            else snprintf(esc, sizeof esc, "%c", c);
-            out += esc;
+    bool escapes = printable(arg) != arg;
+    std::string out(escapes ? "$'" : "'");
+    for (unsigned char c : arg) {
+        char esc[8] = {(char)c, 0};
+        if (!escapes) {
+            if (c == '\'') snprintf(esc, sizeof esc, "'\\''");
+        } else if (c == '\'' || c == '\\') {
+            snprintf(esc, sizeof esc, "\\%c", c);
+        } else if (c == '\n' || c == '\t' || c == '\r') {
+            snprintf(esc, sizeof esc, "\\%c", c == '\n' ? 'n' : c == '\t' ? 't' : 'r');
+        } else if (c < 0x20 || c >= 0x7F) {
+            snprintf(esc, sizeof esc, "\\x%02X", c);
         }
-        return out + "'";
-    }
-    out = "'";
-    for (char c : arg) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        out += esc;
     }
     out += '\'';
     return out;
