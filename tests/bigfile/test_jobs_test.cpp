@@ -400,6 +400,51 @@ TEST_F(TestJobs, EntriesThatReachOneFileComeOutAsWithOneJobInEveryMode) {
 }
 
 // 0 is one job per CPU, as the default (zstd's and xz's -T0).
+// compare and update take their comparisons from workers too: where the
+// set's entries reach one file (a "." level, another case), every job count
+// tells the same and update writes the same set.
+TEST_F(TestJobs, CompareAndUpdateOfEntriesThatReachOneFileAreTheSameForEveryJobCount) {
+    const std::vector<std::string> aliases[] = {{"DATA", "DATA\\."}, {"DATA", "data"}};
+    for (const std::vector<std::string> &directories : aliases) {
+        SCOPED_TRACE(directories[1]);
+        set_description set;
+        set.directories = directories;
+        for (int i = 0; i < 30; ++i) {
+            std::string n = std::to_string(i);
+            set.entries.push_back({1, "F" + n, literal_stream("earlier " + n + noise(20000, (unsigned)i))});
+            set.entries.push_back({2, "F" + n, literal_stream("later " + n)});
+        }
+        set.entries.push_back({0, "TOP", literal_stream("top")});
+        const std::string tree = fresh("tree");
+        write_set(tree, "S", set);
+        ASSERT_EQ(bigfile({"extract", "../tree/S", "-C", "../tree/out", "--overwrite"}).status, 0);
+        write_file(tree + "/out/TOP", "changed");
+        std::vector<run_result> compares, updates;
+        std::vector<std::vector<std::string>> sets;
+        for (const char *jobs : {"1", "7"}) {
+            SCOPED_TRACE(jobs);
+            compares.push_back(bigfile({"compare", "../tree/S", "../tree/out", "-j", jobs}));
+            const std::string copy = fresh(std::string("u") + jobs);
+            write_set(copy, "S", set);
+            updates.push_back(bigfile({"update", "../" + std::string("u") + jobs + "/S", "../tree/out", "-j", jobs}));
+            sets.push_back(read_big_files(copy, "S"));
+            EXPECT_EQ(compares.back().out, compares.front().out);
+            EXPECT_EQ(compares.back().err, compares.front().err);
+            EXPECT_EQ(compares.back().status, compares.front().status);
+            EXPECT_EQ(below(updates.back().out, std::string("u") + jobs), below(updates.front().out, "u1"));
+            EXPECT_EQ(below(updates.back().err, std::string("u") + jobs), below(updates.front().err, "u1"));
+            EXPECT_EQ(updates.back().status, updates.front().status);
+            EXPECT_EQ(sets.back(), sets.front());
+        }
+        // The earlier entries differ from the files the later ones wrote.
+        EXPECT_EQ(compares.front().status, 1) << compares.front().out << compares.front().err;
+        EXPECT_NE(compares.front().out.find("differs"), std::string::npos) << compares.front().out;
+        remove_tree(tree);
+        remove_tree(root + "/u1");
+        remove_tree(root + "/u7");
+    }
+}
+
 TEST_F(TestJobs, AJobCountIsANumberUpTo9999AndZeroIsOnePerCpu) {
     write_set(work, "L", set_description{{}, -1, {{0, "A", literal_stream("a")}}, {}});
     for (const char *command : {"test", "extract"})
